@@ -1,0 +1,10 @@
+// The one window that exists from the start.
+#pragma once
+
+#include "config/window_definition.hpp"
+
+namespace nuvik::config {
+
+WindowDefinition main_window_definition();
+
+}  // namespace nuvik::config

@@ -1,0 +1,18 @@
+// The one web context that every window's view shares, with one persistent data store.
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include "config/app_context.hpp"
+#include "platform/gtk/gobject_ptr.hpp"
+
+namespace nuvik::platform::gtk {
+
+// Local storage and caches live under the user's data and cache folders ("nuvik"), shared by
+// every window and kept across restarts.
+GObjectPtr<WebKitWebContext> create_web_context(const config::AppContext& context);
+
+// Settings for every view: scripts on, page console copied to the output only in builds that ask.
+GObjectPtr<WebKitSettings> create_view_settings();
+
+}  // namespace nuvik::platform::gtk

@@ -1,0 +1,124 @@
+#include "platform/gtk/window_set.hpp"
+
+#include <utility>
+
+namespace nuvik::platform::gtk {
+
+WindowSet::~WindowSet() {
+  for (auto& [label, record] : windows_) {
+    g_signal_handlers_disconnect_by_data(record->window.get(), this);
+  }
+}
+
+WebKitWebView* WindowSet::new_view(WebKitUserContentManager* content) {
+  // Later windows share the first live view's web process: far less memory, much faster opens.
+  WebKitWebView* related = windows_.empty() ? nullptr : windows_.begin()->second->view;
+  GObject* view = nullptr;
+  if (related != nullptr) {
+    view = static_cast<GObject*>(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related,
+                                              "user-content-manager", content, "settings",
+                                              options_.settings, nullptr));
+  } else {
+    view = static_cast<GObject*>(
+        g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", options_.context, "user-content-manager",
+                     content, "settings", options_.settings, "is-controlled-by-automation",
+                     options_.controlled_by_automation ? TRUE : FALSE, nullptr));
+  }
+  return WEBKIT_WEB_VIEW(view);
+}
+
+Result<WindowRecord*> WindowSet::open(const config::WindowDefinition& definition) {
+  if (definition.label.empty()) {
+    return make_error("a window needs a label");
+  }
+  if (windows_.contains(definition.label)) {
+    return make_error("a window labelled \"" + definition.label + "\" already exists");
+  }
+  if (!definition.url.starts_with("/")) {
+    return make_error("a window shows a page of the application, not \"" + definition.url + "\"");
+  }
+
+  auto record = std::make_unique<WindowRecord>();
+  record->label = definition.label;
+  record->content = adopt(webkit_user_content_manager_new());
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  record->window = retain(GTK_WINDOW(window));
+  record->view = new_view(record->content.get());
+  if (record->view == nullptr) {
+    gtk_widget_destroy(window);
+    return make_error("the web view could not be created");
+  }
+
+  gtk_window_set_title(GTK_WINDOW(window), definition.title.c_str());
+  gtk_window_set_default_size(GTK_WINDOW(window), definition.width, definition.height);
+  gtk_window_set_resizable(GTK_WINDOW(window), definition.resizable ? TRUE : FALSE);
+  gtk_window_set_decorated(GTK_WINDOW(window), definition.decorations ? TRUE : FALSE);
+  gtk_window_set_accept_focus(GTK_WINDOW(window), definition.focus ? TRUE : FALSE);
+  GdkGeometry geometry{};
+  int hints = 0;
+  if (definition.min_width || definition.min_height) {
+    geometry.min_width = definition.min_width.value_or(1);
+    geometry.min_height = definition.min_height.value_or(1);
+    hints |= GDK_HINT_MIN_SIZE;
+  }
+  if (definition.max_width || definition.max_height) {
+    geometry.max_width = definition.max_width.value_or(G_MAXSHORT);
+    geometry.max_height = definition.max_height.value_or(G_MAXSHORT);
+    hints |= GDK_HINT_MAX_SIZE;
+  }
+  if (hints != 0) {
+    gtk_window_set_geometry_hints(GTK_WINDOW(window), nullptr, &geometry,
+                                  static_cast<GdkWindowHints>(hints));
+  }
+
+  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(record->view));
+  guard_navigation(record->view, *options_.navigation);
+  g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), this);
+  g_signal_connect(record->view, "close", G_CALLBACK(on_view_close), window);
+
+  const std::string address = options_.page_base + definition.url;
+  webkit_web_view_load_uri(record->view, address.c_str());
+  if (definition.visible) {
+    gtk_widget_show_all(window);
+  } else {
+    gtk_widget_show(GTK_WIDGET(record->view));
+  }
+
+  WindowRecord* result = record.get();
+  windows_.emplace(definition.label, std::move(record));
+  return result;
+}
+
+WindowRecord* WindowSet::find(std::string_view label) {
+  auto found = windows_.find(label);
+  return found == windows_.end() ? nullptr : found->second.get();
+}
+
+WindowRecord* WindowSet::find(const WebKitWebView* view) {
+  for (auto& [label, record] : windows_) {
+    if (record->view == view) {
+      return record.get();
+    }
+  }
+  return nullptr;
+}
+
+void WindowSet::on_destroy(GtkWidget* widget, gpointer self) {
+  auto* set = static_cast<WindowSet*>(self);
+  for (auto it = set->windows_.begin(); it != set->windows_.end(); ++it) {
+    if (GTK_WIDGET(it->second->window.get()) == widget) {
+      set->windows_.erase(it);
+      break;
+    }
+  }
+  if (set->windows_.empty() && set->last_gone_) {
+    set->last_gone_();
+  }
+}
+
+// window.close() and the automation driver's "close window" go through the close request.
+void WindowSet::on_view_close(WebKitWebView* /*view*/, gpointer window) {
+  gtk_window_close(GTK_WINDOW(window));
+}
+
+}  // namespace nuvik::platform::gtk

@@ -1,0 +1,129 @@
+// One running instance of the real client, driven through WebKitWebDriver. Each instance has its
+// own HOME and XDG folders; a restart reuses them.
+import { mkdirSync, mkdtempSync, readFileSync } from "node:fs";
+import { join } from "node:path";
+
+import { remote } from "webdriverio";
+
+import type { Display } from "./display";
+import { clientBinary, launcher, runsDir } from "./paths";
+import { freePort } from "./ports";
+import { captureOutput, isAlive, killPid, startProcess, stopProcess } from "./processes";
+import { sleep, waitFor } from "./wait";
+
+export interface ClientHome {
+  root: string;
+  dataHome: string;
+  configHome: string;
+  cacheHome: string;
+}
+
+export function makeHome(name = "client"): ClientHome {
+  mkdirSync(runsDir, { recursive: true });
+  const root = mkdtempSync(join(runsDir, `${name}-`));
+  const home = {
+    root,
+    dataHome: join(root, ".local/share"),
+    configHome: join(root, ".config"),
+    cacheHome: join(root, ".cache"),
+  };
+  for (const dir of [home.dataHome, home.configHome, home.cacheHome, join(root, "run")]) {
+    mkdirSync(dir, { recursive: true, mode: 0o700 });
+  }
+  return home;
+}
+
+export interface ClientOptions {
+  display: Display;
+  home?: ClientHome;
+  env?: Record<string, string>;
+}
+
+export interface Client {
+  browser: WebdriverIO.Browser;
+  home: ClientHome;
+  pid: number;
+  startedAtMs: number; // epoch time at which the launcher started the client
+  env: NodeJS.ProcessEnv;
+  output(): string;
+  exitCode(): number | undefined;
+  waitForExit(timeoutMs?: number): Promise<number>;
+  stop(): Promise<void>;
+}
+
+export async function startClient(options: ClientOptions): Promise<Client> {
+  const home = options.home ?? makeHome();
+  const state = mkdtempSync(join(home.root, "state-"));
+  const env: NodeJS.ProcessEnv = {
+    PATH: process.env.PATH,
+    LANG: "C.UTF-8",
+    DISPLAY: options.display.name,
+    HOME: home.root,
+    XDG_DATA_HOME: home.dataHome,
+    XDG_CONFIG_HOME: home.configHome,
+    XDG_CACHE_HOME: home.cacheHome,
+    XDG_RUNTIME_DIR: join(home.root, "run"),
+    NO_AT_BRIDGE: "1",
+    WEBKIT_DISABLE_DMABUF_RENDERER: "1",
+    ...options.env,
+  };
+  const port = await freePort();
+  const driver = startProcess("WebKitWebDriver", [`--port=${port}`, "--host=127.0.0.1"], { env });
+  const output = captureOutput(driver);
+  await waitFor("WebKitWebDriver to listen", async () => {
+    const response = await fetch(`http://127.0.0.1:${port}/status`);
+    return response.ok ? true : undefined;
+  });
+
+  let browser: WebdriverIO.Browser;
+  try {
+    browser = await remote({
+      hostname: "127.0.0.1",
+      port,
+      path: "/",
+      logLevel: "error",
+      connectionRetryCount: 0,
+      capabilities: {
+        "webkitgtk:browserOptions": { binary: launcher, args: [state, clientBinary] },
+      } as WebdriverIO.Capabilities,
+    });
+  } catch (error) {
+    await stopProcess(driver);
+    throw new Error(`the client did not start: ${String(error)}\n${output()}`, { cause: error });
+  }
+  const pid = Number(await waitFor("the client's pid", () => readText(join(state, "pid"))));
+  const startedAtMs = Number(readText(join(state, "started"))) / 1e6;
+
+  const exitCode = () => {
+    const text = readText(join(state, "rc"));
+    return text === undefined ? undefined : Number(text);
+  };
+  return {
+    browser,
+    home,
+    pid,
+    startedAtMs,
+    env,
+    output,
+    exitCode,
+    waitForExit: (timeoutMs = 10_000) => waitFor("the client to exit", exitCode, timeoutMs),
+    async stop() {
+      if (isAlive(pid)) {
+        await Promise.race([browser.deleteSession().catch(() => undefined), sleep(5_000)]);
+      }
+      await waitFor("the client to exit", () => (isAlive(pid) ? undefined : true), 5_000).catch(
+        () => killPid(pid),
+      );
+      await stopProcess(driver);
+    },
+  };
+}
+
+function readText(path: string): string | undefined {
+  try {
+    const text = readFileSync(path, "utf8").trim();
+    return text === "" ? undefined : text;
+  } catch {
+    return undefined;
+  }
+}

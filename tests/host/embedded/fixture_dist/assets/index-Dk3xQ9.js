@@ -1,0 +1,1 @@
+const root=document.getElementById("root");root.textContent="Nuvik";export{root as r};
