@@ -67,6 +67,11 @@ Result<AppContext> build_app_context() {
     return dev_server.error();
   }
 
+  auto grant_table = grants::build_grant_table();
+  if (!grant_table) {
+    return grant_table.error();
+  }
+
   AppContext context;
   context.config.identity = Identity{std::string(kProductName), version.value(),
                                      std::string(kVersion), std::string(kIdentifier)};
@@ -78,6 +83,7 @@ Result<AppContext> build_app_context() {
   context.config.windows = {main_window_definition()};
   context.assets = &embedded::app_table();
   context.default_window_icon = default_window_icon();
+  context.grants = std::move(grant_table).value();
   context.package = PackageInfo{std::string(kProductName), version.value(),
                                 std::string(kPackageDescription), std::string(kPackageName)};
   return context;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "config/embedded/table.hpp"
+#include "config/grants/grant_table.hpp"
 #include "config/window_definition.hpp"
 #include "platform/result.hpp"
 
@@ -56,6 +57,7 @@ struct AppContext {
   const embedded::Table* assets = nullptr;
   WindowIcon default_window_icon;
   PackageInfo package;
+  grants::GrantTable grants;
 };
 
 Result<AppContext> build_app_context();

@@ -5,8 +5,11 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "config/grants/grant_table.hpp"
 
 namespace nuvik::platform {
 
@@ -30,7 +33,9 @@ class Reply {
   Reply& operator=(const Reply&) = delete;
   ~Reply() { drop(); }
 
-  void resolve(const nlohmann::json& value) { finish(true, value.dump()); }
+  void resolve(const nlohmann::json& value) {
+    finish(true, value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+  }
   void reject(std::string_view text) { finish(false, std::string(text)); }
   [[nodiscard]] bool answered() const { return !sink_; }
 
@@ -51,6 +56,8 @@ struct PageCall {
   std::string window_label;
   std::string webview_label;
   std::string origin;
+  // For a scoped file operation: the scope records of the grants that allowed it.
+  std::vector<const config::grants::ScopeRecord*> scopes;
   Reply reply;
 };
 

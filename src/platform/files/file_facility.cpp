@@ -1,13 +1,456 @@
 #include "platform/files/file_facility.hpp"
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/files/atomic_write.hpp"
+#include "platform/files/base64.hpp"
+#include "platform/files/operations.hpp"
+#include "platform/files/scope.hpp"
+#include "platform/files/text_decode.hpp"
+
 namespace nuvik::platform::files {
 
+using nlohmann::json;
+
+namespace {
+
+// One streamed write: its chunks are written one after the other, in the order they came.
+struct Stream {
+  struct Chunk {
+    std::string base64;
+    bool done = false;
+    Reply reply;
+  };
+
+  explicit Stream(std::uint64_t handle, AtomicFile file) : handle(handle), file(std::move(file)) {}
+
+  const std::uint64_t handle;
+  std::mutex mutex;
+  std::optional<AtomicFile> file;  // gone once finished or failed
+  std::deque<Chunk> chunks;
+  bool writing = false;
+};
+
+}  // namespace
+
+struct FileFacility::State {
+  std::function<void(std::function<void()>)> post_to_main;
+  TaskRuntime* tasks = nullptr;
+  // Main thread only.
+  std::map<std::uint64_t, std::shared_ptr<Stream>> streams;
+  std::uint64_t next_handle = 1;
+  bool closed = false;
+};
+
+namespace {
+
+using State = FileFacility::State;
+
+struct Outcome {
+  Reply reply;
+  Result<json> result;
+};
+
+void deliver(Outcome& outcome) {
+  if (outcome.result) {
+    outcome.reply.resolve(outcome.result.value());
+  } else {
+    outcome.reply.reject(outcome.result.error().message);
+  }
+}
+
+// Answers from a worker: the reply itself runs on the main thread.
+void answer_on_main(const State& state, Reply reply, Result<json> result,
+                    std::function<void()> then = {}) {
+  auto outcome = std::make_shared<Outcome>(Outcome{std::move(reply), std::move(result)});
+  state.post_to_main([outcome, then = std::move(then)] {
+    if (then) {
+      then();
+    }
+    deliver(*outcome);
+  });
+}
+
+Result<json> done_or(const Result<void>& result) {
+  if (!result) {
+    return result.error();
+  }
+  return json(nullptr);
+}
+
+std::string quoted(std::string_view op, std::string_view text) {
+  std::string out(op);
+  out += ": ";
+  out += text;
+  return out;
+}
+
+const json* find_arg(const PageCall& call, std::string_view key) {
+  if (!call.args.is_object()) {
+    return nullptr;
+  }
+  const auto it = call.args.find(key);
+  return it == call.args.end() ? nullptr : &*it;
+}
+
+Result<std::string> string_arg(const PageCall& call, std::string_view key) {
+  const json* value = find_arg(call, key);
+  if (value == nullptr) {
+    return make_error(quoted(call.name, "missing argument \"" + std::string(key) + "\""));
+  }
+  if (!value->is_string()) {
+    return make_error(quoted(call.name, "argument \"" + std::string(key) + "\" must be a string"));
+  }
+  return value->get<std::string>();
+}
+
+Result<bool> bool_arg(const PageCall& call, std::string_view key, bool fallback) {
+  const json* value = find_arg(call, key);
+  if (value == nullptr || value->is_null()) {
+    return fallback;
+  }
+  if (!value->is_boolean()) {
+    return make_error(quoted(call.name, "argument \"" + std::string(key) + "\" must be a boolean"));
+  }
+  return value->get<bool>();
+}
+
+Result<std::filesystem::path> scoped_path(const PageCall& call,
+                                          const std::filesystem::path& app_data_dir) {
+  auto text = string_arg(call, "path");
+  if (!text) {
+    return text.error();
+  }
+  auto resolved = resolve_in_scope(call.scopes, text.value(), app_data_dir);
+  if (!resolved) {
+    return make_error(quoted(call.name, resolved.error().message));
+  }
+  return resolved;
+}
+
+bool has_scope(const PageCall& call) {
+  return std::any_of(call.scopes.begin(), call.scopes.end(),
+                     [](const auto* record) { return record != nullptr; });
+}
+
+// Writes the chunks queued on `stream` until none is left; runs on a worker.
+void write_chunks(const std::shared_ptr<State>& state, const std::shared_ptr<Stream>& stream) {
+  for (;;) {
+    Stream::Chunk chunk;
+    {
+      const std::lock_guard lock(stream->mutex);
+      if (stream->chunks.empty()) {
+        stream->writing = false;
+        return;
+      }
+      chunk = std::move(stream->chunks.front());
+      stream->chunks.pop_front();
+    }
+    // Only this loop touches the file, so it needs no lock.
+    Result<void> result;
+    if (!stream->file) {
+      result = make_error("fs.write: the write is no longer open");
+    } else if (auto bytes = base64_decode(chunk.base64); !bytes) {
+      result = make_error(quoted("fs.write", bytes.error().message));
+    } else {
+      result = stream->file->append(bytes.value());
+      if (result && chunk.done) {
+        result = stream->file->commit();
+      }
+    }
+    const bool failed = !result;
+    if (failed || chunk.done) {
+      stream->file.reset();  // an unfinished temporary file goes with it
+    }
+    std::function<void()> forget;
+    if (failed) {
+      forget = [state, stream] {
+        const auto it = state->streams.find(stream->handle);
+        if (it != state->streams.end() && it->second == stream) {
+          state->streams.erase(it);
+        }
+      };
+    }
+    answer_on_main(*state, std::move(chunk.reply), done_or(result), std::move(forget));
+  }
+}
+
+// What a handler works with.
+struct Context {
+  const HostServices& services;
+  const std::shared_ptr<State>& state;
+};
+
+using Handler = void (*)(const Context&, PageCall&);
+
+void exists(const Context& context, PageCall& call) {
+  auto path = scoped_path(call, context.services.app_data_dir);
+  if (!path) {
+    call.reply.reject(path.error().message);
+    return;
+  }
+  auto found = path_exists(path.value());
+  if (!found) {
+    call.reply.reject(found.error().message);
+    return;
+  }
+  call.reply.resolve(found.value());
+}
+
+void mkdir(const Context& context, PageCall& call) {
+  auto recursive = bool_arg(call, "recursive", false);
+  if (!recursive) {
+    call.reply.reject(recursive.error().message);
+    return;
+  }
+  auto path = scoped_path(call, context.services.app_data_dir);
+  if (!path) {
+    call.reply.reject(path.error().message);
+    return;
+  }
+  if (auto made = make_directory(path.value(), recursive.value()); !made) {
+    call.reply.reject(made.error().message);
+    return;
+  }
+  call.reply.resolve(nullptr);
+}
+
+void read_text_file(const Context& context, PageCall& call) {
+  auto path = scoped_path(call, context.services.app_data_dir);
+  if (!path) {
+    call.reply.reject(path.error().message);
+    return;
+  }
+  auto reply = std::make_shared<Reply>(std::move(call.reply));
+  context.state->tasks->spawn([state = context.state, path = std::move(path.value()), reply] {
+    auto text = read_text(path);
+    answer_on_main(*state, std::move(*reply),
+                   text ? Result<json>(json(std::move(text.value()))) : text.error());
+  });
+}
+
+void read_file(const Context& context, PageCall& call) {
+  auto path = scoped_path(call, context.services.app_data_dir);
+  if (!path) {
+    call.reply.reject(path.error().message);
+    return;
+  }
+  auto reply = std::make_shared<Reply>(std::move(call.reply));
+  context.state->tasks->spawn([state = context.state, path = std::move(path.value()), reply] {
+    auto bytes = read_bytes(path);
+    answer_on_main(
+        *state, std::move(*reply),
+        bytes ? Result<json>(json{{"base64", base64_encode(bytes.value())}}) : bytes.error());
+  });
+}
+
+void write_text_file(const Context& context, PageCall& call) {
+  auto text = string_arg(call, "text");
+  if (!text) {
+    call.reply.reject(text.error().message);
+    return;
+  }
+  auto path = scoped_path(call, context.services.app_data_dir);
+  if (!path) {
+    call.reply.reject(path.error().message);
+    return;
+  }
+  auto reply = std::make_shared<Reply>(std::move(call.reply));
+  context.state->tasks->spawn([state = context.state, path = std::move(path.value()),
+                               text = std::move(text.value()), reply] {
+    answer_on_main(*state, std::move(*reply), done_or(write_atomically(path, text)));
+  });
+}
+
+void write_file(const Context& context, PageCall& call) {
+  auto encoded = string_arg(call, "base64");
+  if (!encoded) {
+    call.reply.reject(encoded.error().message);
+    return;
+  }
+  auto path = scoped_path(call, context.services.app_data_dir);
+  if (!path) {
+    call.reply.reject(path.error().message);
+    return;
+  }
+  auto reply = std::make_shared<Reply>(std::move(call.reply));
+  context.state->tasks->spawn([state = context.state, path = std::move(path.value()),
+                               encoded = std::move(encoded.value()), reply] {
+    auto bytes = base64_decode(encoded);
+    if (!bytes) {
+      answer_on_main(*state, std::move(*reply),
+                     make_error(quoted("fs.write_file", bytes.error().message)));
+      return;
+    }
+    answer_on_main(*state, std::move(*reply), done_or(write_atomically(path, bytes.value())));
+  });
+}
+
+void open(const Context& context, PageCall& call) {
+  auto path = scoped_path(call, context.services.app_data_dir);
+  if (!path) {
+    call.reply.reject(path.error().message);
+    return;
+  }
+  auto reply = std::make_shared<Reply>(std::move(call.reply));
+  context.state->tasks->spawn([state = context.state, path = std::move(path.value()), reply] {
+    auto file = AtomicFile::create(path);
+    if (!file) {
+      answer_on_main(*state, std::move(*reply), file.error());
+      return;
+    }
+    // The handle is given out on the main thread, which alone keeps the table.
+    auto opened = std::make_shared<std::optional<AtomicFile>>(std::move(file.value()));
+    state->post_to_main([state, opened, reply] {
+      if (state->closed) {
+        reply->reject("fs.open: the file facility has closed");
+        return;
+      }
+      const std::uint64_t handle = state->next_handle++;
+      state->streams.emplace(handle, std::make_shared<Stream>(handle, std::move(**opened)));
+      opened->reset();
+      reply->resolve(json{{"handle", handle}});
+    });
+  });
+}
+
+void write(const Context& context, PageCall& call) {
+  if (!has_scope(call)) {
+    call.reply.reject(quoted(call.name, "no file scope is granted"));
+    return;
+  }
+  const json* handle = find_arg(call, "handle");
+  if (handle == nullptr) {
+    call.reply.reject(quoted(call.name, "missing argument \"handle\""));
+    return;
+  }
+  if (!handle->is_number_integer() || handle->get<std::int64_t>() < 0) {
+    call.reply.reject(quoted(call.name, "argument \"handle\" must be a handle from fs.open"));
+    return;
+  }
+  auto encoded = string_arg(call, "base64");
+  if (!encoded) {
+    call.reply.reject(encoded.error().message);
+    return;
+  }
+  auto done = bool_arg(call, "done", false);
+  if (!done) {
+    call.reply.reject(done.error().message);
+    return;
+  }
+  const auto id = handle->get<std::uint64_t>();
+  const auto it = context.state->streams.find(id);
+  if (it == context.state->streams.end()) {
+    call.reply.reject(quoted(call.name, "unknown handle " + std::to_string(id)));
+    return;
+  }
+  std::shared_ptr<Stream> stream = it->second;
+  if (done.value()) {
+    context.state->streams.erase(it);  // nothing may follow the last chunk
+  }
+  bool start = false;
+  {
+    const std::lock_guard lock(stream->mutex);
+    stream->chunks.push_back(
+        Stream::Chunk{std::move(encoded.value()), done.value(), std::move(call.reply)});
+    start = !std::exchange(stream->writing, true);
+  }
+  if (start) {
+    context.state->tasks->spawn([state = context.state, stream] { write_chunks(state, stream); });
+  }
+}
+
+void app_data_dir(const Context& context, PageCall& call) {
+  const std::string dir = context.services.app_data_dir.string();
+  if (!is_valid_utf8(dir)) {
+    call.reply.reject(quoted(call.name, "the data folder's path is not valid UTF-8"));
+    return;
+  }
+  call.reply.resolve(dir);
+}
+
+void join(const Context& /*context*/, PageCall& call) {
+  const json* segments = find_arg(call, "segments");
+  if (segments == nullptr) {
+    call.reply.reject(quoted(call.name, "missing argument \"segments\""));
+    return;
+  }
+  if (!segments->is_array() || segments->empty()) {
+    call.reply.reject(quoted(call.name, "argument \"segments\" must be a non-empty list"));
+    return;
+  }
+  std::vector<std::string> parts;
+  parts.reserve(segments->size());
+  for (const json& segment : *segments) {
+    if (!segment.is_string()) {
+      call.reply.reject(quoted(call.name, "argument \"segments\" must hold only strings"));
+      return;
+    }
+    parts.push_back(segment.get<std::string>());
+  }
+  call.reply.resolve(join_segments(parts));
+}
+
+}  // namespace
+
+FileFacility::FileFacility() : state_(std::make_shared<State>()) {}
+
+FileFacility::~FileFacility() {
+  state_->closed = true;
+  state_->streams.clear();  // unfinished streams lose their temporary files once idle
+}
+
 std::vector<std::string_view> FileFacility::operations() const {
-  return {};
+  return {"fs.exists",          "fs.mkdir",      "fs.read_text_file", "fs.read_file",
+          "fs.write_text_file", "fs.write_file", "fs.open",           "fs.write",
+          "path.app_data_dir",  "path.join"};
+}
+
+void FileFacility::attach(const HostServices& services) {
+  services_ = services;
+  state_->post_to_main = services.post_to_main;
+  state_->tasks = services.tasks;
 }
 
 void FileFacility::call(PageCall call) {
-  call.reply.reject("unknown file operation");
+  static const std::array<std::pair<std::string_view, Handler>, 10> kHandlers = {{
+      {"fs.exists", &exists},
+      {"fs.mkdir", &mkdir},
+      {"fs.read_text_file", &read_text_file},
+      {"fs.read_file", &read_file},
+      {"fs.write_text_file", &write_text_file},
+      {"fs.write_file", &write_file},
+      {"fs.open", &open},
+      {"fs.write", &write},
+      {"path.app_data_dir", &app_data_dir},
+      {"path.join", &join},
+  }};
+  const auto* handler = std::find_if(kHandlers.begin(), kHandlers.end(),
+                                     [&](const auto& entry) { return entry.first == call.name; });
+  if (handler == kHandlers.end()) {
+    call.reply.reject("fs: unknown operation \"" + call.name + "\"");
+    return;
+  }
+  if (!state_->post_to_main || state_->tasks == nullptr) {
+    call.reply.reject(quoted(call.name, "the file facility is not attached"));
+    return;
+  }
+  if (!call.args.is_null() && !call.args.is_object()) {
+    call.reply.reject(quoted(call.name, "the arguments must be an object"));
+    return;
+  }
+  handler->second(Context{services_, state_}, call);
 }
 
 }  // namespace nuvik::platform::files

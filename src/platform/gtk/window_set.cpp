@@ -74,7 +74,15 @@ Result<WindowRecord*> WindowSet::open(const config::WindowDefinition& definition
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(record->view));
   guard_navigation(record->view, *options_.navigation);
   g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), this);
+  g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), this);
+  g_signal_connect(window, "focus-in-event", G_CALLBACK(on_focus_in), this);
+  g_signal_connect(window, "focus-out-event", G_CALLBACK(on_focus_out), this);
+  g_signal_connect(window, "window-state-event", G_CALLBACK(on_state), this);
   g_signal_connect(record->view, "close", G_CALLBACK(on_view_close), window);
+  g_signal_connect(record->view, "load-changed", G_CALLBACK(on_load_changed), this);
+  if (options_.observer != nullptr) {
+    options_.observer->window_created(*record);
+  }
 
   const std::string address = options_.page_base + definition.url;
   webkit_web_view_load_uri(record->view, address.c_str());
@@ -103,16 +111,80 @@ WindowRecord* WindowSet::find(const WebKitWebView* view) {
   return nullptr;
 }
 
+std::vector<std::string> WindowSet::labels() const {
+  std::vector<std::string> result;
+  result.reserve(windows_.size());
+  for (const auto& [label, record] : windows_) {
+    result.push_back(label);
+  }
+  return result;
+}
+
+WindowRecord* WindowSet::find_widget(const GtkWidget* widget) {
+  for (auto& [label, record] : windows_) {
+    if (GTK_WIDGET(record->window.get()) == widget) {
+      return record.get();
+    }
+  }
+  return nullptr;
+}
+
 void WindowSet::on_destroy(GtkWidget* widget, gpointer self) {
   auto* set = static_cast<WindowSet*>(self);
   for (auto it = set->windows_.begin(); it != set->windows_.end(); ++it) {
     if (GTK_WIDGET(it->second->window.get()) == widget) {
+      const std::string label = it->second->label;
+      WebKitWebView* view = it->second->view;
       set->windows_.erase(it);
+      if (set->options_.observer != nullptr) {
+        set->options_.observer->window_destroyed(label, view);
+      }
       break;
     }
   }
   if (set->windows_.empty() && set->last_gone_) {
     set->last_gone_();
+  }
+}
+
+gboolean WindowSet::on_delete(GtkWidget* widget, GdkEvent* /*event*/, gpointer self) {
+  auto* set = static_cast<WindowSet*>(self);
+  WindowRecord* record = set->find_widget(widget);
+  const bool page_closes = record != nullptr && set->options_.observer != nullptr &&
+                           set->options_.observer->close_requested(*record);
+  return page_closes ? TRUE : FALSE;
+}
+
+gboolean WindowSet::on_focus_in(GtkWidget* widget, GdkEvent* /*event*/, gpointer self) {
+  auto* set = static_cast<WindowSet*>(self);
+  if (WindowRecord* record = set->find_widget(widget); record && set->options_.observer) {
+    set->options_.observer->focus_changed(*record, true);
+  }
+  return FALSE;
+}
+
+gboolean WindowSet::on_focus_out(GtkWidget* widget, GdkEvent* /*event*/, gpointer self) {
+  auto* set = static_cast<WindowSet*>(self);
+  if (WindowRecord* record = set->find_widget(widget); record && set->options_.observer) {
+    set->options_.observer->focus_changed(*record, false);
+  }
+  return FALSE;
+}
+
+gboolean WindowSet::on_state(GtkWidget* widget, GdkEventWindowState* event, gpointer self) {
+  if (WindowRecord* record = static_cast<WindowSet*>(self)->find_widget(widget)) {
+    record->state = event->new_window_state;
+  }
+  return FALSE;
+}
+
+void WindowSet::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
+  auto* set = static_cast<WindowSet*>(self);
+  if (event != WEBKIT_LOAD_COMMITTED) {
+    return;
+  }
+  if (WindowRecord* record = set->find(view); record && set->options_.observer) {
+    set->options_.observer->page_committed(*record);
   }
 }
 

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "config/window_definition.hpp"
 #include "platform/gtk/gobject_ptr.hpp"
@@ -22,6 +23,29 @@ struct WindowRecord {
   GObjectPtr<GtkWindow> window;
   WebKitWebView* view = nullptr;  // owned by the window
   GObjectPtr<WebKitUserContentManager> content;
+  GdkWindowState state{};  // the last state the window system reported
+  bool attention = false;  // an attention request is waiting for the focus
+};
+
+// What the windows tell their owner.
+class WindowObserver {
+ public:
+  WindowObserver() = default;
+  WindowObserver(const WindowObserver&) = delete;
+  WindowObserver& operator=(const WindowObserver&) = delete;
+  WindowObserver(WindowObserver&&) = delete;
+  WindowObserver& operator=(WindowObserver&&) = delete;
+  virtual ~WindowObserver() = default;
+
+  // The view exists and has not loaded its page yet.
+  virtual void window_created(WindowRecord& window) = 0;
+  // A new document replaced the page; whatever the old page registered is gone.
+  virtual void page_committed(WindowRecord& window) = 0;
+  // The user or a page asked to close the window. True: the page runs its close path and
+  // destroys the window itself.
+  virtual bool close_requested(WindowRecord& window) = 0;
+  virtual void focus_changed(WindowRecord& window, bool focused) = 0;
+  virtual void window_destroyed(const std::string& label, WebKitWebView* view) = 0;
 };
 
 struct ViewOptions {
@@ -30,6 +54,7 @@ struct ViewOptions {
   const NavigationRules* navigation = nullptr;
   bool controlled_by_automation = false;
   std::string page_base;  // prefix of every page address
+  WindowObserver* observer = nullptr;
 };
 
 class WindowSet {
@@ -44,6 +69,7 @@ class WindowSet {
   WindowRecord* find(std::string_view label);
   WindowRecord* find(const WebKitWebView* view);
   [[nodiscard]] std::size_t size() const { return windows_.size(); }
+  [[nodiscard]] std::vector<std::string> labels() const;
 
   // Runs once the last window has been destroyed.
   void on_last_window_gone(std::function<void()> handler) { last_gone_ = std::move(handler); }
@@ -51,6 +77,12 @@ class WindowSet {
  private:
   static void on_destroy(GtkWidget* widget, gpointer self);
   static void on_view_close(WebKitWebView* view, gpointer window);
+  static gboolean on_delete(GtkWidget* widget, GdkEvent* event, gpointer self);
+  static gboolean on_focus_in(GtkWidget* widget, GdkEvent* event, gpointer self);
+  static gboolean on_focus_out(GtkWidget* widget, GdkEvent* event, gpointer self);
+  static gboolean on_state(GtkWidget* widget, GdkEventWindowState* event, gpointer self);
+  static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
+  WindowRecord* find_widget(const GtkWidget* widget);
   WebKitWebView* new_view(WebKitUserContentManager* content);
 
   ViewOptions options_;

@@ -15,7 +15,8 @@ export class X11 {
   // The top-level windows of a process whose title is `title`.
   async windowsOf(pid: number, title?: string): Promise<string[]> {
     const args = ["search", "--onlyvisible", "--pid", String(pid)];
-    if (title !== undefined) args.push("--name", `^${escapeRegExp(title)}$`);
+    // Both conditions must hold (xdotool's default is either).
+    if (title !== undefined) args.push("--all", "--name", `^${escapeRegExp(title)}$`);
     const out = await this.command("xdotool", args).catch(() => "");
     return out.split("\n").filter(Boolean);
   }

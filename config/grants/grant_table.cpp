@@ -1,0 +1,164 @@
+#include <array>
+#include <cstddef>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "config/grants/grant_table.hpp"
+
+namespace nuvik::config::grants {
+namespace {
+
+// The application's data folder and everything below it.
+constexpr std::string_view kAppDataTree = "$APPDATA/**";
+
+// One scope record per file permission, in this order.
+enum class FilePermission : std::size_t {
+  exists,
+  mkdir,
+  read_text,
+  read_bytes,
+  write_text,
+  write_bytes,  // also the streamed form: opening a file for writing and writing to it
+  count,
+};
+
+constexpr std::array<std::string_view, 4> kEventOperations = {"event.emit", "event.emit_to",
+                                                              "event.listen", "event.unlisten"};
+
+constexpr std::array<std::string_view, 26> kWindowQueries = {"window.title",
+                                                             "window.theme",
+                                                             "window.scale_factor",
+                                                             "window.inner_position",
+                                                             "window.outer_position",
+                                                             "window.inner_size",
+                                                             "window.outer_size",
+                                                             "window.is_fullscreen",
+                                                             "window.is_minimized",
+                                                             "window.is_maximized",
+                                                             "window.is_focused",
+                                                             "window.is_decorated",
+                                                             "window.is_resizable",
+                                                             "window.is_maximizable",
+                                                             "window.is_minimizable",
+                                                             "window.is_closable",
+                                                             "window.is_visible",
+                                                             "window.is_enabled",
+                                                             "window.is_always_on_top",
+                                                             "window.current_monitor",
+                                                             "window.primary_monitor",
+                                                             "window.available_monitors",
+                                                             "window.monitor_from_point",
+                                                             "window.cursor_position",
+                                                             "window.list",
+                                                             "window.toggle_maximize"};
+
+constexpr std::array<std::string_view, 8> kMainWindowOperations = {
+    "window.show",       "window.set_focus", "window.request_user_attention",
+    "window.destroy",    "window.create",    "webview.list",
+    "path.app_data_dir", "path.join"};
+
+struct ScopedOperation {
+  std::string_view name;
+  FilePermission permission;
+};
+
+constexpr std::array<ScopedOperation, 8> kFileOperations = {{
+    {"fs.exists", FilePermission::exists},
+    {"fs.mkdir", FilePermission::mkdir},
+    {"fs.read_text_file", FilePermission::read_text},
+    {"fs.read_file", FilePermission::read_bytes},
+    {"fs.write_text_file", FilePermission::write_text},
+    {"fs.write_file", FilePermission::write_bytes},
+    {"fs.open", FilePermission::write_bytes},
+    {"fs.write", FilePermission::write_bytes},
+}};
+
+constexpr std::array<std::string_view, 1> kGroupWindowOperations = {"window.close"};
+
+// Collects one grant set's entries per operation name; a name granted twice by one set is a
+// mistake in the data above.
+class TableBuilder {
+ public:
+  TableBuilder(std::vector<std::string> window_labels, std::string_view set_name)
+      : window_labels_(std::move(window_labels)), set_name_(set_name) {}
+
+  template <class Names>
+  void grant(const Names& names) {
+    for (std::string_view name : names) {
+      add(name, std::nullopt);
+    }
+  }
+
+  void grant_scoped(const std::array<ScopedOperation, 8>& operations) {
+    for (const auto& operation : operations) {
+      add(operation.name, static_cast<std::size_t>(operation.permission));
+    }
+  }
+
+  Result<void> finish_into(std::map<std::string, std::vector<GrantEntry>, std::less<>>& rows) {
+    for (auto& [name, entry] : entries_) {
+      rows[name].push_back(std::move(entry));
+    }
+    if (!duplicate_.empty()) {
+      return make_error("grant set \"" + std::string(set_name_) + "\" lists \"" + duplicate_ +
+                        "\" twice");
+    }
+    return {};
+  }
+
+ private:
+  void add(std::string_view name, std::optional<std::size_t> scope) {
+    GrantEntry entry{window_labels_, {}, true, scope};
+    if (!entries_.emplace(std::string(name), std::move(entry)).second && duplicate_.empty()) {
+      duplicate_ = std::string(name);
+    }
+  }
+
+  std::vector<std::string> window_labels_;
+  std::string_view set_name_;
+  std::map<std::string, GrantEntry, std::less<>> entries_;
+  std::string duplicate_;
+};
+
+}  // namespace
+
+Result<GrantTable> build_grant_table() {
+  std::map<std::string, std::vector<GrantEntry>, std::less<>> rows;
+
+  TableBuilder main_window({"main"}, "main-window-access");
+  main_window.grant(kEventOperations);
+  main_window.grant(kWindowQueries);
+  main_window.grant(kMainWindowOperations);
+  main_window.grant_scoped(kFileOperations);
+
+  TableBuilder chat_window({"chat-*"}, "chat-window-access");
+  chat_window.grant(kEventOperations);
+  chat_window.grant(kWindowQueries);
+
+  TableBuilder group_window({"group-*", "start-group-chat"}, "group-window-access");
+  group_window.grant(kEventOperations);
+  group_window.grant(kWindowQueries);
+  group_window.grant(kGroupWindowOperations);
+
+  for (auto* set : {&main_window, &chat_window, &group_window}) {
+    if (auto done = set->finish_into(rows); !done) {
+      return done.error();
+    }
+  }
+
+  GrantTable table;
+  table.operations.reserve(rows.size());
+  for (auto& row : rows) {
+    table.operations.emplace_back(row.first, std::move(row.second));
+  }
+  const ScopeRecord app_data_only{{ScopeRule{std::string(kAppDataTree)}}, {}};
+  table.scopes.assign(static_cast<std::size_t>(FilePermission::count), app_data_only);
+  return table;
+}
+
+}  // namespace nuvik::config::grants

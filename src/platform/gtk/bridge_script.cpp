@@ -1,0 +1,48 @@
+#include "platform/gtk/bridge_script.hpp"
+
+#include <nlohmann/json.hpp>
+
+namespace nuvik::platform::gtk {
+namespace {
+
+constexpr std::string_view kScript = R"js((() => {
+  "use strict";
+  const post = (message) => window.webkit.messageHandlers.nuvik.postMessage(message);
+  const handlers = new Map();
+  const bridge = Object.freeze({
+    label: __LABEL__,
+    invoke: (op, args) => post({ op, args: args ?? {} }),
+    async listen(event, target, handler) {
+      const id = await post({ op: "event.listen", args: { event, target } });
+      handlers.set(id, handler);
+      return id;
+    },
+    unlisten(id) {
+      handlers.delete(id);
+      return post({ op: "event.unlisten", args: { id } });
+    },
+    dispatch(id, record) {
+      const handler = handlers.get(id);
+      if (handler) handler(record);
+    },
+  });
+  Object.defineProperty(window, "__nuvik", { value: bridge });
+})();)js";
+
+}  // namespace
+
+std::string bridge_script(std::string_view window_label) {
+  std::string script(kScript);
+  const std::string placeholder = "__LABEL__";
+  script.replace(script.find(placeholder), placeholder.size(),
+                 nlohmann::json(std::string(window_label))
+                     .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+  return script;
+}
+
+std::string dispatch_call(std::uint64_t listener_id, const std::string& record_json) {
+  return "window.__nuvik&&window.__nuvik.dispatch(" + std::to_string(listener_id) + "," +
+         record_json + ")";
+}
+
+}  // namespace nuvik::platform::gtk

@@ -1,0 +1,347 @@
+#include "platform/gtk/gtk_host.hpp"
+
+#include <gtk/gtk.h>
+
+#include <filesystem>
+#include <utility>
+
+#include "config/grants/grant_table.hpp"
+#include "config/identity.hpp"
+#include "platform/gtk/automation.hpp"
+#include "platform/gtk/main_thread.hpp"
+#include "platform/gtk/origin.hpp"
+#include "platform/gtk/page_bridge.hpp"
+#include "platform/gtk/web_context.hpp"
+#include "platform/gtk/window_queries.hpp"
+
+namespace nuvik::platform::gtk {
+namespace {
+
+using nlohmann::json;
+
+// Events the host sends a window about itself; the page side knows them by the same names.
+constexpr std::string_view kFocusEvent = "host:window-focus";
+constexpr std::string_view kCloseRequestedEvent = "host:close-requested";
+constexpr std::string_view kDestroyedEvent = "host:window-destroyed";
+
+GObjectPtr<GdkPixbuf> window_icon_pixbuf(const config::WindowIcon& icon) {
+  if (icon.rgba.size() != static_cast<std::size_t>(icon.width) * icon.height * 4) {
+    return nullptr;
+  }
+  // The pixels are constant data of the program, so the pixbuf may borrow them.
+  return adopt(gdk_pixbuf_new_from_data(icon.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, icon.width,
+                                        icon.height, icon.width * 4, nullptr, nullptr));
+}
+
+Result<std::string> text_argument(const json& args, const char* op, const char* name) {
+  auto found = args.find(name);
+  if (found == args.end() || !found->is_string()) {
+    return make_error(std::string(op) + ": \"" + name + "\" must be a text");
+  }
+  return found->get<std::string>();
+}
+
+std::optional<int> optional_size(const json& args, const char* name) {
+  auto found = args.find(name);
+  if (found == args.end() || !found->is_number()) {
+    return std::nullopt;
+  }
+  return found->get<int>();
+}
+
+std::filesystem::path app_data_dir() {
+  return std::filesystem::path(g_get_user_data_dir()) / std::string(config::kIdentifier);
+}
+
+}  // namespace
+
+GtkHost::GtkHost(HostSettings settings, config::AppContext context)
+    : settings_(std::move(settings)),
+      context_(std::move(context)),
+      web_context_(create_web_context(context_)),
+      view_settings_(create_view_settings()),
+      navigation_{context_.config.build.dev_server_url} {
+  on_call_ = [this](WebKitWebView* view, std::string op, json args, Reply reply) {
+    handle_call(view, std::move(op), std::move(args), std::move(reply));
+  };
+  const bool automated = automation_requested();
+  windows_ = std::make_unique<WindowSet>(
+      ViewOptions{web_context_.get(), view_settings_.get(), &navigation_, automated,
+                  context_.config.build.dev_server_url.value_or(std::string(kOrigin)), this});
+  windows_->on_last_window_gone([] { gtk_main_quit(); });
+  if (automated) {
+    allow_automation(web_context_.get(),
+                     [this](bool first_request) { return automation_view(first_request); });
+  }
+}
+
+GtkHost::~GtkHost() {
+  // File tasks still queued finish before the process ends; their answers are not delivered.
+  tasks_.drain();
+}
+
+std::optional<HostError> GtkHost::run() {
+  const HostServices services{app_data_dir(), &tasks_, run_on_main};
+  for (const auto& facility : settings_.facilities) {
+    for (std::string_view operation : facility->operations()) {
+      if (!facility_ops_.emplace(std::string(operation), facility.get()).second) {
+        return HostError{HostFailure::run,
+                         "the operation \"" + std::string(operation) + "\" is registered twice"};
+      }
+    }
+    facility->attach(services);
+  }
+
+  if (GObjectPtr<GdkPixbuf> icon = window_icon_pixbuf(context_.default_window_icon)) {
+    gtk_window_set_default_icon(icon.get());
+  }
+  for (const auto& definition : context_.config.windows) {
+    auto opened = windows_->open(definition);
+    if (!opened) {
+      return HostError{HostFailure::setup,
+                       "the window \"" + definition.label +
+                           "\" could not be created: " + opened.error().message};
+    }
+  }
+  if (settings_.setup) {
+    if (auto hook = settings_.setup(); !hook) {
+      return HostError{HostFailure::setup, hook.error().message};
+    }
+  }
+  if (windows_->size() > 0) {
+    gtk_main();
+  }
+  return std::nullopt;
+}
+
+void GtkHost::window_created(WindowRecord& window) {
+  install_bridge(window.content.get(), window.view, window.label, &on_call_);
+}
+
+void GtkHost::page_committed(WindowRecord& window) {
+  bus_.forget(window.view);
+}
+
+bool GtkHost::close_requested(WindowRecord& window) {
+  if (!bus_.has_targeted_listener(kCloseRequestedEvent, window.label)) {
+    return false;
+  }
+  bus_.emit_to(window.label, kCloseRequestedEvent, nullptr);
+  return true;
+}
+
+void GtkHost::focus_changed(WindowRecord& window, bool focused) {
+  if (focused && window.attention) {
+    window.attention = false;
+    gtk_window_set_urgency_hint(window.window.get(), FALSE);
+  }
+  bus_.emit_to(window.label, kFocusEvent, focused);
+}
+
+void GtkHost::window_destroyed(const std::string& label, WebKitWebView* view) {
+  bus_.forget(view);
+  bus_.emit_to(label, kDestroyedEvent, nullptr);
+}
+
+bool GtkHost::from_own_pages(WebKitWebView* view) const {
+  const char* uri = webkit_web_view_get_uri(view);
+  if (uri == nullptr) {
+    return false;
+  }
+  if (context_.config.build.dev_server_url) {
+    return navigation_allowed(uri, navigation_) && std::string_view(uri) != "about:blank";
+  }
+  return is_own_origin(uri);
+}
+
+void GtkHost::handle_call(WebKitWebView* view, std::string op, json args, Reply reply) {
+  WindowRecord* caller = windows_->find(view);
+  if (caller == nullptr || !from_own_pages(view)) {
+    reply.reject("the host answers only the application's own pages");
+    return;
+  }
+  PageCall call{std::move(op),   std::move(args),      caller->label,
+                caller->label,   std::string(kOrigin), {},
+                std::move(reply)};
+
+  if (!config::grants::is_builtin_operation(call.name)) {
+    if (!settings_.commands || !settings_.commands(call)) {
+      call.reply.reject("unknown command \"" + call.name + "\"");
+    }
+    return;
+  }
+  auto granted = config::grants::check_access(context_.grants, call.name,
+                                              {caller->label, caller->label, true});
+  if (!granted) {
+    call.reply.reject(granted.error().message);
+    return;
+  }
+  if (auto facility = facility_ops_.find(call.name); facility != facility_ops_.end()) {
+    for (const config::grants::GrantEntry* entry : granted.value()) {
+      if (entry->scope && *entry->scope < context_.grants.scopes.size()) {
+        call.scopes.push_back(&context_.grants.scopes[*entry->scope]);
+      }
+    }
+    facility->second->call(std::move(call));
+    return;
+  }
+  auto result = run_builtin(*caller, call.name, call.args);
+  if (result) {
+    call.reply.resolve(result.value());
+  } else {
+    call.reply.reject(result.error().message);
+  }
+}
+
+Result<json> GtkHost::run_builtin(WindowRecord& caller, std::string_view op, const json& args) {
+  if (op.starts_with("event.")) {
+    return run_event_op(caller, op, args);
+  }
+  if (op.starts_with("window.")) {
+    return run_window_op(caller, op, args);
+  }
+  if (op == "webview.list") {
+    json views = json::array();
+    for (const std::string& label : windows_->labels()) {
+      views.push_back({{"label", label}, {"windowLabel", label}});
+    }
+    return views;
+  }
+  return make_error("\"" + std::string(op) + "\" is not available");
+}
+
+Result<json> GtkHost::run_event_op(WindowRecord& caller, std::string_view op, const json& args) {
+  const json payload = args.value("payload", json());
+  if (op == "event.unlisten") {
+    auto id = args.find("id");
+    if (id == args.end() || !id->is_number_unsigned()) {
+      return make_error("event.unlisten: \"id\" must be a listener id");
+    }
+    return json(bus_.unlisten(caller.view, id->get<std::uint64_t>()));
+  }
+  auto event = text_argument(args, "event", "event");
+  if (!event || event.value().empty()) {
+    return make_error(std::string(op) + ": \"event\" must be a non-empty text");
+  }
+  if (op == "event.emit") {
+    bus_.emit_to_all(event.value(), payload);
+    return json(nullptr);
+  }
+  if (op == "event.emit_to") {
+    auto label = text_argument(args, "event.emit_to", "label");
+    if (!label) {
+      return label.error();
+    }
+    bus_.emit_to(label.value(), event.value(), payload);
+    return json(nullptr);
+  }
+  if (op == "event.listen") {
+    std::optional<std::string> target;
+    if (auto found = args.find("target"); found != args.end() && found->is_string()) {
+      target = found->get<std::string>();
+    }
+    return json(bus_.listen(caller.view, std::move(event).value(), std::move(target)));
+  }
+  return make_error("\"" + std::string(op) + "\" is not available");
+}
+
+Result<WindowRecord*> GtkHost::target_window(WindowRecord& caller, const json& args) {
+  auto found = args.find("label");
+  if (found == args.end() || found->is_null()) {
+    return &caller;
+  }
+  if (!found->is_string()) {
+    return make_error("\"label\" must be a window label");
+  }
+  WindowRecord* window = windows_->find(found->get<std::string>());
+  if (window == nullptr) {
+    return make_error("no window is labelled \"" + found->get<std::string>() + "\"");
+  }
+  return window;
+}
+
+Result<json> GtkHost::run_window_op(WindowRecord& caller, std::string_view op, const json& args) {
+  if (op == "window.list") {
+    return json(windows_->labels());
+  }
+  if (op == "window.create") {
+    return create_window(args);
+  }
+  auto target = target_window(caller, args);
+  if (!target) {
+    return target.error();
+  }
+  WindowRecord& window = *target.value();
+  if (auto answered = answer_window_query(op, window, args)) {
+    return std::move(*answered);
+  }
+  GtkWindow* native = window.window.get();
+  if (op == "window.show") {
+    gtk_widget_show_all(GTK_WIDGET(native));
+  } else if (op == "window.set_focus") {
+    gtk_window_present(native);
+  } else if (op == "window.close") {
+    // A page may close only its own window; windows that render other people's text never
+    // close another one.
+    if (&window != &caller) {
+      return make_error("a page closes only its own window");
+    }
+    gtk_window_close(native);
+  } else if (op == "window.destroy") {
+    gtk_widget_destroy(GTK_WIDGET(native));
+  } else if (op == "window.request_user_attention") {
+    const json kind = args.value("kind", json());
+    if (!kind.is_null() && kind != "critical") {
+      return make_error("window.request_user_attention: \"kind\" is \"critical\" or null");
+    }
+    window.attention = kind == "critical";
+    gtk_window_set_urgency_hint(native, window.attention ? TRUE : FALSE);
+  } else {
+    return make_error("\"" + std::string(op) + "\" is not available");
+  }
+  return json(nullptr);
+}
+
+Result<json> GtkHost::create_window(const json& args) {
+  auto label = text_argument(args, "window.create", "label");
+  auto title = text_argument(args, "window.create", "title");
+  auto url = text_argument(args, "window.create", "url");
+  for (const auto* text : {&label, &title, &url}) {
+    if (!*text) {
+      return text->error();
+    }
+  }
+  const auto width = optional_size(args, "width");
+  const auto height = optional_size(args, "height");
+  constexpr int kLargest = 16384;
+  if (!width || !height || *width <= 0 || *height <= 0 || *width > kLargest || *height > kLargest) {
+    return make_error("window.create: \"width\" and \"height\" must be sizes in pixels");
+  }
+  config::WindowDefinition definition;
+  definition.label = label.value();
+  definition.title = title.value();
+  definition.url = url.value();
+  definition.width = *width;
+  definition.height = *height;
+  definition.resizable = args.value("resizable", true);
+  definition.min_width = optional_size(args, "minWidth");
+  definition.min_height = optional_size(args, "minHeight");
+  auto opened = windows_->open(definition);
+  if (!opened) {
+    return opened.error();
+  }
+  return json(nullptr);
+}
+
+WebKitWebView* GtkHost::automation_view(bool first_request) {
+  if (first_request) {
+    WindowRecord* main = windows_->find("main");
+    return main == nullptr ? nullptr : main->view;
+  }
+  config::WindowDefinition definition = context_.config.windows.front();
+  definition.label = "automation-" + std::to_string(++automation_windows_);
+  auto opened = windows_->open(definition);
+  return opened ? opened.value()->view : nullptr;
+}
+
+}  // namespace nuvik::platform::gtk

@@ -1,0 +1,69 @@
+// The running host: its windows, the page bridge, events between pages, the facilities and the
+// command table, all on the main thread.
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "config/app_context.hpp"
+#include "platform/gtk/event_bus.hpp"
+#include "platform/gtk/navigation_policy.hpp"
+#include "platform/gtk/page_bridge.hpp"
+#include "platform/gtk/window_set.hpp"
+#include "platform/host.hpp"
+#include "platform/task_runtime.hpp"
+
+namespace nuvik::platform::gtk {
+
+class GtkHost final : public WindowObserver {
+ public:
+  GtkHost(HostSettings settings, config::AppContext context);
+  GtkHost(const GtkHost&) = delete;
+  GtkHost& operator=(const GtkHost&) = delete;
+  GtkHost(GtkHost&&) = delete;
+  GtkHost& operator=(GtkHost&&) = delete;
+  ~GtkHost() override;
+
+  // Runs the event loop until the last window is gone.
+  std::optional<HostError> run();
+
+  void window_created(WindowRecord& window) override;
+  void page_committed(WindowRecord& window) override;
+  bool close_requested(WindowRecord& window) override;
+  void focus_changed(WindowRecord& window, bool focused) override;
+  void window_destroyed(const std::string& label, WebKitWebView* view) override;
+
+ private:
+  void handle_call(WebKitWebView* view, std::string op, nlohmann::json args, Reply reply);
+  Result<nlohmann::json> run_builtin(WindowRecord& caller, std::string_view op,
+                                     const nlohmann::json& args);
+  Result<nlohmann::json> run_event_op(WindowRecord& caller, std::string_view op,
+                                      const nlohmann::json& args);
+  Result<nlohmann::json> run_window_op(WindowRecord& caller, std::string_view op,
+                                       const nlohmann::json& args);
+  Result<nlohmann::json> create_window(const nlohmann::json& args);
+  Result<WindowRecord*> target_window(WindowRecord& caller, const nlohmann::json& args);
+  [[nodiscard]] bool from_own_pages(WebKitWebView* view) const;
+  WebKitWebView* automation_view(bool first_request);
+
+  HostSettings settings_;
+  config::AppContext context_;
+  TaskRuntime tasks_;
+  std::map<std::string, Facility*, std::less<>> facility_ops_;
+  GObjectPtr<WebKitWebContext> web_context_;
+  GObjectPtr<WebKitSettings> view_settings_;
+  NavigationRules navigation_;
+  EventBus bus_;
+  BridgeCall on_call_;
+  std::unique_ptr<WindowSet> windows_;
+  int automation_windows_ = 0;
+};
+
+}  // namespace nuvik::platform::gtk

@@ -1,0 +1,19 @@
+// The read-only questions a page may ask about a window, and toggling maximisation.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/gtk/window_set.hpp"
+#include "platform/result.hpp"
+
+namespace nuvik::platform::gtk {
+
+// Answers "window.<name>" for `window`; nothing when `operation` is not a window query.
+std::optional<Result<nlohmann::json>> answer_window_query(std::string_view operation,
+                                                          WindowRecord& window,
+                                                          const nlohmann::json& args);
+
+}  // namespace nuvik::platform::gtk
