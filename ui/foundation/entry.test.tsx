@@ -1,0 +1,123 @@
+import { act } from "@testing-library/react";
+import type { Root } from "react-dom/client";
+import { afterEach, describe, expect, it, vi } from "vitest";
+
+import type { RootViewName } from "./routing";
+
+const roots: Root[] = [];
+
+// A freshly loaded page: its own adapter slot and translation instance.
+async function freshPage() {
+  vi.resetModules();
+  const entry = await import("./entry");
+  const i18n = await import("./i18n");
+  const platform = await import("./platformAdapter");
+
+  // Stand-ins for the root views, each showing its name and one translated text.
+  const view = (name: RootViewName) =>
+    function StandIn() {
+      const t = i18n.useTranslator();
+      return <main data-view={name}>{t("settings.title")}</main>;
+    };
+  const views = {
+    StartGroupChatWindow: view("StartGroupChatWindow"),
+    GroupChatWindow: view("GroupChatWindow"),
+    ChatWindow: view("ChatWindow"),
+    MainRoot: view("MainRoot"),
+  };
+  return { ...entry, ...i18n, ...platform, views };
+}
+
+function container(id?: string): HTMLElement {
+  const element = document.createElement("div");
+  if (id) element.id = id;
+  document.body.append(element);
+  return element;
+}
+
+const shownView = (element: Element) => element.querySelector("main")?.dataset.view;
+
+afterEach(() => {
+  act(() => roots.splice(0).forEach((root) => root.unmount()));
+  document.body.innerHTML = "";
+  localStorage.clear();
+  history.replaceState(null, "", "/");
+});
+
+describe("renderApp", () => {
+  it.each([
+    ["/", "MainRoot"],
+    ["/index.html", "MainRoot"],
+    ["/chat", "ChatWindow"],
+    ["/group-chat", "GroupChatWindow"],
+    ["/start-group-chat", "StartGroupChatWindow"],
+    ["/Chat", "MainRoot"],
+  ])("shows the view for %s", async (path, expected) => {
+    const page = await freshPage();
+    page.initI18n("en");
+    const element = container();
+    act(() => {
+      roots.push(page.renderApp(element, path, page.views));
+    });
+    expect(shownView(element)).toBe(expected);
+    expect(element.textContent).toBe("Settings");
+  });
+
+  it("shows the error panel only in the page whose view fails", async () => {
+    const log = vi.spyOn(console, "error").mockImplementation(() => undefined);
+    const page = await freshPage();
+    page.initI18n("en");
+    const failure = new Error("chat view broke");
+    const views = {
+      ...page.views,
+      ChatWindow: () => {
+        throw failure;
+      },
+    };
+    const chat = container();
+    const main = container();
+    act(() => {
+      roots.push(page.renderApp(chat, "/chat", views), page.renderApp(main, "/", views));
+    });
+
+    expect(chat.textContent).toBe("Something went wrongPlease restart the app window.");
+    expect(log).toHaveBeenCalledWith("[Client ErrorBoundary]", failure);
+    expect(log.mock.calls.filter(([line]) => line === "[Client ErrorBoundary]")).toHaveLength(1);
+    expect(shownView(main)).toBe("MainRoot");
+    expect(main.textContent).toBe("Settings");
+  });
+});
+
+describe("startPage", () => {
+  it("sets the desktop adapter and renders the path's view into #root", async () => {
+    history.replaceState(null, "", "/group-chat?session=s1#end");
+    const page = await freshPage();
+    expect(() => page.getPlatform()).toThrow();
+    const root = container("root");
+    act(() => {
+      roots.push(page.startPage(page.views));
+    });
+    expect(page.getPlatform()).toBe(page.desktopPlatformAdapter);
+    expect(shownView(root)).toBe("GroupChatWindow");
+  });
+
+  it.each([
+    { stored: "da", browser: "en-US", language: "da", text: "Indstillinger" },
+    { stored: null, browser: "da-DK", language: "da", text: "Indstillinger" },
+    { stored: null, browser: "sv-SE", language: "en", text: "Settings" },
+  ])(
+    "starts in $language with stored $stored and browser language $browser",
+    async ({ stored, browser, language, text }) => {
+      if (stored !== null) localStorage.setItem("im_lang", stored);
+      vi.spyOn(navigator, "language", "get").mockReturnValue(browser);
+      const page = await freshPage();
+      const root = container("root");
+      act(() => {
+        roots.push(page.startPage(page.views));
+      });
+      expect(page.activeLanguage()).toBe(language);
+      // The first render already has the texts.
+      expect(root.textContent).toBe(text);
+    },
+  );
+});

@@ -1,0 +1,147 @@
+// The one module through which pages reach the host. Everything else calls these typed functions;
+// tests install a fake backend with `installHostBackend`.
+import { bridgeBackend } from "./hostBridge";
+import {
+  type AttentionKind,
+  type EventHandler,
+  type HostBackend,
+  type ListenOptions,
+  type PageWindowOptions,
+  type StopListening,
+  WINDOW_CLOSE_REQUESTED_EVENT,
+  WINDOW_DESTROYED_EVENT,
+  WINDOW_FOCUS_EVENT,
+  type WindowHandle,
+} from "./hostTypes";
+
+export type {
+  AttentionKind,
+  EventHandler,
+  EventRecord,
+  HostBackend,
+  ListenOptions,
+  PageWindowOptions,
+  StopListening,
+  WindowHandle,
+} from "./hostTypes";
+
+let installed: HostBackend | undefined;
+
+export function installHostBackend(backend: HostBackend | undefined): void {
+  installed = backend;
+}
+
+function host(): HostBackend {
+  return installed ?? bridgeBackend;
+}
+
+const handle = (label: string): WindowHandle => ({ label });
+
+export function invokeHostCommand<T = unknown>(
+  name: string,
+  args: Record<string, unknown> = {},
+): Promise<T> {
+  return host().invokeHostCommand(name, args) as Promise<T>;
+}
+
+export function emitToAllWindows(event: string, payload?: unknown): Promise<void> {
+  return host().emitToAllWindows(event, payload ?? null);
+}
+
+export function emitToWindow(label: string, event: string, payload?: unknown): Promise<void> {
+  return host().emitToWindow(label, event, payload ?? null);
+}
+
+export function listenEvent<T = unknown>(
+  event: string,
+  handler: EventHandler<T>,
+  options: ListenOptions = {},
+): Promise<StopListening> {
+  return host().listenEvent(event, handler as EventHandler, options);
+}
+
+export function currentWindow(): WindowHandle {
+  return handle(host().currentLabel());
+}
+
+export async function allWindows(): Promise<WindowHandle[]> {
+  return (await host().allWindows()).map(handle);
+}
+
+export async function findWindow(label: string): Promise<WindowHandle | null> {
+  return (await host().allWindows()).includes(label) ? handle(label) : null;
+}
+
+// The window opens asynchronously; a failure (such as a label in use) is not reported.
+export function openPageWindow(label: string, options: PageWindowOptions): WindowHandle {
+  host().openPageWindow(label, options);
+  return handle(label);
+}
+
+export const showWindow = (window: WindowHandle) => host().showWindow(window.label);
+export const focusWindow = (window: WindowHandle) => host().focusWindow(window.label);
+export const closeWindow = (window: WindowHandle) => host().closeWindow(window.label);
+export const destroyWindow = (window: WindowHandle) => host().destroyWindow(window.label);
+export const isWindowFocused = (window: WindowHandle) => host().isWindowFocused(window.label);
+
+export function requestWindowAttention(
+  window: WindowHandle,
+  kind: AttentionKind = null,
+): Promise<void> {
+  return host().requestWindowAttention(window.label, kind);
+}
+
+export function watchWindowFocus(
+  window: WindowHandle,
+  handler: (focused: boolean) => void,
+): Promise<StopListening> {
+  return listenEvent<unknown>(WINDOW_FOCUS_EVENT, (record) => handler(record.payload === true), {
+    target: window.label,
+  });
+}
+
+// While registered, a close request runs the handler and then destroys the window.
+export function watchCloseRequest(
+  window: WindowHandle,
+  handler: () => void | Promise<void>,
+): Promise<StopListening> {
+  return listenEvent(
+    WINDOW_CLOSE_REQUESTED_EVENT,
+    () => {
+      void (async () => {
+        try {
+          await handler();
+        } finally {
+          await destroyWindow(window).catch(() => undefined);
+        }
+      })();
+    },
+    { target: window.label },
+  );
+}
+
+export async function watchWindowDestroyed(
+  window: WindowHandle,
+  handler: () => void,
+): Promise<StopListening> {
+  const registration: { stop?: StopListening } = {};
+  registration.stop = await listenEvent(
+    WINDOW_DESTROYED_EVENT,
+    () => {
+      registration.stop?.();
+      handler();
+    },
+    { target: window.label },
+  );
+  return registration.stop;
+}
+
+export const resolveAppDataDir = () => host().resolveAppDataDir();
+export const joinPath = (...segments: string[]) => host().joinPath(segments);
+export const fileExists = (path: string) => host().fileExists(path);
+export const createDirectory = (path: string, options: { recursive: true } = { recursive: true }) =>
+  host().createDirectory(path, options);
+export const readFileText = (path: string) => host().readFileText(path);
+export const writeFileText = (path: string, text: string) => host().writeFileText(path, text);
+export const writeFileBytes = (path: string, bytes: Uint8Array) =>
+  host().writeFileBytes(path, bytes);

@@ -1,0 +1,76 @@
+// The real host: the bridge object that the host puts into every page before its scripts run.
+import type { EventHandler, EventRecord, HostBackend, StopListening } from "./hostTypes";
+
+interface PageBridge {
+  readonly label: string;
+  invoke(op: string, args: Record<string, unknown>): Promise<unknown>;
+  listen(
+    event: string,
+    target: string | null,
+    handler: (record: EventRecord) => void,
+  ): Promise<number>;
+  unlisten(id: number): Promise<unknown>;
+}
+
+declare global {
+  interface Window {
+    __nuvik?: PageBridge;
+  }
+}
+
+function bridge(): PageBridge {
+  const found = typeof window === "undefined" ? undefined : window.__nuvik;
+  if (!found) throw new Error("the host bridge is not available");
+  return found;
+}
+
+const call = (op: string, args: Record<string, unknown> = {}) => {
+  try {
+    return bridge().invoke(op, args);
+  } catch (error) {
+    return Promise.reject(error);
+  }
+};
+const callVoid = async (op: string, args: Record<string, unknown> = {}) => {
+  await call(op, args);
+};
+
+export const bridgeBackend: HostBackend = {
+  currentLabel: () => bridge().label,
+  invokeHostCommand: (name, args) => call(name, args),
+  emitToAllWindows: (event, payload) => callVoid("event.emit", { event, payload }),
+  emitToWindow: (label, event, payload) => callVoid("event.emit_to", { label, event, payload }),
+  async listenEvent(event, handler: EventHandler, options): Promise<StopListening> {
+    const page = bridge();
+    const id = await page.listen(event, options.target ?? null, handler);
+    return () => void page.unlisten(id).catch(() => undefined);
+  },
+  allWindows: async () => (await call("window.list")) as string[],
+  openPageWindow(label, options) {
+    void call("window.create", { label, ...options }).catch(() => undefined);
+  },
+  showWindow: (label) => callVoid("window.show", { label }),
+  focusWindow: (label) => callVoid("window.set_focus", { label }),
+  closeWindow: (label) => callVoid("window.close", { label }),
+  destroyWindow: (label) => callVoid("window.destroy", { label }),
+  isWindowFocused: async (label) => (await call("window.is_focused", { label })) === true,
+  requestWindowAttention: (label, kind) =>
+    callVoid("window.request_user_attention", { label, kind }),
+  resolveAppDataDir: async () => String(await call("path.app_data_dir")),
+  joinPath: async (segments) => String(await call("path.join", { segments })),
+  fileExists: async (path) => (await call("fs.exists", { path })) === true,
+  createDirectory: (path, options) => callVoid("fs.mkdir", { path, ...options }),
+  readFileText: async (path) => String(await call("fs.read_text_file", { path })),
+  writeFileText: (path, text) => callVoid("fs.write_text_file", { path, text }),
+  // Bytes travel as base64: the bridge carries JSON only.
+  writeFileBytes: (path, bytes) => callVoid("fs.write_file", { path, base64: toBase64(bytes) }),
+};
+
+function toBase64(bytes: Uint8Array): string {
+  let binary = "";
+  const chunk = 0x8000;
+  for (let i = 0; i < bytes.length; i += chunk) {
+    binary += String.fromCharCode(...bytes.subarray(i, i + chunk));
+  }
+  return btoa(binary);
+}

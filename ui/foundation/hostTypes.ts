@@ -1,0 +1,61 @@
+// What a page can ask of the host, as one interface: the real bridge and the test fakes both
+// implement it.
+
+export interface WindowHandle {
+  readonly label: string;
+}
+
+// One delivered event. It never names the sender.
+export interface EventRecord<T = unknown> {
+  event: string;
+  payload: T;
+  id: number;
+}
+
+export type EventHandler<T = unknown> = (record: EventRecord<T>) => void;
+export type StopListening = () => void;
+
+export interface ListenOptions {
+  // Only events sent to all windows and events addressed to this label reach the handler.
+  target?: string;
+}
+
+export interface PageWindowOptions {
+  title: string;
+  url: string;
+  width: number;
+  height: number;
+  resizable: boolean;
+  minWidth?: number;
+  minHeight?: number;
+}
+
+export type AttentionKind = "critical" | null;
+
+export interface HostBackend {
+  currentLabel(): string;
+  invokeHostCommand(name: string, args: Record<string, unknown>): Promise<unknown>;
+  emitToAllWindows(event: string, payload: unknown): Promise<void>;
+  emitToWindow(label: string, event: string, payload: unknown): Promise<void>;
+  listenEvent(event: string, handler: EventHandler, options: ListenOptions): Promise<StopListening>;
+  allWindows(): Promise<string[]>;
+  openPageWindow(label: string, options: PageWindowOptions): void;
+  showWindow(label: string): Promise<void>;
+  focusWindow(label: string): Promise<void>;
+  closeWindow(label: string): Promise<void>;
+  destroyWindow(label: string): Promise<void>;
+  isWindowFocused(label: string): Promise<boolean>;
+  requestWindowAttention(label: string, kind: AttentionKind): Promise<void>;
+  resolveAppDataDir(): Promise<string>;
+  joinPath(segments: string[]): Promise<string>;
+  fileExists(path: string): Promise<boolean>;
+  createDirectory(path: string, options: { recursive: true }): Promise<void>;
+  readFileText(path: string): Promise<string>;
+  writeFileText(path: string, text: string): Promise<void>;
+  writeFileBytes(path: string, bytes: Uint8Array): Promise<void>;
+}
+
+// Events the host itself sends to a window about that window.
+export const WINDOW_FOCUS_EVENT = "host:window-focus";
+export const WINDOW_CLOSE_REQUESTED_EVENT = "host:close-requested";
+export const WINDOW_DESTROYED_EVENT = "host:window-destroyed";

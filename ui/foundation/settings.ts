@@ -1,0 +1,159 @@
+// The settings file, "settings.json" in the product folder. Only the main window's pages use it.
+import { APP_NAME } from "./constants";
+import {
+  createDirectory,
+  fileExists,
+  joinPath,
+  readFileText,
+  resolveAppDataDir,
+  writeFileText,
+} from "./host";
+
+// Values read from the file are not checked: each reader coerces the fields it uses. Keys a
+// section does not list are kept and written back.
+export interface PresenceSettings {
+  autoAwayMinutes: number;
+  defaultStatus: string;
+  awayMessage: string;
+  busyMessage: string;
+  onlineMessage: string;
+  [key: string]: unknown;
+}
+
+export interface CachedMessage {
+  body: string;
+  ts: number;
+}
+
+export interface ProfileSettings {
+  nowPlayingText: string;
+  language: string;
+  cachedAvatarDataUrl: string;
+  lastLoginEmail: string;
+  unreadCounts: Record<string, number>;
+  cachedMessages: Record<string, CachedMessage[]>;
+  // Left by older versions; moved into the history files, dropped by every save.
+  chatHistory?: unknown;
+  [key: string]: unknown;
+}
+
+export interface UiSettings {
+  messageStyle: string;
+  [key: string]: unknown;
+}
+
+export interface Settings {
+  presence: PresenceSettings;
+  profile: ProfileSettings;
+  ui: UiSettings;
+}
+
+type Section = Record<string, unknown>;
+
+export interface SanitizedSettings {
+  presence: Section;
+  profile: Section;
+  ui: Section;
+}
+
+export const DEFAULT_SETTINGS: Settings = {
+  presence: {
+    autoAwayMinutes: 5,
+    defaultStatus: "auto",
+    awayMessage: "AFK",
+    busyMessage: "Busy",
+    onlineMessage: "",
+  },
+  profile: {
+    nowPlayingText: "",
+    language: "",
+    cachedAvatarDataUrl: "",
+    lastLoginEmail: "",
+    unreadCounts: {},
+    cachedMessages: {},
+  },
+  ui: {
+    messageStyle: "classic",
+  },
+};
+
+const SETTINGS_FILE = "settings.json";
+
+export function settingsText(settings: Settings): string {
+  return JSON.stringify(settings, null, 2);
+}
+
+const isObject = (value: unknown): value is Section =>
+  typeof value === "object" && value !== null && !Array.isArray(value);
+
+export async function getSettingsPaths(): Promise<{ dir: string; file: string }> {
+  const dir = await joinPath(await resolveAppDataDir(), APP_NAME);
+  return { dir, file: await joinPath(dir, SETTINGS_FILE) };
+}
+
+export function ensureDir(dir: string): Promise<void> {
+  return createDirectory(dir, { recursive: true });
+}
+
+// Only the three sections, each an object.
+export function sanitizeSettings(value: unknown): SanitizedSettings {
+  const top = isObject(value) ? value : {};
+  const section = (name: string): Section => {
+    const found = top[name];
+    return isObject(found) ? found : {};
+  };
+  return { presence: section("presence"), profile: section("profile"), ui: section("ui") };
+}
+
+// One level deep: a key of the file's section replaces the default's, whatever its value.
+export function mergeWithDefaults(file: SanitizedSettings): Settings {
+  const defaults = defaultSettings();
+  return {
+    presence: { ...defaults.presence, ...file.presence },
+    profile: { ...defaults.profile, ...file.profile },
+    ui: { ...defaults.ui, ...file.ui },
+  };
+}
+
+export function stripLegacyChatHistory(settings: Settings): Settings {
+  const profile: unknown = settings.profile;
+  if (!isObject(profile) || !Object.hasOwn(profile, "chatHistory")) return settings;
+  const rest: Section = { ...profile };
+  delete rest.chatHistory;
+  return { ...settings, profile: rest as ProfileSettings };
+}
+
+// A copy the caller may keep: nothing in it is shared with DEFAULT_SETTINGS.
+const defaultSettings = (): Settings => structuredClone(DEFAULT_SETTINGS);
+
+export async function loadSettings(): Promise<Settings> {
+  const { dir, file } = await getSettingsPaths();
+  await ensureDir(dir);
+  if (!(await fileExists(file))) {
+    await writeFileText(file, settingsText(DEFAULT_SETTINGS));
+    return defaultSettings();
+  }
+  let parsed: unknown;
+  try {
+    parsed = JSON.parse(await readFileText(file));
+  } catch {
+    // Unreadable or not JSON: the defaults, and the next save replaces the file.
+    return defaultSettings();
+  }
+  return mergeWithDefaults(sanitizeSettings(parsed));
+}
+
+async function writeSettings(settings: Settings): Promise<void> {
+  const { dir, file } = await getSettingsPaths();
+  await ensureDir(dir);
+  await writeFileText(file, settingsText(stripLegacyChatHistory(settings)));
+}
+
+// Saves run one at a time in the order issued; one that fails rejects and the next still runs.
+let lastSave: Promise<void> = Promise.resolve();
+
+export function saveSettings(settings: Settings): Promise<void> {
+  const save = lastSave.then(() => writeSettings(settings));
+  lastSave = save.catch(() => undefined);
+  return save;
+}

@@ -1,0 +1,2 @@
+export { GroupChatWindow } from "./GroupChatWindow";
+export { StartGroupChatWindow } from "./StartGroupChatWindow";

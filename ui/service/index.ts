@@ -1,0 +1,1 @@
+export { MainRoot } from "./MainRoot";

@@ -1,0 +1,32 @@
+// Fakes for view tests: the host with its windows and events, its files, and the page's audio.
+export {
+  type AttentionCall,
+  type CommandCall,
+  createFakeHost,
+  type FakeHost,
+  type FakeHostOptions,
+  type FakeWindow,
+  grantsFor,
+  type HostOperation,
+  joinSegments,
+  type OpenRequest,
+  type Refusal,
+  trimUrl,
+} from "./fakeHost";
+export {
+  createMemoryFileSystem,
+  DEFAULT_APP_DATA_DIR,
+  type FileCall,
+  type FileOperation,
+  type HeldOperation,
+  type MemoryFileSystem,
+  type MemoryFileSystemOptions,
+} from "./memoryFileSystem";
+export {
+  type GestureRegistration,
+  installSoundRecorder,
+  type PlaybackMode,
+  type RecordedAudio,
+  type RecordedPlay,
+  type SoundRecorder,
+} from "./soundRecorder";
