@@ -194,7 +194,7 @@ struct Context {
 
 using Handler = void (*)(const Context&, PageCall&);
 
-void exists(const Context& context, PageCall& call) {
+void on_exists(const Context& context, PageCall& call) {
   auto path = scoped_path(call, context.services.app_data_dir);
   if (!path) {
     call.reply.reject(path.error().message);
@@ -208,7 +208,7 @@ void exists(const Context& context, PageCall& call) {
   call.reply.resolve(found.value());
 }
 
-void mkdir(const Context& context, PageCall& call) {
+void on_mkdir(const Context& context, PageCall& call) {
   auto recursive = bool_arg(call, "recursive", false);
   if (!recursive) {
     call.reply.reject(recursive.error().message);
@@ -226,7 +226,7 @@ void mkdir(const Context& context, PageCall& call) {
   call.reply.resolve(nullptr);
 }
 
-void read_text_file(const Context& context, PageCall& call) {
+void on_read_text_file(const Context& context, PageCall& call) {
   auto path = scoped_path(call, context.services.app_data_dir);
   if (!path) {
     call.reply.reject(path.error().message);
@@ -240,7 +240,7 @@ void read_text_file(const Context& context, PageCall& call) {
   });
 }
 
-void read_file(const Context& context, PageCall& call) {
+void on_read_file(const Context& context, PageCall& call) {
   auto path = scoped_path(call, context.services.app_data_dir);
   if (!path) {
     call.reply.reject(path.error().message);
@@ -255,7 +255,7 @@ void read_file(const Context& context, PageCall& call) {
   });
 }
 
-void write_text_file(const Context& context, PageCall& call) {
+void on_write_text_file(const Context& context, PageCall& call) {
   auto text = string_arg(call, "text");
   if (!text) {
     call.reply.reject(text.error().message);
@@ -273,7 +273,7 @@ void write_text_file(const Context& context, PageCall& call) {
   });
 }
 
-void write_file(const Context& context, PageCall& call) {
+void on_write_file(const Context& context, PageCall& call) {
   auto encoded = string_arg(call, "base64");
   if (!encoded) {
     call.reply.reject(encoded.error().message);
@@ -297,7 +297,7 @@ void write_file(const Context& context, PageCall& call) {
   });
 }
 
-void open(const Context& context, PageCall& call) {
+void on_open(const Context& context, PageCall& call) {
   auto path = scoped_path(call, context.services.app_data_dir);
   if (!path) {
     call.reply.reject(path.error().message);
@@ -325,7 +325,7 @@ void open(const Context& context, PageCall& call) {
   });
 }
 
-void write(const Context& context, PageCall& call) {
+void on_write(const Context& context, PageCall& call) {
   if (!has_scope(call)) {
     call.reply.reject(quoted(call.name, "no file scope is granted"));
     return;
@@ -371,7 +371,7 @@ void write(const Context& context, PageCall& call) {
   }
 }
 
-void app_data_dir(const Context& context, PageCall& call) {
+void on_app_data_dir(const Context& context, PageCall& call) {
   const std::string dir = context.services.app_data_dir.string();
   if (!is_valid_utf8(dir)) {
     call.reply.reject(quoted(call.name, "the data folder's path is not valid UTF-8"));
@@ -380,7 +380,7 @@ void app_data_dir(const Context& context, PageCall& call) {
   call.reply.resolve(dir);
 }
 
-void join(const Context& /*context*/, PageCall& call) {
+void on_join(const Context& /*context*/, PageCall& call) {
   const json* segments = find_arg(call, "segments");
   if (segments == nullptr) {
     call.reply.reject(quoted(call.name, "missing argument \"segments\""));
@@ -425,16 +425,16 @@ void FileFacility::attach(const HostServices& services) {
 
 void FileFacility::call(PageCall call) {
   static const std::array<std::pair<std::string_view, Handler>, 10> kHandlers = {{
-      {"fs.exists", &exists},
-      {"fs.mkdir", &mkdir},
-      {"fs.read_text_file", &read_text_file},
-      {"fs.read_file", &read_file},
-      {"fs.write_text_file", &write_text_file},
-      {"fs.write_file", &write_file},
-      {"fs.open", &open},
-      {"fs.write", &write},
-      {"path.app_data_dir", &app_data_dir},
-      {"path.join", &join},
+      {"fs.exists", &on_exists},
+      {"fs.mkdir", &on_mkdir},
+      {"fs.read_text_file", &on_read_text_file},
+      {"fs.read_file", &on_read_file},
+      {"fs.write_text_file", &on_write_text_file},
+      {"fs.write_file", &on_write_file},
+      {"fs.open", &on_open},
+      {"fs.write", &on_write},
+      {"path.app_data_dir", &on_app_data_dir},
+      {"path.join", &on_join},
   }};
   const auto* handler = std::find_if(kHandlers.begin(), kHandlers.end(),
                                      [&](const auto& entry) { return entry.first == call.name; });
