@@ -8,3 +8,5 @@ echo "== embedded files"
 "$build/bench/embedded/bench_embedded"
 echo "== start-up"
 NUVIK_BINARY="$build/nuvik" npx --no-install tsx bench/startup/first-paint.ts
+echo "== host bridge"
+NUVIK_BINARY="$build/nuvik" npx --no-install tsx bench/host/bridge.ts
