@@ -27,19 +27,9 @@ afterEach(() => {
 });
 
 describe("the main script", () => {
-  it.each([
-    ["/chat?uid=42", "ChatWindow"],
-    ["/group-chat?session=s1", "GroupChatWindow"],
-    ["/start-group-chat", "StartGroupChatWindow"],
-  ])("shows the stand-in of %s's root view", async (address, view) => {
-    const root = await loadPage(address);
-    const main = root.querySelector("main");
-    expect([main?.dataset.view, main?.textContent]).toEqual([view, view]);
-  });
-
-  it("shows the main root, which names the product from the lazily loaded shared entry", async () => {
+  it("starts the page: the root path shows the sign-in screen while no session exists", async () => {
+    localStorage.removeItem("im_token");
     const root = await loadPage("/index.html");
-    expect(root.querySelector("main")?.dataset.view).toBe("MainRoot");
-    await waitFor(() => expect(root.textContent).toBe("Nuvik"));
+    await waitFor(() => expect(root.querySelector('[data-view="LoginScreen"]')).not.toBeNull());
   });
 });

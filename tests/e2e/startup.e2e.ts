@@ -1,4 +1,4 @@
-import { readdirSync } from "node:fs";
+import { readFileSync, readdirSync } from "node:fs";
 import { dirname, resolve } from "node:path";
 
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
@@ -60,20 +60,23 @@ describe("the program at start", () => {
 
   it("loads the shared library's entry as a second module on demand", async () => {
     const { browser } = client;
-    await waitFor("the lazily loaded module", async () =>
-      (await browser.$("main").getText()) === "Nuvik" ? true : undefined,
+    await waitFor("the sign-in screen", async () =>
+      (await browser.$('[data-view="LoginScreen"]').isExisting()) ? true : undefined,
     );
-    // The name came from a chunk of its own, which the page fetches as a script on demand.
-    const chunks = readdirSync(resolve(dirname(clientBinary), "dist/assets")).filter((name) =>
-      name.endsWith(".js"),
+    // The shared library's entry is the chunk that the page shell does not load itself.
+    const dist = resolve(dirname(clientBinary), "dist");
+    const shell = readFileSync(resolve(dist, "index.html"), "utf8");
+    const chunks = readdirSync(resolve(dist, "assets")).filter(
+      (name) => name.endsWith(".js") && !shell.includes(name),
     );
-    expect(chunks.length).toBeGreaterThanOrEqual(2);
-    const types = await browser.executeAsync((names: string[], done: (types: string[]) => void) => {
-      void Promise.all(
-        names.map((name) => fetch(`/assets/${name}`).then((r) => r.headers.get("content-type"))),
-      ).then((found) => done(found.map(String)));
-    }, chunks);
-    expect(types).toEqual(chunks.map(() => "text/javascript"));
+    expect(chunks).toHaveLength(1);
+    // Written as text: the test runner would rewrite an import() in a function.
+    const entry = await browser.execute(
+      `return import("/assets/" + arguments[0]).then((module) =>
+         ({ names: Object.keys(module).length, app: module.APP_NAME }))`,
+      chunks[0] ?? "",
+    );
+    expect(entry).toEqual({ names: 54, app: "Nuvik" });
   });
 
   it("keeps running after the main window closes while another is open, then exits with 0", async () => {

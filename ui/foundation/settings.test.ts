@@ -9,6 +9,7 @@ import {
   sanitizeSettings,
   saveSettings,
   type Settings,
+  settingsFileUnreadable,
   stripLegacyChatHistory,
 } from "./settings";
 
@@ -104,11 +105,29 @@ describe("loadSettings", () => {
     expect(host.fs.read(FILE)).toBe(text);
   });
 
-  it("gives the defaults for a file that cannot be read, leaving it alone", async () => {
-    host.fs.write(FILE, '{"presence": {}}');
+  it("gives the defaults for a file that cannot be read, and saves keep off it until a load succeeds", async () => {
+    host.fs.write(FILE, '{"presence": {"awayMessage": "Out"}}');
     host.fs.failNext("readFileText");
     expect(await loadSettings()).toEqual(DEFAULT_SETTINGS);
-    expect(host.fs.read(FILE)).toBe('{"presence": {}}');
+    expect(settingsFileUnreadable()).toBe(true);
+    await expect(saveSettings(DEFAULT_SETTINGS)).rejects.toThrow(/not overwritten/);
+    expect(host.fs.read(FILE)).toBe('{"presence": {"awayMessage": "Out"}}');
+
+    const reloaded = await loadSettings();
+    expect(reloaded.presence.awayMessage).toBe("Out");
+    expect(settingsFileUnreadable()).toBe(false);
+    await saveSettings(reloaded);
+    expect(JSON.parse(host.fs.read(FILE) ?? "")).toEqual(reloaded);
+  });
+
+  it("keeps the text of a file that is not JSON beside it before the next save replaces it", async () => {
+    host.fs.write(FILE, '{"presence": {"awayMe');
+    expect(await loadSettings()).toEqual(DEFAULT_SETTINGS);
+    const aside = host.fs.list().filter((path) => path.startsWith(`${FILE}.unreadable-`));
+    expect(aside).toHaveLength(1);
+    expect(host.fs.read(aside[0] ?? "")).toBe('{"presence": {"awayMe');
+    await saveSettings(DEFAULT_SETTINGS);
+    expect(host.fs.read(FILE)).toBe(JSON.stringify(DEFAULT_SETTINGS, null, 2));
   });
 
   it.each(["createDirectory", "fileExists", "writeFileText"] as const)(

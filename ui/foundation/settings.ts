@@ -126,18 +126,36 @@ export function stripLegacyChatHistory(settings: Settings): Settings {
 // A copy the caller may keep: nothing in it is shared with DEFAULT_SETTINGS.
 const defaultSettings = (): Settings => structuredClone(DEFAULT_SETTINGS);
 
+// Set while the settings file of this page exists but could not be read: saves then keep off it,
+// so defaults never replace a file that may still hold the user's settings.
+let unreadableFile: string | undefined;
+
+export function settingsFileUnreadable(): boolean {
+  return unreadableFile !== undefined;
+}
+
 export async function loadSettings(): Promise<Settings> {
   const { dir, file } = await getSettingsPaths();
   await ensureDir(dir);
   if (!(await fileExists(file))) {
     await writeFileText(file, settingsText(DEFAULT_SETTINGS));
+    unreadableFile = undefined;
     return defaultSettings();
   }
+  let text: string;
+  try {
+    text = await readFileText(file);
+  } catch {
+    unreadableFile = file;
+    return defaultSettings();
+  }
+  unreadableFile = undefined;
   let parsed: unknown;
   try {
-    parsed = JSON.parse(await readFileText(file));
+    parsed = JSON.parse(text);
   } catch {
-    // Unreadable or not JSON: the defaults, and the next save replaces the file.
+    // Not JSON: the defaults, and the next save replaces the file. Its text is kept beside it.
+    await writeFileText(`${file}.unreadable-${Date.now()}`, text).catch(() => undefined);
     return defaultSettings();
   }
   return mergeWithDefaults(sanitizeSettings(parsed));
@@ -145,6 +163,9 @@ export async function loadSettings(): Promise<Settings> {
 
 async function writeSettings(settings: Settings): Promise<void> {
   const { dir, file } = await getSettingsPaths();
+  if (unreadableFile === file) {
+    throw new Error("the settings file could not be read, so it is not overwritten");
+  }
   await ensureDir(dir);
   await writeFileText(file, settingsText(stripLegacyChatHistory(settings)));
 }

@@ -1,1 +1,57 @@
-export { MainRoot } from "./MainRoot";
+export { MainRoot, setSignedInView, type SignedInView, type SignedInViewProps } from "./MainRoot";
+export { DEFAULT_HTTP_BASE, HTTP_BASE, WS_URL, deriveWsUrl, readBuildSetting } from "./config";
+export {
+  TOKEN_KEY,
+  clearToken,
+  getToken,
+  isTokenExpired,
+  readTokenClaims,
+  setToken,
+  type TokenClaims,
+} from "./token";
+export {
+  AUTH_REQUIRED_EVENT,
+  announceAuthRequired,
+  authFetch,
+  ensureOk,
+  readErrorBody,
+  type AuthRequiredPayload,
+} from "./request";
+export {
+  acceptBuddy,
+  attachmentUrl,
+  declineBuddy,
+  fetchUserAvatar,
+  getAllPresence,
+  getMe,
+  getMessageHistory,
+  getUnreadCounts,
+  isOwnServiceUrl,
+  listBuddies,
+  listDefaultAvatars,
+  listPending,
+  login,
+  markAsRead,
+  registerInviteOnly,
+  requestBuddy,
+  sendMessage,
+  serviceUrl,
+  setDefaultAvatar,
+  thumbnailUrl,
+  updateMe,
+  uploadAttachment,
+  uploadMyAvatar,
+  type Attachment,
+  type Buddy,
+  type DefaultAvatarItem,
+  type LoginReply,
+  type MessageHistoryReply,
+  type OwnProfile,
+  type PendingRequest,
+  type PresenceEntry,
+  type SendMessageResult,
+  type ServerHistoryMessage,
+  type UnreadCountsReply,
+} from "./api";
+export { errorToText, stripRequestPrefix, toUserErrorMessage, type ErrorOptions } from "./errors";
+// The push-subscription helpers are part of the shared library entry only (ui/shared).

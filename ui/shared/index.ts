@@ -1,10 +1,63 @@
-// The shared library's public entry, loaded on demand as a chunk of its own. It hands out the very
-// functions and values that the main script uses: one translation instance and one adapter slot
-// per page.
-export { APP_NAME, LAST_EMAIL_KEY } from "../foundation/constants";
-export { EMOTICON_RULES, applyEmoticons } from "../foundation/emoticons";
-export { SUPPORTED_LANGUAGES, i18n, initI18n, normalizeLanguage } from "../foundation/i18n";
-export { URL_PATTERN, normalizeUrl, splitLinkToken } from "../foundation/links";
-export { getPlatform, setPlatformAdapter } from "../foundation/platformAdapter";
-export { TOP100_POPULAR_EMOJIS } from "../foundation/popularEmojis";
-export { deviceIcon, dot, presenceColor, presenceRank } from "../foundation/presence";
+// The shared library's public entry, loaded on demand as a chunk of its own. The push helpers
+// live in it alone; everything else it hands out is the very function or value the main script
+// uses (one translation instance and one adapter slot per page).
+export {
+  getNotificationPermission,
+  getPushStatus,
+  initializePushNotifications,
+  isPushSubscribedOnServer,
+  isPushSupported,
+  requestNotificationPermission,
+  resubscribeToPush,
+  sendLocalPushTestNotification,
+  subscribeToPush,
+  unsubscribeFromPush,
+} from "../service/push";
+export {
+  APP_NAME,
+  EMOTICON_RULES,
+  LAST_EMAIL_KEY,
+  SUPPORTED_LANGUAGES,
+  TOP100_POPULAR_EMOJIS,
+  URL_PATTERN,
+  applyEmoticons,
+  deviceIcon,
+  dot,
+  getPlatform,
+  i18n,
+  initI18n,
+  normalizeLanguage,
+  normalizeUrl,
+  presenceColor,
+  presenceRank,
+  setPlatformAdapter,
+  splitLinkToken,
+} from "../foundation";
+export {
+  HTTP_BASE,
+  WS_URL,
+  acceptBuddy,
+  clearToken,
+  declineBuddy,
+  fetchUserAvatar,
+  getAllPresence,
+  getMe,
+  getMessageHistory,
+  getToken,
+  getUnreadCounts,
+  isTokenExpired,
+  listBuddies,
+  listDefaultAvatars,
+  listPending,
+  login,
+  markAsRead,
+  registerInviteOnly,
+  requestBuddy,
+  sendMessage,
+  setDefaultAvatar,
+  setToken,
+  toUserErrorMessage,
+  updateMe,
+  uploadAttachment,
+  uploadMyAvatar,
+} from "../service";

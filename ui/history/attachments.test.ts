@@ -1,0 +1,169 @@
+import { afterEach, describe, expect, it, vi } from "vitest";
+
+import { HTTP_BASE } from "../service";
+import { cacheNameOf, extensionForMime, isAttachmentId } from "./attachments";
+import { createHistoryStore } from "./store";
+import { ATTACHMENTS, setUp, tearDown } from "./testSupport";
+import type { Attachment } from "./types";
+
+afterEach(() => {
+  tearDown();
+  vi.unstubAllGlobals();
+});
+
+const SHA = "0123456789abcdef".repeat(4);
+const attachment = (fields: Partial<Attachment>): Attachment => ({
+  id: "a1",
+  mime: "image/png",
+  filename: "a.png",
+  sha256: SHA,
+  ...fields,
+});
+
+describe("names in the cache", () => {
+  it.each([
+    ["image/png", "png"],
+    ["IMAGE/PNG", "png"],
+    ["image/jpeg", "jpg"],
+    ["image/jpg", "bin"],
+    ["image/gif", "gif"],
+    ["image/WebP", "webp"],
+    ["application/pdf", "bin"],
+    ["constructor", "bin"],
+    [undefined, "bin"],
+  ])("the type %j gives the extension %j", (mime, extension) => {
+    expect(extensionForMime(mime)).toBe(extension);
+  });
+
+  it.each([
+    [SHA, SHA],
+    [SHA.toUpperCase(), SHA],
+    [SHA.slice(1), undefined],
+    [`${SHA}0`, undefined],
+    ["../x", undefined],
+    [`${SHA.slice(0, 10)}\0${SHA.slice(11)}`, undefined],
+    [`${SHA.slice(0, 62)}/x`, undefined],
+    ["g".repeat(64), undefined],
+    ["", undefined],
+    [undefined, undefined],
+  ])("the digest %j gives the name %j", (sha, name) => {
+    expect(cacheNameOf(sha)).toBe(name);
+  });
+
+  it.each([
+    ["a1", true],
+    ["..", false],
+    [".", false],
+    ["", false],
+    ["a/b", true],
+  ])("the id %j may be asked for: %j", (id, allowed) => {
+    expect(isAttachmentId(id)).toBe(allowed);
+  });
+});
+
+describe("cacheAttachment", () => {
+  it("caches only valid attachments, under the mapped extension, inside the cache folder", async () => {
+    const { host, store, deps } = setUp({ getToken: () => "tok" });
+    const hostile = [
+      attachment({ id: "p1", sha256: "../x" }),
+      attachment({ id: "p2", sha256: `${SHA.slice(0, 63)}\0` }),
+      attachment({ id: "p3", sha256: "AB".repeat(32) }),
+      attachment({ id: "..", sha256: "cd".repeat(32) }),
+      attachment({ id: "", sha256: "ce".repeat(32) }),
+      attachment({ id: ".", sha256: "cf".repeat(32) }),
+      attachment({ id: "p4", sha256: "ef".repeat(32), mime: "image/jpg" }),
+      attachment({ id: "p5", sha256: "12".repeat(32), mime: "IMAGE/JPEG" }),
+      attachment({ id: "p6", sha256: `../../${SHA.slice(6)}` }),
+    ];
+    const results = [];
+    for (const entry of hostile) results.push(await store.cacheAttachment(entry));
+
+    expect(results).toEqual([
+      undefined,
+      undefined,
+      `${ATTACHMENTS}/${"ab".repeat(32)}.png`,
+      undefined,
+      undefined,
+      undefined,
+      `${ATTACHMENTS}/${"ef".repeat(32)}.bin`,
+      `${ATTACHMENTS}/${"12".repeat(32)}.jpg`,
+      undefined,
+    ]);
+    expect(vi.mocked(deps.fetchAttachment).mock.calls.map(([id]) => id)).toEqual([
+      "p3",
+      "p4",
+      "p5",
+    ]);
+    const written = host.fs.history.filter((call) => call.op.startsWith("write"));
+    expect(written.map((call) => call.path)).toEqual([
+      `${ATTACHMENTS}/${"ab".repeat(32)}.png`,
+      `${ATTACHMENTS}/${"ef".repeat(32)}.bin`,
+      `${ATTACHMENTS}/${"12".repeat(32)}.jpg`,
+    ]);
+    const files = host.fs.list().filter((path) => !path.endsWith("/"));
+    expect(files.every((path) => path.startsWith(`${ATTACHMENTS}/`))).toBe(true);
+    expect(host.fs.readBytes(`${ATTACHMENTS}/${"ab".repeat(32)}.png`)).toEqual(
+      new Uint8Array([1, 2, 3]),
+    );
+  });
+
+  it("does not download a file it already has", async () => {
+    const { store, deps } = setUp({ getToken: () => "tok" });
+    const first = await store.cacheAttachment(attachment({ id: "a1" }));
+    const second = await store.cacheAttachment(attachment({ id: "a2", filename: "b.png" }));
+    expect(second).toBe(first);
+    expect(deps.fetchAttachment).toHaveBeenCalledTimes(1);
+    expect(deps.fetchAttachment).toHaveBeenCalledWith("a1", "tok");
+  });
+
+  it.each([
+    { title: "without a token", token: null, fetch: undefined, fail: false },
+    {
+      title: "when refused with 401",
+      token: "tok",
+      fetch: () => Promise.resolve({ ok: false, status: 401, bytes: new Uint8Array() }),
+      fail: false,
+    },
+    {
+      title: "when the download breaks off",
+      token: "tok",
+      fetch: () => Promise.reject(new Error("network")),
+      fail: false,
+    },
+    { title: "when the file cannot be written", token: "tok", fetch: undefined, fail: true },
+  ])("skips the file $title", async (row) => {
+    const { host, store } = setUp({
+      getToken: () => row.token,
+      ...(row.fetch ? { fetchAttachment: row.fetch } : {}),
+    });
+    if (row.fail) host.fs.failNext("writeFileBytes");
+    expect(await store.cacheAttachment(attachment({}))).toBeUndefined();
+    expect(host.fs.list().filter((path) => !path.endsWith("/"))).toEqual([]);
+  });
+
+  it("downloads with the bearer token from the service's attachment address", async () => {
+    const fetchStub = vi.fn(() => Promise.resolve(new Response(new Uint8Array([9, 8]))));
+    vi.stubGlobal("fetch", fetchStub);
+    const { host } = setUp();
+    const store = createHistoryStore({ myUserId: () => 5, getToken: () => "tok" });
+    const path = await store.cacheAttachment(attachment({ id: "a b/c" }));
+    expect(fetchStub).toHaveBeenCalledWith(`${HTTP_BASE}/attachments/a%20b%2Fc`, {
+      headers: { Authorization: "Bearer tok" },
+    });
+    expect(host.fs.readBytes(path ?? "")).toEqual(new Uint8Array([9, 8]));
+  });
+});
+
+describe("cacheAttachments", () => {
+  it("gives each attachment's copy, with the local path only when cached", async () => {
+    const { store } = setUp({ getToken: () => "tok" });
+    const good = attachment({ extra: "kept" } as Partial<Attachment>);
+    const bad = { ...attachment({ id: "b", sha256: "../x" }), localPath: "/etc/passwd" };
+    const cached = await store.cacheAttachments([good, bad]);
+    expect(cached).toEqual([
+      { ...good, localPath: `${ATTACHMENTS}/${SHA}.png` },
+      attachment({ id: "b", sha256: "../x" }),
+    ]);
+    expect(cached[0]).not.toBe(good);
+  });
+});

@@ -1,0 +1,85 @@
+// The attachment cache: one file per content, named after the service's SHA-256 digest.
+import { fileExists, joinPath, writeFileBytes } from "../foundation";
+import { attachmentsDir } from "./paths";
+import type { Attachment, CachedAttachment } from "./types";
+
+export interface AttachmentDownload {
+  ok: boolean;
+  status: number;
+  bytes: Uint8Array;
+}
+
+export type FetchAttachment = (id: string, token: string) => Promise<AttachmentDownload>;
+
+const EXTENSIONS: Record<string, string> = {
+  "image/png": "png",
+  "image/jpeg": "jpg",
+  "image/gif": "gif",
+  "image/webp": "webp",
+};
+
+const text = (value: unknown): string =>
+  value === undefined || value === null ? "" : String(value);
+
+// A missing type reads as "application/octet-stream", which is "bin" too.
+export function extensionForMime(mime: unknown): string {
+  const type = text(mime).toLowerCase();
+  return Object.hasOwn(EXTENSIONS, type) ? (EXTENSIONS[type] ?? "bin") : "bin";
+}
+
+// The digest as a file name: 64 hex digits, lower-cased; anything else gives none.
+export function cacheNameOf(sha256: unknown): string | undefined {
+  const sha = text(sha256);
+  return /^[0-9a-f]{64}$/i.test(sha) ? sha.toLowerCase() : undefined;
+}
+
+// An id that may stand as one step of the download address.
+export function isAttachmentId(id: unknown): boolean {
+  const value = text(id);
+  return value !== "" && value !== "." && value !== "..";
+}
+
+export interface AttachmentCacheDeps {
+  getToken: () => string | null | undefined;
+  fetchAttachment: FetchAttachment;
+}
+
+// The cached file's path, or none. Never fails: any failure skips the file.
+export async function cacheAttachment(
+  attachment: Attachment,
+  deps: AttachmentCacheDeps,
+): Promise<string | undefined> {
+  try {
+    const id = text(attachment.id);
+    const name = cacheNameOf(attachment.sha256);
+    if (!isAttachmentId(id) || name === undefined) return undefined;
+    const folder = await attachmentsDir();
+    const path = await joinPath(folder, `${name}.${extensionForMime(attachment.mime)}`);
+    if (!path.startsWith(folder) || path.length <= folder.length) return undefined;
+    const present = await fileExists(path).catch(() => false);
+    if (present) return path;
+    const token = deps.getToken();
+    if (!token) return undefined;
+    const download = await deps.fetchAttachment(id, token);
+    if (!download.ok) return undefined;
+    await writeFileBytes(path, download.bytes);
+    return path;
+  } catch {
+    return undefined;
+  }
+}
+
+// Each attachment in turn, in the stored form: a copy with `localPath` when it was cached.
+export async function cacheAttachments(
+  attachments: readonly Attachment[],
+  deps: AttachmentCacheDeps,
+): Promise<CachedAttachment[]> {
+  const cached: CachedAttachment[] = [];
+  for (const attachment of attachments) {
+    const fields: CachedAttachment = { ...attachment };
+    delete fields.localPath;
+    const localPath = await cacheAttachment(attachment, deps);
+    cached.push(localPath === undefined ? fields : { ...fields, localPath });
+  }
+  return cached;
+}

@@ -1,0 +1,218 @@
+// The day lists in memory and their files: one load per day, debounced and chained writes, and
+// "latest.json", which only moves forward.
+import { fileExists, readFileText, writeFileText } from "../foundation";
+import { isDayKey } from "./days";
+import { corruptDayFile, dayFile, latestDayFile } from "./paths";
+import { dayCacheKey, isRecordObject, mergeById } from "./records";
+import type { HistoryRecord } from "./types";
+
+export const FLUSH_DELAY_MS = 250;
+
+export interface DayFiles {
+  // Loads the day's list once; callers read it with `list` right after, in the same step.
+  ensureDay(me: number, buddy: number, day: string): Promise<void>;
+  list(me: number, buddy: number, day: string): readonly HistoryRecord[] | undefined;
+  setList(me: number, buddy: number, day: string, list: readonly HistoryRecord[]): void;
+  flushDay(me: number, buddy: number, day: string): Promise<boolean>;
+  scheduleDayFlush(me: number, buddy: number, day: string): void;
+  // Merges by id into the day and writes the file now; fails when the file is not written.
+  mergeIntoDay(
+    me: number,
+    buddy: number,
+    day: string,
+    records: readonly HistoryRecord[],
+  ): Promise<void>;
+  readLatestDay(me: number, buddy: number): Promise<string | undefined>;
+  // Writes only when `day` is later than the day latest.json names; a failure goes to the caller.
+  writeLatestDay(me: number, buddy: number, day: string): Promise<void>;
+  // Writes every pending day now and waits for every write, also those already running.
+  flushAll(pendingWork: () => readonly Promise<unknown>[]): Promise<void>;
+}
+
+const dayText = (list: readonly HistoryRecord[]) => JSON.stringify(list, null, 2);
+
+// A day file's records, or none when the text is not a JSON array of objects.
+function parseDayList(text: string): HistoryRecord[] | undefined {
+  try {
+    const parsed: unknown = JSON.parse(text);
+    return Array.isArray(parsed) && parsed.every(isRecordObject) ? parsed : undefined;
+  } catch {
+    return undefined;
+  }
+}
+
+function parseLatestDay(text: string): string | undefined {
+  try {
+    const parsed: unknown = JSON.parse(text);
+    if (!isRecordObject(parsed) || parsed.day === undefined || parsed.day === null)
+      return undefined;
+    const day = String(parsed.day).trim();
+    return isDayKey(day) ? day : undefined;
+  } catch {
+    return undefined;
+  }
+}
+
+export function createDayFiles(now: () => number): DayFiles {
+  const dayCacheRef = new Map<string, readonly HistoryRecord[]>();
+  const dayFlushTimersRef = new Map<string, ReturnType<typeof setTimeout>>();
+  const dayWriteChainsRef = new Map<string, Promise<boolean>>();
+  const dayLoads = new Map<string, Promise<void>>();
+  // Days whose file could neither be read nor kept aside: never written.
+  const unwritableDays = new Set<string>();
+  // Per conversation: the day latest.json names, as last read or written here.
+  const latestDays = new Map<string, string>();
+  const latestChains = new Map<string, Promise<unknown>>();
+
+  async function readDay(me: number, buddy: number, day: string): Promise<HistoryRecord[]> {
+    const key = dayCacheKey(me, buddy, day);
+    const path = await dayFile(me, buddy, day);
+    const exists = await fileExists(path).catch(() => true);
+    if (!exists) return [];
+    let text: string;
+    try {
+      text = await readFileText(path);
+    } catch {
+      unwritableDays.add(key);
+      return [];
+    }
+    const list = parseDayList(text);
+    if (list) return list;
+    // The host cannot rename: the damaged text is copied aside before the name is written again.
+    try {
+      await writeFileText(await corruptDayFile(me, buddy, day, now()), text);
+    } catch {
+      unwritableDays.add(key);
+    }
+    return [];
+  }
+
+  async function ensureDay(me: number, buddy: number, day: string): Promise<void> {
+    const key = dayCacheKey(me, buddy, day);
+    if (dayCacheRef.has(key)) return;
+    let loading = dayLoads.get(key);
+    if (!loading) {
+      loading = readDay(me, buddy, day)
+        .then((list) => void dayCacheRef.set(key, list))
+        .finally(() => dayLoads.delete(key));
+      dayLoads.set(key, loading);
+    }
+    await loading;
+  }
+
+  function flushDay(me: number, buddy: number, day: string): Promise<boolean> {
+    const key = dayCacheKey(me, buddy, day);
+    const previous = dayWriteChainsRef.get(key) ?? Promise.resolve(true);
+    const write = previous.then(async () => {
+      const list = dayCacheRef.get(key);
+      // A day never loaded is never written, and neither is one whose file could not be kept.
+      if (!list || unwritableDays.has(key)) return false;
+      try {
+        await writeFileText(await dayFile(me, buddy, day), dayText(list));
+        return true;
+      } catch {
+        return false;
+      }
+    });
+    dayWriteChainsRef.set(key, write);
+    return write;
+  }
+
+  function scheduleDayFlush(me: number, buddy: number, day: string): void {
+    const key = dayCacheKey(me, buddy, day);
+    clearTimeout(dayFlushTimersRef.get(key));
+    dayFlushTimersRef.delete(key);
+    if (unwritableDays.has(key)) return;
+    const timer = setTimeout(() => {
+      dayFlushTimersRef.delete(key);
+      void flushDay(me, buddy, day);
+    }, FLUSH_DELAY_MS);
+    dayFlushTimersRef.set(key, timer);
+  }
+
+  async function mergeIntoDay(
+    me: number,
+    buddy: number,
+    day: string,
+    records: readonly HistoryRecord[],
+  ): Promise<void> {
+    await ensureDay(me, buddy, day);
+    const key = dayCacheKey(me, buddy, day);
+    if (unwritableDays.has(key)) throw new Error("the day file cannot be written");
+    dayCacheRef.set(key, mergeById(dayCacheRef.get(key) ?? [], records));
+    if (!(await flushDay(me, buddy, day))) throw new Error("the day file was not written");
+  }
+
+  async function readLatestFile(me: number, buddy: number): Promise<string | undefined> {
+    const path = await latestDayFile(me, buddy);
+    if (!(await fileExists(path).catch(() => false))) return undefined;
+    try {
+      return parseLatestDay(await readFileText(path));
+    } catch {
+      return undefined;
+    }
+  }
+
+  const conversation = (me: number, buddy: number) => `${me}:${buddy}`;
+
+  async function readLatestDay(me: number, buddy: number): Promise<string | undefined> {
+    const key = conversation(me, buddy);
+    await latestChains.get(key);
+    try {
+      return latestDays.get(key) ?? (await readLatestFile(me, buddy));
+    } catch {
+      return undefined;
+    }
+  }
+
+  function writeLatestDay(me: number, buddy: number, day: string): Promise<void> {
+    const key = conversation(me, buddy);
+    const write = (latestChains.get(key) ?? Promise.resolve()).then(async () => {
+      const named = latestDays.get(key) ?? (await readLatestFile(me, buddy));
+      if (named !== undefined) {
+        latestDays.set(key, named);
+        if (day <= named) return;
+      }
+      await writeFileText(await latestDayFile(me, buddy), JSON.stringify({ day }, null, 2));
+      latestDays.set(key, day);
+    });
+    latestChains.set(
+      key,
+      write.catch(() => undefined),
+    );
+    return write;
+  }
+
+  async function flushAll(pendingWork: () => readonly Promise<unknown>[]): Promise<void> {
+    for (let round = 0; round < 100; round += 1) {
+      await Promise.allSettled(pendingWork());
+      for (const [key, timer] of [...dayFlushTimersRef]) {
+        clearTimeout(timer);
+        dayFlushTimersRef.delete(key);
+        const [me, buddy, day] = key.split(":");
+        void flushDay(Number(me), Number(buddy), day ?? "");
+      }
+      const writes = [...dayWriteChainsRef.values(), ...latestChains.values()];
+      await Promise.allSettled(writes);
+      const after = [...dayWriteChainsRef.values(), ...latestChains.values()];
+      const settled =
+        dayFlushTimersRef.size === 0 &&
+        pendingWork().length === 0 &&
+        after.length === writes.length &&
+        after.every((write, i) => write === writes[i]);
+      if (settled) return;
+    }
+  }
+
+  return {
+    ensureDay,
+    list: (me, buddy, day) => dayCacheRef.get(dayCacheKey(me, buddy, day)),
+    setList: (me, buddy, day, list) => void dayCacheRef.set(dayCacheKey(me, buddy, day), list),
+    flushDay,
+    scheduleDayFlush,
+    mergeIntoDay,
+    readLatestDay,
+    writeLatestDay,
+    flushAll,
+  };
+}

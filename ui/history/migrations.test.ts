@@ -1,0 +1,224 @@
+process.env.TZ = "Europe/Copenhagen";
+
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+
+import { DEFAULT_SETTINGS, type Settings } from "../foundation";
+import {
+  BUDDY,
+  conversationDir,
+  dayPath,
+  dayText,
+  HISTORY,
+  latestPath,
+  localTime,
+  ME,
+  record,
+  setUp,
+  tearDown,
+} from "./testSupport";
+import type { HistoryRecord } from "./types";
+
+const D1 = "2024-03-10";
+const D2 = "2024-03-11";
+const TODAY = "2024-03-14";
+const legacyPath = (buddy = BUDDY) => `${HISTORY}/${buddy}.json`;
+const at = (day: string, hour: number) => {
+  const [y, m, d] = day.split("-").map(Number);
+  return localTime(y ?? 0, m ?? 0, d ?? 0, hour);
+};
+
+beforeEach(() => {
+  vi.useFakeTimers();
+  vi.setSystemTime(localTime(2024, 3, 14, 18));
+});
+
+afterEach(tearDown);
+
+const withChatHistory = (chatHistory: unknown): Settings => ({
+  ...structuredClone(DEFAULT_SETTINGS),
+  profile: { ...structuredClone(DEFAULT_SETTINGS.profile), chatHistory },
+});
+
+describe("migrateLegacyHistoryFile", () => {
+  it("merges the older file by id into the day files already there", async () => {
+    const { host, store, ids } = setUp();
+    const x = record("x", at(D1, 10));
+    const y = record("y", at(D1, 14));
+    host.fs.write(dayPath(D1), dayText([x, y]));
+    host.fs.write(latestPath(), "not json");
+    const legacy = [
+      record("w", at(D2, 9)),
+      record("x", at(D1, 10), { body: "older copy" }),
+      record("z", at(D1, 8), { messageType: "nudge", extra: 1 }),
+      { id: "t", dir: "in", body: "no time" },
+      "garbage",
+    ];
+    host.fs.write(legacyPath(), JSON.stringify(legacy));
+
+    await store.appendHistory(BUDDY, record("new", at(D2, 20)));
+    await store.flushAll();
+
+    expect(JSON.parse(host.fs.read(dayPath(D1)) ?? "")).toEqual([legacy[2], x, y]);
+    expect(ids(dayPath(D2))).toEqual(["w", "new"]);
+    expect(ids(dayPath(TODAY))).toEqual(["t"]);
+    expect(JSON.parse(host.fs.read(latestPath()) ?? "")).toEqual({ day: TODAY });
+    expect(host.fs.read(legacyPath())).toBe(JSON.stringify(legacy));
+  });
+
+  it("keeps the newest 250 of the union, sorted by time", async () => {
+    const { host, store, ids } = setUp();
+    const held = Array.from({ length: 200 }, (_, i) => record(`h${i}`, at(D1, 0) + i * 2));
+    const older = Array.from({ length: 100 }, (_, i) => record(`o${i}`, at(D1, 0) + i * 2 + 1));
+    host.fs.write(dayPath(D1), dayText(held));
+    host.fs.write(legacyPath(), JSON.stringify([...older, ...held.slice(0, 10)]));
+    await store.migrateLegacyHistoryFile(ME, BUDDY);
+
+    const union = [...held, ...older].sort((a, b) => a.ts - b.ts).map((entry) => entry.id);
+    expect(ids(dayPath(D1))).toEqual(union.slice(-250));
+    expect(new Set(ids(dayPath(D1))).size).toBe(250);
+  });
+
+  it("runs once, also for appends that arrive while it runs", async () => {
+    const { host, store, ids } = setUp({
+      getMessageHistory: () => Promise.resolve({ messages: [] }),
+    });
+    host.fs.write(legacyPath(), JSON.stringify([record("a", at(D1, 9))]));
+    await Promise.all([
+      store.appendHistory(BUDDY, record("b", at(TODAY, 9))),
+      store.appendHistory(BUDDY, record("c", at(TODAY, 10))),
+      store.loadChatHistory(BUDDY, 250),
+    ]);
+    await store.appendHistory(BUDDY, record("d", at(TODAY, 11)));
+    await store.flushAll();
+    const reads = host.fs.history.filter(
+      (call) => call.op === "readFileText" && call.path === legacyPath(),
+    );
+    expect(reads).toHaveLength(1);
+    expect(ids(dayPath(D1))).toEqual(["a"]);
+    expect(ids(dayPath(TODAY))).toEqual(["b", "c", "d"]);
+  });
+
+  it("leaves a conversation with latest.json alone", async () => {
+    const { host, store } = setUp();
+    host.fs.write(latestPath(), JSON.stringify({ day: D2 }));
+    host.fs.write(legacyPath(), JSON.stringify([record("a", at(D1, 9))]));
+    await store.migrateLegacyHistoryFile(ME, BUDDY);
+    expect(host.fs.exists(dayPath(D1))).toBe(false);
+  });
+
+  it("writes no latest.json when a day is not written, and tries again next time", async () => {
+    const { host, store, ids } = setUp();
+    host.fs.write(legacyPath(), JSON.stringify([record("a", at(D1, 9)), record("b", at(D2, 9))]));
+    const stop = host.fs.failWhen(
+      (call) => call.op === "writeFileText" && call.path === dayPath(D2),
+    );
+    await store.migrateLegacyHistoryFile(ME, BUDDY);
+    expect(host.fs.exists(latestPath())).toBe(false);
+    expect(ids(dayPath(D1))).toEqual(["a"]);
+    stop();
+    await store.migrateLegacyHistoryFile(ME, BUDDY);
+    expect(ids(dayPath(D1))).toEqual(["a"]);
+    expect(ids(dayPath(D2))).toEqual(["b"]);
+    expect(JSON.parse(host.fs.read(latestPath()) ?? "")).toEqual({ day: D2 });
+  });
+});
+
+describe("migrateProfileChatHistory", () => {
+  it("merges into existing day files, after the buddy's older file, and saves without it", async () => {
+    const { host, store, ids, deps } = setUp();
+    host.fs.write(dayPath(D1), dayText([record("file", at(D1, 12))]));
+    host.fs.write(legacyPath(), JSON.stringify([record("legacy", at(D1, 11))]));
+    const settingsRecords: HistoryRecord[] = [
+      record("file", at(D1, 12), { body: "copy" }),
+      record("s1", at(D1, 13)),
+      record("s0", at(D1, 7)),
+      record("s2", at(D2, 9)),
+    ];
+    const settings = withChatHistory({
+      [BUDDY]: settingsRecords,
+      x: [record("skip", 1)],
+      "0": [record("skip", 1)],
+      "1.5": [record("skip", 1)],
+      "8": [],
+      "9": "not a list",
+    });
+
+    const result = await store.migrateProfileChatHistory(settings);
+    await store.flushAll();
+
+    expect(ids(dayPath(D1))).toEqual(["s0", "legacy", "file", "s1"]);
+    expect(ids(dayPath(D2))).toEqual(["s2"]);
+    expect(JSON.parse(host.fs.read(latestPath()) ?? "")).toEqual({ day: D2 });
+    expect(Object.hasOwn(result.profile, "chatHistory")).toBe(false);
+    expect(result).toEqual({ ...settings, profile: { ...DEFAULT_SETTINGS.profile } });
+    expect(deps.saveSettings).toHaveBeenCalledTimes(1);
+    expect(deps.saveSettings).toHaveBeenCalledWith(result);
+    expect(host.fs.list().filter((path) => path.startsWith(`${HISTORY}/u_${ME}/b_`))).toEqual([
+      `${conversationDir()}/`,
+      dayPath(D1),
+      dayPath(D2),
+      latestPath(),
+    ]);
+  });
+
+  it.each([
+    { title: "is missing", chatHistory: undefined },
+    { title: "is not an object", chatHistory: "text" },
+    { title: "is a list", chatHistory: [[record("a", 1)]] },
+    { title: "has no keys", chatHistory: {} },
+  ])("returns the settings as they are when the section $title", async ({ chatHistory }) => {
+    const { host, store, deps } = setUp();
+    const settings = withChatHistory(chatHistory);
+    expect(await store.migrateProfileChatHistory(settings)).toBe(settings);
+    expect(deps.saveSettings).not.toHaveBeenCalled();
+    expect(host.fs.list()).toEqual([]);
+  });
+
+  it("keeps the section while no own id is known, and migrates it once one is", async () => {
+    let mine = 0;
+    const { host, store, ids, deps } = setUp({ myUserId: () => mine });
+    const settings = withChatHistory({ [BUDDY]: [record("s", at(D1, 9))] });
+
+    const result = await store.migrateProfileChatHistory(settings);
+    expect(result).toBe(settings);
+    expect(result.profile.chatHistory).toEqual({ [BUDDY]: [record("s", at(D1, 9))] });
+    expect(deps.saveSettings).not.toHaveBeenCalled();
+    expect(host.fs.list()).toEqual([]);
+    expect(await store.migratePendingChatHistory()).toBe(false);
+
+    mine = ME;
+    expect(await store.migratePendingChatHistory()).toBe(true);
+    expect(ids(dayPath(D1))).toEqual(["s"]);
+    expect(await store.migratePendingChatHistory()).toBe(true);
+  });
+
+  it("keeps a section whose migration failed, and the next append with an own id retries it", async () => {
+    const { host, store, ids, deps } = setUp();
+    const settings = withChatHistory({ [BUDDY]: [record("s", at(D1, 9))] });
+    const stop = host.fs.failWhen((call) => call.op === "writeFileText");
+    expect(await store.migrateProfileChatHistory(settings)).toBe(settings);
+    expect(deps.saveSettings).not.toHaveBeenCalled();
+    stop();
+
+    await store.appendHistory(BUDDY, record("live", at(TODAY, 9)));
+    await store.flushAll();
+    expect(ids(dayPath(D1))).toEqual(["s"]);
+    expect(ids(dayPath(TODAY))).toEqual(["live"]);
+    expect(JSON.parse(host.fs.read(latestPath()) ?? "")).toEqual({ day: TODAY });
+  });
+
+  it("does not hide a buddy's older file behind latest.json when that file cannot be migrated", async () => {
+    const { host, store } = setUp();
+    host.fs.write(legacyPath(), JSON.stringify([record("legacy", at(D1, 9))]));
+    const stop = host.fs.failWhen(
+      (call) => call.op === "readFileText" && call.path === legacyPath(),
+    );
+    const settings = withChatHistory({ [BUDDY]: [record("s", at(D2, 9))] });
+    expect(await store.migrateProfileChatHistory(settings)).toBe(settings);
+    expect(host.fs.exists(latestPath())).toBe(false);
+    stop();
+    expect(await store.migratePendingChatHistory()).toBe(true);
+    expect(host.fs.exists(dayPath(D1))).toBe(true);
+    expect(host.fs.exists(dayPath(D2))).toBe(true);
+  });
+});

@@ -1,0 +1,62 @@
+process.env.TZ = "Europe/Copenhagen";
+
+import { describe, expect, it } from "vitest";
+
+import { DAY_FILE_CAP, dayCacheKey, groupByDay, idOf, keepLast250, mergeById } from "./records";
+import type { HistoryRecord } from "./types";
+
+const entry = (id: string, ts: number, body = id): HistoryRecord => ({ id, dir: "in", body, ts });
+
+describe("day lists", () => {
+  it("caps at 250, keeping the last", () => {
+    const list = Array.from({ length: 251 }, (_, i) => i + 1);
+    expect(DAY_FILE_CAP).toBe(250);
+    expect(keepLast250(list)).toEqual(list.slice(1));
+    expect(keepLast250([1, 2])).toEqual([1, 2]);
+    expect(dayCacheKey(5, 7, "2024-03-14")).toBe("5:7:2024-03-14");
+  });
+
+  it.each([
+    [{ id: "a" }, "a"],
+    [{ id: 12 }, "12"],
+    [{ id: null }, ""],
+    [{}, ""],
+    [null, ""],
+  ])("the id of %j is %j", (value, id) => {
+    expect(idOf(value)).toBe(id);
+  });
+
+  it("merges by id, held records first, sorted by time and stable", () => {
+    const held = [entry("b", 20), entry("a", 10, "held")];
+    const incoming = [
+      entry("a", 10, "copy"),
+      entry("c", 10),
+      entry("d", 5),
+      entry("d", 6, "twin"),
+      { ...entry("", 1), id: "" },
+      { ...entry("", 1), id: "" },
+    ];
+    expect(mergeById(held, incoming).map((r) => `${r.id}:${r.body}`)).toEqual([
+      ":",
+      ":",
+      "d:d",
+      "a:held",
+      "c:c",
+      "b:b",
+    ]);
+  });
+
+  it("groups by local day in ascending order, undated records under now", () => {
+    const now = Date.UTC(2024, 2, 14, 12);
+    const records = [
+      entry("late", Date.UTC(2024, 2, 13, 22, 59, 59)),
+      entry("undated", 0),
+      entry("early", Date.UTC(2024, 2, 12, 23, 0, 1)),
+      entry("next", Date.UTC(2024, 2, 13, 23, 0, 0)),
+    ];
+    expect(groupByDay(records, now).map(([day, list]) => [day, list.map((r) => r.id)])).toEqual([
+      ["2024-03-13", ["late", "early"]],
+      ["2024-03-14", ["undated", "next"]],
+    ]);
+  });
+});

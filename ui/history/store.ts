@@ -1,0 +1,311 @@
+// The main window's local chat history: appends, attachment paths, migrations, history requests
+// and the attachment cache, over the day lists it keeps in memory.
+import {
+  fileExists,
+  readFileText,
+  type Settings,
+  saveSettings,
+  stripLegacyChatHistory,
+} from "../foundation";
+import { getMessageHistory, getToken, HTTP_BASE } from "../service";
+import {
+  type AttachmentDownload,
+  cacheAttachment,
+  cacheAttachments,
+  type FetchAttachment,
+} from "./attachments";
+import { type GetMessageHistory, loadChatHistory } from "./chatHistory";
+import { createDayFiles } from "./dayFiles";
+import { dayKeyOf, isDayKey, timeOf } from "./days";
+import { isUserId, tokenSubject } from "./ids";
+import { legacyHistoryFile } from "./paths";
+import { groupByDay, idOf, isRecordObject, keepLast250 } from "./records";
+import type { Attachment, CachedAttachment, HistoryBatch, HistoryRecord } from "./types";
+
+export interface HistoryStoreDeps {
+  // The loaded profile's id, 0 while unknown.
+  myUserId: () => number;
+  getToken?: () => string | null | undefined;
+  getMessageHistory?: GetMessageHistory;
+  fetchAttachment?: FetchAttachment;
+  saveSettings?: (settings: Settings) => Promise<void>;
+  now?: () => number;
+}
+
+export interface HistoryStore {
+  // The token's "sub", else the loaded profile's id, else 0; only positive safe integers count.
+  currentUserId(): number;
+  appendHistory(buddyUserId: number, record: HistoryRecord): Promise<void>;
+  setMessageAttachments(
+    buddyUserId: number,
+    msgId: string,
+    attachments: readonly CachedAttachment[],
+    ts?: number,
+  ): Promise<void>;
+  loadDay(me: number, buddy: number, day: string): Promise<readonly HistoryRecord[]>;
+  readLatestDay(me: number, buddy: number): Promise<string | undefined>;
+  migrateLegacyHistoryFile(me: number, buddy: number): Promise<void>;
+  // Without an own id, or when it fails, the settings come back unchanged (with "chatHistory")
+  // and the store keeps the section to migrate later.
+  migrateProfileChatHistory(settings: Settings): Promise<Settings>;
+  // Migrates a kept "chatHistory" section; true when none is left.
+  migratePendingChatHistory(): Promise<boolean>;
+  loadChatHistory(buddyUserId: number, limit?: number): Promise<HistoryBatch>;
+  cacheAttachment(attachment: Attachment): Promise<string | undefined>;
+  cacheAttachments(attachments: readonly Attachment[]): Promise<CachedAttachment[]>;
+  // Writes every pending day file now; settles when every write has finished.
+  flushAll(): Promise<void>;
+}
+
+async function downloadAttachment(id: string, token: string): Promise<AttachmentDownload> {
+  const response = await fetch(`${HTTP_BASE}/attachments/${encodeURIComponent(id)}`, {
+    headers: { Authorization: `Bearer ${token}` },
+  });
+  const bytes = response.ok ? new Uint8Array(await response.arrayBuffer()) : new Uint8Array();
+  return { ok: response.ok, status: response.status, bytes };
+}
+
+const isSection = (value: unknown): value is Record<string, unknown> =>
+  isRecordObject(value) && Object.keys(value).length > 0;
+
+export function createHistoryStore(deps: HistoryStoreDeps): HistoryStore {
+  const now = deps.now ?? (() => Date.now());
+  const readToken = deps.getToken ?? getToken;
+  const save = deps.saveSettings ?? saveSettings;
+  const cacheDeps = {
+    getToken: readToken,
+    fetchAttachment: deps.fetchAttachment ?? downloadAttachment,
+  };
+  const days = createDayFiles(now);
+
+  // Appends still running, by own id, buddy and record id; and every change still running.
+  const pendingAppends = new Map<string, Promise<void>>();
+  const running = new Set<Promise<unknown>>();
+  const legacyMigrations = new Map<string, Promise<boolean>>();
+  let pendingChatHistory: Record<string, unknown> | undefined;
+  let pendingRun: Promise<boolean> | undefined;
+  let autoRetriedFor = 0;
+
+  function track<T>(work: Promise<T>): Promise<T> {
+    running.add(work);
+    void work.finally(() => running.delete(work)).catch(() => undefined);
+    return work;
+  }
+
+  function currentUserId(): number {
+    let sub: number | undefined;
+    try {
+      sub = tokenSubject(readToken());
+    } catch {
+      sub = undefined;
+    }
+    if (isUserId(sub)) return sub;
+    const own = deps.myUserId();
+    return isUserId(own) ? own : 0;
+  }
+
+  const appendKey = (me: number, buddy: number, id: string) => `${me}:${buddy}:${id}`;
+
+  // Records of one buddy into their day files, merged by id; then latest.json.
+  async function migrateRecords(me: number, buddy: number, records: readonly HistoryRecord[]) {
+    const groups = groupByDay(records, now());
+    for (const [day, list] of groups) await days.mergeIntoDay(me, buddy, day, list);
+    const last = groups.at(-1);
+    if (last) await days.writeLatestDay(me, buddy, last[0]);
+  }
+
+  // True when the conversation needs no migration of its older file (any more).
+  function migrateLegacy(me: number, buddy: number): Promise<boolean> {
+    if (!isUserId(me) || !isUserId(buddy)) return Promise.resolve(false);
+    const key = `${me}:${buddy}`;
+    const runningMigration = legacyMigrations.get(key);
+    if (runningMigration) return runningMigration;
+    const migration = (async () => {
+      try {
+        if ((await days.readLatestDay(me, buddy)) !== undefined) return true;
+        const path = await legacyHistoryFile(buddy);
+        if (!(await fileExists(path).catch(() => true))) return true;
+        const parsed: unknown = JSON.parse(await readFileText(path));
+        const records = Array.isArray(parsed) ? parsed.filter(isRecordObject) : [];
+        if (records.length > 0) await migrateRecords(me, buddy, records);
+        return true;
+      } catch {
+        return false;
+      }
+    })().finally(() => legacyMigrations.delete(key));
+    legacyMigrations.set(key, migration);
+    return migration;
+  }
+
+  // Each buddy's older file goes first, so that latest.json written here cannot hide it.
+  async function migrateChatHistoryMap(me: number, history: Record<string, unknown>) {
+    try {
+      for (const [key, value] of Object.entries(history)) {
+        const buddy = Number(key);
+        if (!isUserId(buddy)) continue;
+        const records = Array.isArray(value) ? value.filter(isRecordObject) : [];
+        if (records.length === 0) continue;
+        if (!(await migrateLegacy(me, buddy))) return false;
+        await migrateRecords(me, buddy, records);
+      }
+      return true;
+    } catch {
+      return false;
+    }
+  }
+
+  function migratePendingChatHistory(): Promise<boolean> {
+    if (pendingChatHistory === undefined) return Promise.resolve(true);
+    pendingRun ??= track(
+      (async () => {
+        const history = pendingChatHistory;
+        const me = currentUserId();
+        if (history === undefined) return true;
+        if (!me || !(await migrateChatHistoryMap(me, history))) return false;
+        if (pendingChatHistory === history) pendingChatHistory = undefined;
+        return true;
+      })().finally(() => (pendingRun = undefined)),
+    );
+    return pendingRun;
+  }
+
+  // A kept section is tried once more by the first operation that knows a new own id.
+  async function retryPendingChatHistory(me: number): Promise<void> {
+    if (pendingChatHistory === undefined || autoRetriedFor === me) return;
+    autoRetriedFor = me;
+    await migratePendingChatHistory();
+  }
+
+  async function migrateProfileChatHistory(settings: Settings): Promise<Settings> {
+    const history: unknown = isRecordObject(settings.profile)
+      ? settings.profile.chatHistory
+      : undefined;
+    if (!isSection(history)) return settings;
+    const me = currentUserId();
+    if (!me || !(await track(migrateChatHistoryMap(me, history)))) {
+      pendingChatHistory = history;
+      return settings;
+    }
+    pendingChatHistory = undefined;
+    const migrated = stripLegacyChatHistory(settings);
+    await save(migrated).catch(() => undefined);
+    return migrated;
+  }
+
+  async function addRecord(me: number, buddy: number, record: HistoryRecord): Promise<void> {
+    try {
+      await retryPendingChatHistory(me);
+      const day = dayKeyOf(timeOf(record.ts, now()));
+      await migrateLegacy(me, buddy);
+      await days.ensureDay(me, buddy, day);
+      // Read and replace in one step: other appends of the day resume in between awaits.
+      const list = days.list(me, buddy, day) ?? [];
+      const id = idOf(record);
+      if (id === "" || !list.some((held) => idOf(held) === id)) {
+        days.setList(me, buddy, day, keepLast250([...list, { ...record }]));
+      }
+      // The day file is written even when latest.json cannot be.
+      await days.writeLatestDay(me, buddy, day).catch(() => undefined);
+      days.scheduleDayFlush(me, buddy, day);
+    } catch {
+      // Never fails; what is in memory stays.
+    }
+  }
+
+  function appendHistory(buddyUserId: number, record: HistoryRecord): Promise<void> {
+    const me = currentUserId();
+    if (!me || !isUserId(buddyUserId) || !isRecordObject(record)) return Promise.resolve();
+    const work = track(addRecord(me, buddyUserId, record));
+    const id = idOf(record);
+    if (id !== "") {
+      const key = appendKey(me, buddyUserId, id);
+      pendingAppends.set(key, work);
+      void work.finally(() => {
+        if (pendingAppends.get(key) === work) pendingAppends.delete(key);
+      });
+    }
+    return work;
+  }
+
+  async function replaceAttachments(
+    me: number,
+    buddy: number,
+    msgId: string,
+    attachments: readonly CachedAttachment[],
+    ts: number | undefined,
+  ): Promise<void> {
+    try {
+      // The record may still be on its way in.
+      await pendingAppends.get(appendKey(me, buddy, msgId));
+      const day = Number(ts) ? dayKeyOf(timeOf(ts, now())) : await days.readLatestDay(me, buddy);
+      if (day === undefined) return;
+      await days.ensureDay(me, buddy, day);
+      const list = days.list(me, buddy, day) ?? [];
+      const index = list.findIndex((held) => idOf(held) === msgId);
+      const found = list[index];
+      if (!found) return;
+      const next = [...list];
+      next[index] = { ...found, attachments: attachments.map((attachment) => ({ ...attachment })) };
+      days.setList(me, buddy, day, next);
+      days.scheduleDayFlush(me, buddy, day);
+    } catch {
+      // Never fails.
+    }
+  }
+
+  function setMessageAttachments(
+    buddyUserId: number,
+    msgId: string,
+    attachments: readonly CachedAttachment[],
+    ts?: number,
+  ): Promise<void> {
+    const me = currentUserId();
+    const id = idOf({ id: msgId });
+    if (!me || !isUserId(buddyUserId) || id === "" || !Array.isArray(attachments)) {
+      return Promise.resolve();
+    }
+    return track(replaceAttachments(me, buddyUserId, id, attachments, ts));
+  }
+
+  async function loadDay(me: number, buddy: number, day: string) {
+    if (!isUserId(me) || !isUserId(buddy) || !isDayKey(day)) return [];
+    try {
+      await days.ensureDay(me, buddy, day);
+      return days.list(me, buddy, day) ?? [];
+    } catch {
+      return [];
+    }
+  }
+
+  async function readLatestDay(me: number, buddy: number) {
+    if (!isUserId(me) || !isUserId(buddy)) return undefined;
+    return days.readLatestDay(me, buddy);
+  }
+
+  return {
+    currentUserId,
+    appendHistory,
+    setMessageAttachments,
+    loadDay,
+    readLatestDay,
+    migrateLegacyHistoryFile: async (me, buddy) => void (await migrateLegacy(me, buddy)),
+    migrateProfileChatHistory,
+    migratePendingChatHistory,
+    async loadChatHistory(buddyUserId, limit) {
+      const me = currentUserId();
+      if (me) await retryPendingChatHistory(me);
+      return loadChatHistory(buddyUserId, limit, {
+        currentUserId,
+        now,
+        getMessageHistory: deps.getMessageHistory ?? getMessageHistory,
+        appendHistory,
+        migrateLegacyHistoryFile: async (own, buddy) => void (await migrateLegacy(own, buddy)),
+        loadDay,
+        readLatestDay,
+      });
+    },
+    cacheAttachment: (attachment) => cacheAttachment(attachment, cacheDeps),
+    cacheAttachments: (attachments) => cacheAttachments(attachments, cacheDeps),
+    flushAll: () => days.flushAll(() => [...running]),
+  };
+}

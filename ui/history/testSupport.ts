@@ -1,0 +1,74 @@
+// Shared set-up of the history tests: a fake host with its memory file system, and one store.
+import { vi } from "vitest";
+
+import { installHostBackend } from "../foundation";
+import { createFakeHost, type FakeHost } from "../testing";
+import type { AttachmentDownload } from "./attachments";
+import { createHistoryStore, type HistoryStore, type HistoryStoreDeps } from "./store";
+import type { HistoryRecord } from "./types";
+
+export const ME = 5;
+export const BUDDY = 7;
+export const PRODUCT = "/home/user/.local/share/im.nuvik/Nuvik";
+export const HISTORY = `${PRODUCT}/history`;
+export const ATTACHMENTS = `${PRODUCT}/attachments`;
+
+export const conversationDir = (me = ME, buddy = BUDDY) => `${HISTORY}/u_${me}/b_${buddy}`;
+export const dayPath = (day: string, me = ME, buddy = BUDDY) =>
+  `${conversationDir(me, buddy)}/${day}.json`;
+export const latestPath = (me = ME, buddy = BUDDY) => `${conversationDir(me, buddy)}/latest.json`;
+
+// Local time, in the test's time zone.
+export const localTime = (y: number, m: number, d: number, h = 12, min = 0, s = 0) =>
+  new Date(y, m - 1, d, h, min, s).getTime();
+
+export function record(id: string, ts: number, fields: Partial<HistoryRecord> = {}) {
+  const entry: HistoryRecord = { id, dir: "in", body: `text ${id}`, ts, ...fields };
+  return entry;
+}
+
+export const dayText = (records: readonly unknown[]) => JSON.stringify(records, null, 2);
+
+const DOWNLOAD: AttachmentDownload = { ok: true, status: 200, bytes: new Uint8Array([1, 2, 3]) };
+
+export interface Setup {
+  host: FakeHost;
+  store: HistoryStore;
+  deps: Required<HistoryStoreDeps>;
+  ids(path: string): string[];
+  writesTo(path: string): number;
+}
+
+export function setUp(overrides: Partial<HistoryStoreDeps> = {}): Setup {
+  const host = createFakeHost();
+  installHostBackend(host.window("main"));
+  const deps: Required<HistoryStoreDeps> = {
+    myUserId: () => ME,
+    getToken: () => null,
+    getMessageHistory: vi.fn(() => Promise.reject(new Error("not asked"))),
+    fetchAttachment: vi.fn(() => Promise.resolve(DOWNLOAD)),
+    saveSettings: vi.fn(() => Promise.resolve()),
+    now: () => Date.now(),
+    ...overrides,
+  };
+  const store = createHistoryStore(deps);
+  return {
+    host,
+    store,
+    deps,
+    ids: (path) => {
+      const text = host.fs.read(path);
+      if (text === undefined) throw new Error(`no file ${path}`);
+      return (JSON.parse(text) as { id: string }[]).map((entry) => entry.id);
+    },
+    writesTo(path) {
+      const writes = host.fs.history.filter((call) => call.op === "writeFileText");
+      return writes.filter((call) => call.path === path).length;
+    },
+  };
+}
+
+export function tearDown(): void {
+  installHostBackend(undefined);
+  vi.useRealTimers();
+}

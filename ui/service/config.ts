@@ -1,0 +1,37 @@
+// The service's base addresses. Both are fixed when the page loads; the build may override them.
+
+export const DEFAULT_HTTP_BASE = "https://api.nuvik.im";
+
+// The build's Vite variables; any failure reading them gives nothing.
+export function readBuildSetting(name: string, env: unknown = import.meta.env): string | undefined {
+  try {
+    if (typeof env !== "object" || env === null) return undefined;
+    const value: unknown = (env as Record<string, unknown>)[name];
+    return typeof value === "string" && value !== "" ? value : undefined;
+  } catch {
+    return undefined;
+  }
+}
+
+export function deriveWsUrl(base: string): string {
+  const trimmed = base.endsWith("/") ? base.slice(0, -1) : base;
+  if (trimmed.startsWith("https://")) return `wss://${trimmed.slice("https://".length)}/ws`;
+  if (trimmed.startsWith("http://")) return `ws://${trimmed.slice("http://".length)}/ws`;
+  if (trimmed.startsWith("wss://") || trimmed.startsWith("ws://")) return `${trimmed}/ws`;
+  return `ws://${trimmed}/ws`;
+}
+
+export const HTTP_BASE: string = readBuildSetting("VITE_NUVIK_HTTP_BASE") ?? DEFAULT_HTTP_BASE;
+
+export const WS_URL: string = readBuildSetting("VITE_NUVIK_WS_URL") ?? deriveWsUrl(HTTP_BASE);
+
+let testHttpBase: string | undefined;
+
+// The base every request of this folder is built on: HTTP_BASE, unless a test points it elsewhere.
+export function httpBase(): string {
+  return testHttpBase ?? HTTP_BASE;
+}
+
+export function setHttpBaseForTests(base: string | undefined): void {
+  testHttpBase = base;
+}
