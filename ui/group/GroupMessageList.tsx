@@ -1,0 +1,51 @@
+// The lines of a group chat: messages as plain text, and who joined or left.
+import { useRef } from "react";
+
+import { useTranslator } from "../foundation";
+import { type GroupMessage, lineKeys, participantLineText } from "./groupMessages";
+import {
+  listStyle,
+  messageBodyStyle,
+  messageHeadStyle,
+  messageStyle,
+  noMessagesStyle,
+  participantLineStyle,
+} from "./groupStyles";
+import { formatShortTime, textOr } from "./groupText";
+import { useScrollToEnd } from "./useScrollToEnd";
+
+function GroupLine({ line }: { line: GroupMessage }) {
+  if (line.system) {
+    return (
+      <div style={participantLineStyle} data-line="participant">
+        {participantLineText(line.system)}
+      </div>
+    );
+  }
+  return (
+    <div style={messageStyle} data-line="message" data-msg-id={line.id}>
+      <div style={messageHeadStyle}>
+        <strong>{line.fromName}</strong>
+        {` \u00b7 ${formatShortTime(line.ts)}`}
+      </div>
+      <div style={messageBodyStyle}>{line.body}</div>
+    </div>
+  );
+}
+
+export function GroupMessageList({ lines }: { lines: readonly GroupMessage[] }) {
+  const t = useTranslator();
+  const endRef = useRef<HTMLDivElement>(null);
+  useScrollToEnd(endRef, lines);
+  const keys = lineKeys(lines);
+  return (
+    <div style={listStyle} data-part="lines">
+      {lines.length === 0 ? (
+        <div style={noMessagesStyle}>{textOr(t, "chat.noMessages", "No messages yet")}</div>
+      ) : (
+        lines.map((line, at) => <GroupLine key={keys[at]} line={line} />)
+      )}
+      <div ref={endRef} />
+    </div>
+  );
+}

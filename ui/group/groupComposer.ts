@@ -1,0 +1,41 @@
+// What the composer of a group chat window does with a key press and with a send.
+
+export function canSendGroup(loggedIn: boolean, sending: boolean, draftText: string): boolean {
+  return loggedIn && !sending && draftText.trim() !== "";
+}
+
+export interface ComposerKey {
+  key: string;
+  shiftKey: boolean;
+  // Set while an input method is composing (keyCode 229 in older engines).
+  isComposing: boolean;
+  keyCode?: number;
+}
+
+// "send" and "suppress" both keep the line break out of the draft.
+export type ComposerKeyAction = "send" | "suppress" | "default";
+
+export function composerKeyAction(key: ComposerKey, canSend: boolean): ComposerKeyAction {
+  if (key.key !== "Enter" || key.shiftKey) return "default";
+  if (key.isComposing || key.keyCode === 229) return "default";
+  return canSend ? "send" : "suppress";
+}
+
+export type GroupSendPlan =
+  { kind: "nothing" } | { kind: "signedOut" } | { kind: "send"; body: string };
+
+export function planGroupSend(
+  draftText: string,
+  sending: boolean,
+  hasToken: boolean,
+): GroupSendPlan {
+  const body = draftText.trim();
+  if (body === "" || sending) return { kind: "nothing" };
+  if (!hasToken) return { kind: "signedOut" };
+  return { kind: "send", body };
+}
+
+// After a failed hand-over the text comes back, unless the user has typed something new.
+export function draftAfterFailedSend(current: string, sent: string): string {
+  return current === "" ? sent : current;
+}

@@ -1,0 +1,107 @@
+// The look of the start-group-chat window.
+import type { CSSProperties } from "react";
+
+const FONT = "system-ui, -apple-system, sans-serif";
+
+export const loadingStyle: CSSProperties = {
+  height: "100vh",
+  display: "flex",
+  alignItems: "center",
+  justifyContent: "center",
+  fontFamily: FONT,
+};
+
+export const pickerStyle: CSSProperties = {
+  height: "100vh",
+  boxSizing: "border-box",
+  display: "flex",
+  flexDirection: "column",
+  padding: 20,
+  fontFamily: FONT,
+  background: "#f9fafb",
+};
+
+export const headingStyle: CSSProperties = { fontSize: 18, margin: "0 0 16px 0" };
+
+export const infoStyle: CSSProperties = {
+  fontSize: 13,
+  opacity: 0.7,
+  padding: 8,
+  background: "#fff4e5",
+  border: "1px solid #ffd699",
+  borderRadius: 6,
+  color: "#996300",
+};
+
+export const emptyStyle: CSSProperties = {
+  flex: 1,
+  display: "flex",
+  alignItems: "center",
+  justifyContent: "center",
+  textAlign: "center",
+  opacity: 0.5,
+  padding: 20,
+};
+
+export const listBoxStyle: CSSProperties = {
+  flex: 1,
+  minHeight: 0,
+  overflowY: "auto",
+  border: "1px solid #e5e7eb",
+  borderRadius: 8,
+  padding: 8,
+  background: "white",
+  marginTop: 16,
+};
+
+export function rowStyle(selected: boolean): CSSProperties {
+  return {
+    display: "flex",
+    alignItems: "center",
+    padding: "8px 12px",
+    borderRadius: 6,
+    marginBottom: 4,
+    transition: "all 120ms ease",
+    cursor: "pointer",
+    background: selected ? "#eef6ff" : "transparent",
+    border: selected ? "1px solid #8bbaff" : "1px solid transparent",
+  };
+}
+
+export const checkboxStyle: CSSProperties = { marginRight: 12 };
+export const buddyNameStyle: CSSProperties = { display: "block", fontSize: 14, fontWeight: 600 };
+export const buddyImIdStyle: CSSProperties = { display: "block", fontSize: 12, opacity: 0.6 };
+
+export const statusStyle: CSSProperties = {
+  textAlign: "center",
+  marginTop: 12,
+  fontSize: 12,
+  opacity: 0.7,
+};
+
+export const buttonRowStyle: CSSProperties = { display: "flex", gap: 8, marginTop: 16 };
+
+const buttonBase: CSSProperties = {
+  flex: 1,
+  padding: "10px 16px",
+  borderRadius: 8,
+  fontWeight: 600,
+};
+
+export const cancelStyle: CSSProperties = {
+  ...buttonBase,
+  background: "white",
+  border: "1px solid #cfd8ea",
+};
+
+export function createStyle(enabled: boolean): CSSProperties {
+  return enabled
+    ? { ...buttonBase, border: "none", background: "#2a7afe", color: "white" }
+    : {
+        ...buttonBase,
+        border: "none",
+        background: "#cfd8ea",
+        color: "#6b7a99",
+        cursor: "not-allowed",
+      };
+}
