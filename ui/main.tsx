@@ -1,6 +1,8 @@
 import { ChatWindow } from "./chat";
 import { startPage } from "./foundation";
 import { GroupChatWindow, StartGroupChatWindow } from "./group";
-import { MainRoot } from "./service";
+import { MainWindow } from "./hub";
+import { MainRoot, setSignedInView } from "./service";
 
+setSignedInView(MainWindow);
 startPage({ StartGroupChatWindow, GroupChatWindow, ChatWindow, MainRoot });

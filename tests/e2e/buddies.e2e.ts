@@ -1,0 +1,186 @@
+import { existsSync, readFileSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+
+import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
+
+import { type Client, type ClientHome, makeHome, startClient } from "./harness/client";
+import { type Display, startDisplay } from "./harness/display";
+import { killPid, stopAll } from "./harness/processes";
+import { type StandIn, startStandIn } from "./harness/service";
+import { sleep, waitFor } from "./harness/wait";
+
+const ALICE = 1;
+const BOB = 2;
+
+const settingsFile = (home: ClientHome) => join(home.dataHome, "im.nuvik/Nuvik/settings.json");
+
+async function signIn(browser: WebdriverIO.Browser, email: string): Promise<void> {
+  await browser.$('input[type="email"]').waitForExist({ timeout: 15_000 });
+  await browser.$('input[type="email"]').setValue(email);
+  await browser.$('input[type="password"]').setValue("password");
+  await browser.$('button[type="submit"]').click();
+}
+
+// The buddy rows as shown, once the list is there.
+const rowTexts = (browser: WebdriverIO.Browser) =>
+  browser.execute(() =>
+    [...document.querySelectorAll("[data-buddy-row] strong")].map((row) => row.textContent),
+  );
+
+const listShown = (browser: WebdriverIO.Browser) =>
+  waitFor("the buddy list", async () =>
+    (await browser.execute(() =>
+      document.querySelector("[data-view=MainWindow] h3")?.textContent?.startsWith("Buddy list"),
+    ))
+      ? true
+      : undefined,
+  );
+
+const waitForRows = (browser: WebdriverIO.Browser, expected: string[]) =>
+  waitFor(`the rows ${expected.join(", ")}`, async () => {
+    const rows = await rowTexts(browser);
+    return JSON.stringify(rows) === JSON.stringify(expected) ? rows : undefined;
+  });
+
+const parsesAsJson = (path: string): boolean => {
+  try {
+    JSON.parse(readFileSync(path, "utf8"));
+    return true;
+  } catch {
+    return false;
+  }
+};
+
+describe("the buddy list of the real program", () => {
+  let display: Display;
+  let service: StandIn;
+  const clients: Client[] = [];
+
+  const start = async (home: ClientHome) => {
+    const client = await startClient({ display, home });
+    clients.push(client);
+    return client;
+  };
+
+  beforeAll(async () => {
+    service = await startStandIn();
+    display = await startDisplay();
+  });
+
+  afterEach(async () => {
+    for (const client of clients.splice(0)) await client.stop();
+    service.control.reset();
+  });
+
+  afterAll(async () => {
+    await display?.stop();
+    await service?.stop();
+    await stopAll();
+  });
+
+  it("shows alice's buddies with their presence in order, and the search narrows them", async () => {
+    const { browser } = await start(makeHome("buddies-alice"));
+    await signIn(browser, "alice@example.com");
+    await listShown(browser);
+    await waitForRows(browser, [
+      "🟢 Bob Brown  (Online) ♪ Blue in Green",
+      "🟡 Carol Clark 🌐 (Away) Back at two",
+    ]);
+    expect(await browser.execute(() => document.querySelector("[data-me-name]")?.textContent)).toBe(
+      "Alice Adams",
+    );
+
+    await browser.$('input[type="search"]').setValue("back at");
+    await waitForRows(browser, ["🟡 Carol Clark 🌐 (Away) Back at two"]);
+    expect(await browser.$("[data-view=MainWindow] h3").getText()).toBe("Buddy list (1/2)");
+    await browser.$('input[type="search"]').setValue("nobody");
+    await browser.$("div*=No matches.").waitForExist();
+  });
+
+  it("sends a request by IM ID that the other user accepts, and both then list each other", async () => {
+    const alice = await start(makeHome("buddies-alice"));
+    await signIn(alice.browser, "alice@example.com");
+    await listShown(alice.browser);
+
+    await alice.browser.$('button[aria-label="Add buddy"]').click();
+    const field = alice.browser.$('input[placeholder="483 921 774"]');
+    await field.setValue("456 789 123");
+    await alice.browser.$("button=Send request").click();
+    await field.waitForExist({ reverse: true });
+    expect(await alice.browser.$('[role="alert"]').isExisting()).toBe(false);
+
+    const dave = await start(makeHome("buddies-dave"));
+    await signIn(dave.browser, "dave@example.com");
+    await listShown(dave.browser);
+    await dave.browser.$("div*=No buddies yet.").waitForExist();
+    const pendingButton = dave.browser.$('button[aria-label="Pending requests"]');
+    await waitFor("the pending count", async () =>
+      (await pendingButton.getAttribute("title")) === "Pending requests (1)" ? true : undefined,
+    );
+    await pendingButton.click();
+    await dave.browser.$("div=Alice Adams").waitForExist();
+    await dave.browser.$("button=Accept").click();
+    await dave.browser.$("div=No pending requests.").waitForExist();
+    await waitForRows(dave.browser, ["⚪️ Alice Adams  (Offline) 123 456 789"]);
+
+    // Alice learns of it at her next refresh; the page is loaded again for it.
+    await alice.browser.refresh();
+    await listShown(alice.browser);
+    await waitFor("Dave in alice's list", async () =>
+      (await rowTexts(alice.browser)).some((row) => row?.includes("Dave Davis")) ? true : undefined,
+    );
+    expect(service.control.userByEmail("alice@example.com")?.buddies).toContain(4);
+  });
+
+  it("leaves settings.json whole when the client is killed right after it writes it", async () => {
+    const home = makeHome("buddies-kill");
+    let client = await start(home);
+    await signIn(client.browser, "alice@example.com");
+    await listShown(client.browser);
+
+    for (const delayMs of [0, 15, 40, 120]) {
+      // New unread messages make the start-up write the counts to the settings file.
+      service.control.sendMessage({ fromUserId: BOB, toUserId: ALICE, body: `hi ${delayMs}` });
+      await client.browser.refresh();
+      await listShown(client.browser);
+      await sleep(delayMs);
+      killPid(client.pid);
+      await waitFor("the killed client to go", () =>
+        client.exitCode() === undefined ? undefined : true,
+      ).catch(() => undefined);
+      await client.stop();
+      clients.splice(clients.indexOf(client), 1);
+      expect(existsSync(settingsFile(home))).toBe(true);
+      expect(parsesAsJson(settingsFile(home))).toBe(true);
+      client = await start(home);
+      await listShown(client.browser);
+    }
+    const unread = await waitFor("the unread counts in the file", () => {
+      const settings = JSON.parse(readFileSync(settingsFile(home), "utf8")) as {
+        profile: { unreadCounts: Record<string, number> };
+      };
+      return settings.profile.unreadCounts[String(BOB)] === 4 ? true : undefined;
+    });
+    expect(unread).toBe(true);
+  });
+
+  it("never writes over a settings file it cannot read", async () => {
+    const home = makeHome("buddies-unreadable");
+    let client = await start(home);
+    await signIn(client.browser, "alice@example.com");
+    await listShown(client.browser);
+    await client.stop();
+    clients.splice(clients.indexOf(client), 1);
+
+    const broken = '{"presence": {"awayMessage": "Out"}, "profile": ';
+    writeFileSync(settingsFile(home), broken);
+    service.control.sendMessage({ fromUserId: BOB, toUserId: ALICE, body: "hi" });
+    client = await start(home);
+    await listShown(client.browser);
+    await waitFor("the unread mark", async () =>
+      (await client.browser.$('[title="Unread message"]').isExisting()) ? true : undefined,
+    );
+    await sleep(1_000);
+    expect(readFileSync(settingsFile(home), "utf8")).toBe(broken);
+  });
+});

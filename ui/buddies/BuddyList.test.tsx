@@ -1,0 +1,126 @@
+import { cleanup, fireEvent, render, screen } from "@testing-library/react";
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
+
+import { i18n, initI18n, setActiveLanguage, TranslationProvider } from "../foundation";
+import type { Buddy } from "../service";
+import { BuddyList, type BuddyListProps } from "./BuddyList";
+import type { PresenceInfo } from "./presenceMap";
+
+beforeAll(() => {
+  initI18n("en");
+});
+beforeEach(() => {
+  setActiveLanguage("en");
+  vi.spyOn(console, "log").mockImplementation(() => undefined);
+});
+afterEach(cleanup);
+
+const bob: Buddy = { userId: 2, displayName: "Bob Brown", imId: "234 567 891" };
+const carol: Buddy = { userId: 3, displayName: "Carol Clark", imId: "345 678 912" };
+const dave: Buddy = { userId: 4, displayName: "Dave Davis", imId: "456 789 123" };
+
+const presence = new Map<number, PresenceInfo>([
+  [2, { state: "online", note: "", nowPlaying: "Blue in Green", device: "desktop" }],
+  [3, { state: "away", note: "Back at two", device: "web" }],
+]);
+
+function show(props: Partial<BuddyListProps> = {}) {
+  const handlers = { onQueryChange: vi.fn(), onOpenChat: vi.fn() };
+  render(
+    <TranslationProvider i18n={i18n}>
+      <BuddyList
+        buddies={[dave, carol, bob]}
+        presence={presence}
+        query=""
+        unreadCounts={{}}
+        {...handlers}
+        {...props}
+      />
+    </TranslationProvider>,
+  );
+  return handlers;
+}
+
+const rows = () =>
+  screen.getAllByRole("button").map((button) => button.querySelector("strong")?.textContent);
+
+describe("BuddyList", () => {
+  it("shows each buddy's mark, name, device, status and detail in presence order", () => {
+    show();
+    expect(screen.getByRole("heading").textContent).toBe("Buddy list (3/3)");
+    expect(rows()).toEqual([
+      "🟢 Bob Brown  (Online) ♪ Blue in Green",
+      "🟡 Carol Clark 🌐 (Away) Back at two",
+      "⚪️ Dave Davis  (Offline) 456 789 123",
+    ]);
+    expect(screen.getByPlaceholderText("Search buddies…")).toBeTruthy();
+  });
+
+  it("gives the row the note and the detail its whole text as hover texts", () => {
+    const long = "A status message that is far too long";
+    show({ buddies: [dave], presence: new Map([[4, { state: "busy", note: long }]]) });
+    const row = screen.getByRole("button");
+    expect(row.title).toBe(long);
+    const detail = row.querySelector(`span[title="${long}"]`);
+    expect(detail?.textContent).toBe(`(Busy) ${long.slice(0, 22)}...`);
+  });
+
+  it("narrows the rows by the search and counts what is shown", () => {
+    show({ query: "back at" });
+    expect(rows()).toEqual(["🟡 Carol Clark 🌐 (Away) Back at two"]);
+    expect(screen.getByRole("heading").textContent).toBe("Buddy list (1/3)");
+  });
+
+  it.each([
+    {
+      title: "no buddies at all",
+      buddies: [],
+      query: "",
+      text: "No buddies yet. Click Add buddy.",
+      count: "(0/0)",
+    },
+    { title: "none matching", buddies: [bob], query: "zzz", text: "No matches.", count: "(0/1)" },
+  ])("says so when there are $title", ({ buddies, query, text, count }) => {
+    show({ buddies, query });
+    expect(screen.getByText(text)).toBeTruthy();
+    expect(screen.getByRole("heading").textContent).toBe(`Buddy list ${count}`);
+  });
+
+  it("marks buddies with unread messages, without the count", () => {
+    show({ unreadCounts: { "3": 4, "2": 0, "4": -1 } });
+    const marks = screen.getAllByTitle("Unread message");
+    expect(marks).toHaveLength(1);
+    expect(marks[0]?.closest("button")?.textContent).toContain("Carol Clark");
+    expect(marks[0]?.textContent).toBe("");
+    expect(marks[0]?.style).toMatchObject({ width: "10px", height: "10px" });
+  });
+
+  it("hands edits of the search field and clicks on a row to the main window", () => {
+    const { onQueryChange, onOpenChat } = show();
+    fireEvent.change(screen.getByPlaceholderText("Search buddies…"), { target: { value: "ca" } });
+    expect(onQueryChange).toHaveBeenCalledWith("ca");
+    fireEvent.click(screen.getByText("(Away) Back at two"));
+    expect(onOpenChat).toHaveBeenCalledWith(carol);
+  });
+
+  it("logs the presence and the unread counts on every render", () => {
+    const log = vi.spyOn(console, "log").mockImplementation(() => undefined);
+    show({ unreadCounts: { "2": 1 } });
+    expect(log).toHaveBeenCalledWith(
+      "[BuddyList] Rendering with presence:",
+      presence,
+      "unreadCounts:",
+      { "2": 1 },
+    );
+  });
+
+  it("shows records with missing or odd fields and a missing unread map", () => {
+    const odd = [
+      { userId: 9, displayName: null, imId: 111 },
+      { userId: 9, imId: "again" },
+      "nonsense",
+    ] as unknown as Buddy[];
+    show({ buddies: odd, unreadCounts: undefined });
+    expect(rows()).toEqual(["⚪️   (Offline) 111", "⚪️   (Offline) again", "⚪️   (Offline) "]);
+  });
+});

@@ -1,0 +1,85 @@
+// The buddy list: a search field and one row per shown buddy. It keeps no state of its own.
+import type { CSSProperties } from "react";
+
+import { useTranslator } from "../foundation";
+import type { Buddy } from "../service";
+import { asRecord, hasUnread, rowKeys, type UnreadCounts, visibleBuddies } from "./buddyListModel";
+import { BuddyRow } from "./BuddyRow";
+import { type PresenceMap, presenceOf } from "./presenceMap";
+
+export interface BuddyListProps {
+  buddies: readonly Buddy[];
+  presence: PresenceMap;
+  query: string;
+  onQueryChange(text: string): void;
+  onOpenChat(buddy: Buddy): void;
+  unreadCounts?: UnreadCounts | null;
+}
+
+const column: CSSProperties = {
+  display: "flex",
+  flexDirection: "column",
+  height: "100%",
+  minHeight: 0,
+};
+const heading: CSSProperties = { margin: "0 0 6px", fontSize: 15 };
+const count: CSSProperties = { fontWeight: 400, color: "#667" };
+const search: CSSProperties = {
+  boxSizing: "border-box",
+  width: "100%",
+  padding: "6px 8px",
+  borderRadius: 8,
+  border: "1px solid #cfd8ea",
+  marginBottom: 6,
+};
+const rows: CSSProperties = { flex: 1, minHeight: 0, overflowY: "auto" };
+const empty: CSSProperties = { color: "#667", padding: "6px 2px" };
+
+export function BuddyList({
+  buddies,
+  presence,
+  query,
+  onQueryChange,
+  onOpenChat,
+  unreadCounts,
+}: BuddyListProps) {
+  const t = useTranslator();
+  console.log("[BuddyList] Rendering with presence:", presence, "unreadCounts:", unreadCounts);
+  const all = Array.isArray(buddies) ? buddies : [];
+  const shown = visibleBuddies(all, presence, query);
+  const keys = rowKeys(shown);
+  return (
+    <div style={column}>
+      <h3 style={heading}>
+        {t("buddies.title")}{" "}
+        <span style={count}>
+          ({shown.length}/{all.length})
+        </span>
+      </h3>
+      <input
+        type="search"
+        style={search}
+        value={query}
+        placeholder={t("buddies.searchPlaceholder")}
+        onChange={(event) => onQueryChange(event.target.value)}
+      />
+      <div style={rows}>
+        {all.length === 0 ? (
+          <div style={empty}>{t("buddies.noneYet")}</div>
+        ) : shown.length === 0 ? (
+          <div style={empty}>{t("buddies.noMatches")}</div>
+        ) : (
+          shown.map((buddy, index) => (
+            <BuddyRow
+              key={keys[index]}
+              buddy={buddy}
+              info={presenceOf(presence, asRecord(buddy).userId)}
+              unread={hasUnread(unreadCounts, asRecord(buddy).userId)}
+              onOpenChat={onOpenChat}
+            />
+          ))
+        )}
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,94 @@
+// The buddy requests that wait for the user's answer.
+import type { CSSProperties } from "react";
+
+import { useTranslator } from "../foundation";
+import type { PendingRequest } from "../service";
+import { asRecord, rowKeys } from "./buddyListModel";
+import { backdrop, button, panel, primaryButton } from "./dialogStyles";
+import { asText } from "./text";
+
+export interface PendingRequestsDialogProps {
+  open: boolean;
+  pending: readonly PendingRequest[];
+  onClose(): void;
+  onAccept(userId: number): void;
+  onDecline(userId: number): void;
+}
+
+const head: CSSProperties = {
+  display: "flex",
+  alignItems: "center",
+  justifyContent: "space-between",
+  marginBottom: 8,
+};
+const list: CSSProperties = { maxHeight: 320, overflowY: "auto" };
+const row: CSSProperties = {
+  display: "flex",
+  alignItems: "center",
+  gap: 8,
+  padding: "6px 0",
+  borderBottom: "1px solid #eef2fa",
+};
+const who: CSSProperties = { flex: 1, minWidth: 0 };
+const name: CSSProperties = {
+  fontWeight: 700,
+  whiteSpace: "nowrap",
+  overflow: "hidden",
+  textOverflow: "ellipsis",
+};
+const imId: CSSProperties = { fontSize: 12, color: "#667" };
+
+export function PendingRequestsDialog({
+  open,
+  pending,
+  onClose,
+  onAccept,
+  onDecline,
+}: PendingRequestsDialogProps) {
+  const t = useTranslator();
+  if (!open) return null;
+  const requests = Array.isArray(pending) ? pending : [];
+  const keys = rowKeys(requests);
+  return (
+    <div
+      style={backdrop(0.35)}
+      data-backdrop="pending"
+      onMouseDown={(event) => {
+        if (event.target === event.currentTarget) onClose();
+      }}
+    >
+      <div style={panel} role="dialog" aria-modal="true" aria-label={t("pending.title")}>
+        <div style={head}>
+          <strong>{t("pending.title")}</strong>
+          <button type="button" style={button} onClick={onClose}>
+            {t("common.close")}
+          </button>
+        </div>
+        {requests.length === 0 ? (
+          <div>{t("pending.none")}</div>
+        ) : (
+          <div style={list}>
+            {requests.map((request, index) => {
+              const record = asRecord(request);
+              const userId = Number(record.userId);
+              return (
+                <div key={keys[index]} style={row} data-user-id={userId}>
+                  <div style={who}>
+                    <div style={name}>{asText(record.displayName)}</div>
+                    <div style={imId}>{asText(record.imId)}</div>
+                  </div>
+                  <button type="button" style={primaryButton} onClick={() => onAccept(userId)}>
+                    {t("common.accept")}
+                  </button>
+                  <button type="button" style={button} onClick={() => onDecline(userId)}>
+                    {t("common.decline")}
+                  </button>
+                </div>
+              );
+            })}
+          </div>
+        )}
+      </div>
+    </div>
+  );
+}

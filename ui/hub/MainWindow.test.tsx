@@ -1,0 +1,241 @@
+import { cleanup, fireEvent, screen, waitFor, within } from "@testing-library/react";
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
+
+import { DEFAULT_SETTINGS, type Settings } from "../foundation";
+import {
+  buddyRow,
+  openTestPage,
+  renderMainWindow,
+  SETTINGS_FILE,
+  settle,
+  startTestService,
+  type TestPage,
+  type TestService,
+} from "./testKit";
+
+// The own avatar is a later piece of work; here it only tells when it was asked for.
+const avatar = vi.hoisted(() => ({
+  calls: [] as number[],
+  hold: null as Promise<void> | null,
+}));
+vi.mock("../buddies/ownAvatar", () => ({
+  loadMyAvatar: (_hub: unknown, userId: number) => {
+    avatar.calls.push(userId);
+    return avatar.hold ?? Promise.resolve();
+  },
+  uploadAvatar: () => Promise.resolve(),
+  pickDefaultAvatar: () => Promise.resolve(),
+}));
+
+let service: TestService;
+let page: TestPage;
+
+beforeAll(async () => {
+  service = await startTestService();
+});
+afterAll(async () => {
+  await service.stop();
+});
+
+beforeEach(() => {
+  service.reset();
+  page = openTestPage();
+  avatar.calls = [];
+  avatar.hold = null;
+  vi.spyOn(console, "log").mockImplementation(() => undefined);
+});
+
+afterEach(() => {
+  cleanup();
+  page.close();
+});
+
+const ALICE = 1;
+const BOB = 2;
+
+const fileSettings = () => JSON.parse(page.host.fs.read(SETTINGS_FILE) ?? "null") as Settings;
+const writeSettings = (profile: object) =>
+  page.host.fs.write(
+    SETTINGS_FILE,
+    JSON.stringify({ ...DEFAULT_SETTINGS, profile: { ...DEFAULT_SETTINGS.profile, ...profile } }),
+  );
+const rowTexts = () =>
+  screen
+    .getAllByRole("button")
+    .filter((button) => button.closest("[data-view=MainWindow]") && button.querySelector("strong"))
+    .map((button) => button.textContent);
+const shown = () => waitFor(() => expect(screen.queryByText("Loading…")).toBeNull());
+
+describe("the start-up sequence", () => {
+  it("asks for the profile, then the avatar, then buddies, pending and presence together, then the unread counts", async () => {
+    service.signIn(ALICE);
+    let release = () => {};
+    avatar.hold = new Promise<void>((resolve) => (release = resolve));
+    service.service.control.delayRoute({ path: "/buddies", ms: 150, times: 1 });
+
+    renderMainWindow();
+    await waitFor(() => expect(avatar.calls).toEqual([ALICE]));
+    await settle(60);
+    // The avatar is awaited: nothing else has gone out.
+    expect(service.requests()).toEqual(["GET /me -> 200"]);
+
+    release();
+    await waitFor(() => expect(service.requests()).toHaveLength(5), { timeout: 5000 });
+    const [first, ...rest] = service.requests();
+    expect(first).toBe("GET /me -> 200");
+    // "/buddies" was held back, yet the other two had already been sent with it.
+    expect(rest.slice(0, 2).sort()).toEqual([
+      "GET /buddies/pending -> 200",
+      "GET /presence/all -> 200",
+    ]);
+    expect(rest.slice(2)).toEqual(["GET /buddies -> 200", "GET /messages/unread-counts -> 200"]);
+  });
+
+  it("shows the buddies in presence order once the initial refresh is done", async () => {
+    service.signIn(ALICE);
+    renderMainWindow();
+    expect(screen.getByText("Loading…")).toBeTruthy();
+    expect(screen.getByText("…")).toBeTruthy();
+    await shown();
+    expect(screen.getByText("Alice Adams")).toBeTruthy();
+    expect(screen.getByText("123 456 789")).toBeTruthy();
+    expect(rowTexts()).toEqual([
+      "🟢 Bob Brown  (Online) ♪ Blue in Green",
+      "🟡 Carol Clark 🌐 (Away) Back at two",
+    ]);
+    expect(screen.getByRole("heading").textContent).toBe("Buddy list (2/2)");
+    await waitFor(() => expect(service.requests()).toContain("GET /messages/unread-counts -> 200"));
+  });
+
+  it("signs the user out when the initial refresh fails, and leaves nothing behind", async () => {
+    service.signIn(ALICE);
+    service.service.control.forceResponse({ path: "/presence/all", status: 503, times: 1 });
+    const errors = vi.spyOn(console, "error").mockImplementation(() => undefined);
+    const onLogout = vi.fn();
+
+    renderMainWindow(onLogout);
+    await waitFor(() => expect(onLogout).toHaveBeenCalledTimes(1));
+    await settle(50);
+    expect(errors).toHaveBeenCalledWith(
+      "[MainWindow] Initial refresh failed, logging out:",
+      expect.any(Error),
+    );
+    expect(service.requests()).not.toContain("GET /messages/unread-counts -> 200");
+    expect(window.__im_cleanup__ ?? null).toBeNull();
+    expect(page.host.listenerCount("host:close-requested")).toBe(0);
+  });
+
+  it("removes what it installed when the view goes away", async () => {
+    service.signIn(ALICE);
+    const removed = vi.spyOn(window, "removeEventListener");
+    const view = renderMainWindow();
+    await shown();
+    await waitFor(() => expect(page.host.listenerCount("host:close-requested")).toBe(1));
+    expect(typeof window.__im_cleanup__).toBe("function");
+
+    view.unmount();
+    expect(window.__im_cleanup__).toBeNull();
+    expect(page.host.listenerCount("host:close-requested")).toBe(0);
+    const names = removed.mock.calls.map(([name]) => name);
+    for (const name of [
+      "mousemove",
+      "keydown",
+      "mousedown",
+      "touchstart",
+      "beforeunload",
+      "pagehide",
+    ]) {
+      expect(names).toContain(name);
+    }
+  });
+});
+
+describe("the unread counts at start-up", () => {
+  it("replaces the stored counts with the service's and writes them to the file", async () => {
+    writeSettings({ unreadCounts: { "9": 1 } });
+    for (const body of ["one", "two", "three"]) {
+      service.service.control.sendMessage({ fromUserId: BOB, toUserId: ALICE, body });
+    }
+    service.signIn(ALICE);
+    renderMainWindow();
+    await shown();
+    await waitFor(() => expect(fileSettings().profile.unreadCounts).toEqual({ [BOB]: 3 }));
+    expect(within(buddyRow("Bob Brown")).queryByTitle("Unread message")).toBeTruthy();
+  });
+
+  it("keeps the stored counts when the service reports none", async () => {
+    writeSettings({ unreadCounts: { "3": 1 } });
+    service.signIn(ALICE);
+    renderMainWindow();
+    await shown();
+    await waitFor(() => expect(service.requests()).toContain("GET /messages/unread-counts -> 200"));
+    await settle();
+    expect(within(buddyRow("Carol Clark")).queryByTitle("Unread message")).toBeTruthy();
+    expect(within(buddyRow("Bob Brown")).queryByTitle("Unread message")).toBeNull();
+    expect(fileSettings().profile.unreadCounts).toEqual({ "3": 1 });
+  });
+});
+
+describe("a settings file that cannot be read", () => {
+  it("is never overwritten, not even by the start-up's write of the unread counts", async () => {
+    page.host.fs.write(SETTINGS_FILE, '{"profile": {"language": "da"');
+    page.host.fs.failWhen((call) => call.op === "readFileText" && call.path === SETTINGS_FILE);
+    service.service.control.sendMessage({ fromUserId: BOB, toUserId: ALICE, body: "hi" });
+    const errors = vi.spyOn(console, "error").mockImplementation(() => undefined);
+    const warnings = vi.spyOn(console, "warn").mockImplementation(() => undefined);
+    service.signIn(ALICE);
+
+    renderMainWindow();
+    await shown();
+    await waitFor(() => expect(warnings).toHaveBeenCalled());
+    await settle(50);
+    expect(page.host.fs.read(SETTINGS_FILE)).toBe('{"profile": {"language": "da"');
+    expect(errors.mock.calls.some(([first]) => first === "loadSettings failed")).toBe(true);
+    // The counts still show; only the file is left alone.
+    expect(within(buddyRow("Bob Brown")).queryByTitle("Unread message")).toBeTruthy();
+  });
+});
+
+describe("the layout's wiring", () => {
+  it("opens the dialogs from the header, and closing the add-buddy dialog clears its field", async () => {
+    service.service.control.addBuddyRequest(4, ALICE);
+    service.signIn(ALICE);
+    renderMainWindow();
+    await shown();
+    await waitFor(() => expect(service.requests()).toContain("GET /messages/unread-counts -> 200"));
+
+    fireEvent.click(screen.getByRole("button", { name: "Add buddy" }));
+    fireEvent.change(screen.getByPlaceholderText("483 921 774"), { target: { value: "12" } });
+    fireEvent.click(screen.getByRole("button", { name: "Cancel" }));
+    expect(screen.queryByPlaceholderText("483 921 774")).toBeNull();
+    fireEvent.click(screen.getByRole("button", { name: "Add buddy" }));
+    expect(screen.getByPlaceholderText<HTMLInputElement>("483 921 774").value).toBe("");
+    fireEvent.click(screen.getByRole("button", { name: "Cancel" }));
+
+    const pendingButton = screen.getByRole("button", { name: "Pending requests" });
+    expect(pendingButton.title).toBe("Pending requests (1)");
+    fireEvent.click(pendingButton);
+    expect(screen.getByText("Dave Davis")).toBeTruthy();
+    fireEvent.click(screen.getByRole("button", { name: "Accept" }));
+    await waitFor(() => expect(screen.getByText("No pending requests.")).toBeTruthy());
+    await waitFor(() => expect(screen.getByRole("heading").textContent).toBe("Buddy list (3/3)"));
+  });
+
+  it("keeps the search text while the list reloads", async () => {
+    service.service.control.addBuddyRequest(4, ALICE);
+    service.signIn(ALICE);
+    renderMainWindow();
+    await shown();
+    fireEvent.change(screen.getByPlaceholderText("Search buddies…"), {
+      target: { value: "carol" },
+    });
+    expect(screen.getByRole("heading").textContent).toBe("Buddy list (1/2)");
+    service.service.control.delayRoute({ path: "/buddies", ms: 100, times: 1 });
+    fireEvent.click(screen.getByRole("button", { name: "Pending requests" }));
+    fireEvent.click(screen.getByRole("button", { name: "Decline" }));
+    await waitFor(() => expect(screen.getByText("Loading…")).toBeTruthy());
+    await shown();
+    expect(screen.getByPlaceholderText<HTMLInputElement>("Search buddies…").value).toBe("carol");
+    expect(screen.getByRole("heading").textContent).toBe("Buddy list (1/2)");
+  });
+});

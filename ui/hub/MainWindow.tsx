@@ -1,0 +1,205 @@
+// The signed-in main window: the hub's state, its mount effects in order, and the layout.
+import { type CSSProperties, useCallback, useRef, useState } from "react";
+
+import {
+  acceptRequest,
+  AddBuddyDialog,
+  BuddyList,
+  changeAwayMessage,
+  changeDisplayName,
+  changeNowPlaying,
+  changeStatus,
+  declineRequest,
+  PendingRequestsDialog,
+  pickDefaultAvatar,
+  ProfileHeader,
+  submitAddBuddy,
+  switchLanguage,
+  asText,
+  uploadAvatar,
+} from "../buddies";
+import { APP_NAME } from "../foundation";
+import { ReauthDialog } from "./ReauthDialog";
+import { submitReauth } from "./reauth";
+import { useAttentionReset } from "./useAttentionReset";
+import { useAuthRequiredListener } from "./useAuthRequiredListener";
+import { useErrorRetranslation } from "./useErrorRetranslation";
+import { useEventBridge } from "./useEventBridge";
+import { useGrowthWatchers } from "./useGrowthWatchers";
+import { useMainWindowState } from "./useMainWindowState";
+import { useOwnUserId } from "./useOwnUserId";
+import { useReauthOpenMirror } from "./useReauthOpenMirror";
+import { useStartup } from "./useStartup";
+import { useStateMirrors } from "./useStateMirrors";
+import { useStatusMessage } from "./useStatusMessage";
+import { useUnlockAudio } from "./useUnlockAudio";
+import { openChat, openStartGroupChat } from "./windowOpeners";
+
+const windowStyle: CSSProperties = {
+  position: "fixed",
+  top: 0,
+  right: 0,
+  bottom: 0,
+  left: 0,
+  width: "100%",
+  height: "100%",
+  padding: 14,
+  display: "flex",
+  flexDirection: "column",
+  gap: 10,
+  fontFamily: "system-ui",
+  background: "#f0f4ff",
+  boxSizing: "border-box",
+};
+
+const toastStyle: CSSProperties = {
+  position: "absolute",
+  right: 12,
+  bottom: 12,
+  padding: "8px 12px",
+  borderRadius: 999,
+  border: "1px solid #cfd8ea",
+  background: "linear-gradient(#ffffff, #f7fbff)",
+  boxShadow: "0 6px 20px rgba(0,0,0,0.12)",
+  color: "#223",
+  fontWeight: 600,
+};
+
+const bannerStyle: CSSProperties = {
+  whiteSpace: "pre-wrap",
+  background: "#ffecec",
+  border: "1px solid #ffb3b3",
+  padding: 10,
+  borderRadius: 8,
+  marginTop: 14,
+  marginBottom: 10,
+};
+
+const panelStyle: CSSProperties = {
+  border: "1px solid #cfd8ea",
+  background: "#ffffff",
+  borderRadius: 10,
+  padding: 10,
+  flexGrow: 1,
+  minHeight: 0,
+  overflow: "hidden",
+};
+
+export interface MainWindowProps {
+  // Clears the session token; the sign-in screen takes the window's place.
+  onLogout(): void;
+}
+
+export function MainWindow({ onLogout }: MainWindowProps) {
+  // Set as soon as the user is signed out, so the start-up stops before the view has gone.
+  const leaving = useRef(false);
+  const isLeaving = useCallback(() => leaving.current, []);
+  const logOut = useCallback(() => {
+    leaving.current = true;
+    onLogout();
+  }, [onLogout]);
+
+  const hub = useMainWindowState(logOut);
+  // The effects run once, with the hub of the first render: its setters and references last,
+  // and they read later values through viewRef.
+  const [mountHub] = useState(hub);
+  const { view, set } = hub;
+
+  useUnlockAudio();
+  useAttentionReset(mountHub);
+  useGrowthWatchers(mountHub, view.pending.length, view.buddies.length);
+  useOwnUserId(mountHub.refs, view.me);
+  useReauthOpenMirror(mountHub.refs, view.reauthOpen);
+  useErrorRetranslation(mountHub, view.language);
+  useAuthRequiredListener(mountHub);
+  useEventBridge(mountHub);
+  useStateMirrors(mountHub.refs, view);
+  useStatusMessage(mountHub, view.status, view.effectiveStatus);
+  useStartup(mountHub, isLeaving);
+
+  const meName = asText(view.me?.displayName) || "…";
+  const meImId = asText(view.me?.imId);
+
+  return (
+    <main style={windowStyle} data-view="MainWindow">
+      <ReauthDialog
+        open={view.reauthOpen}
+        email={view.reauthEmail}
+        password={view.reauthPassword}
+        loading={view.reauthLoading}
+        reason={view.reauthReason}
+        error={view.reauthError}
+        onEmailChange={set.setReauthEmail}
+        onPasswordChange={set.setReauthPassword}
+        onSubmit={() => submitReauth(hub)}
+        onLogout={hub.onLogout}
+      />
+      {view.toastText !== null && (
+        <div style={toastStyle} role="status">
+          {view.toastText}
+        </div>
+      )}
+      <ProfileHeader
+        appName={APP_NAME}
+        meName={meName}
+        meImId={meImId}
+        status={view.status}
+        effectiveStatus={view.effectiveStatus}
+        statusNote={view.statusNote}
+        awayMessage={view.awayMessage}
+        nowPlayingText={view.nowPlayingText}
+        avatarSrc={view.avatarSrc}
+        onPickAvatar={(file) => void uploadAvatar(hub, file)}
+        onPickDefaultAvatar={(id) => void pickDefaultAvatar(hub, id)}
+        onOpenPending={() => set.setPendingOpen(true)}
+        pendingCount={Array.isArray(view.pending) ? view.pending.length : 0}
+        onChangeStatus={(value) => changeStatus(hub, value)}
+        onChangeDisplayName={(text) => changeDisplayName(hub, text)}
+        onChangeAwayMessage={(text) => changeAwayMessage(hub, text)}
+        onChangeNowPlaying={(text) => changeNowPlaying(hub, text)}
+        onAddBuddy={() => set.setAddBuddyOpen(true)}
+        onStartGroupChat={() => openStartGroupChat(hub)}
+        onLogout={hub.onLogout}
+        language={view.language}
+        onChangeLanguage={(code) => switchLanguage(hub, code)}
+        loading={view.loading}
+      />
+      {view.errorText !== null && (
+        <div style={bannerStyle} role="alert">
+          {view.errorText}
+        </div>
+      )}
+      {view.loading ? (
+        <div>Loading…</div>
+      ) : (
+        <div style={panelStyle}>
+          <BuddyList
+            buddies={view.buddies}
+            presence={view.presence}
+            query={view.query}
+            onQueryChange={set.setQuery}
+            onOpenChat={(buddy) => openChat(hub, buddy)}
+            unreadCounts={view.unreadCounts}
+          />
+        </div>
+      )}
+      <AddBuddyDialog
+        open={view.addBuddyOpen}
+        value={view.addBuddyInput}
+        onChange={set.setAddBuddyInput}
+        onClose={() => {
+          set.setAddBuddyOpen(false);
+          set.setAddBuddyInput("");
+        }}
+        onSubmit={() => void submitAddBuddy(hub)}
+      />
+      <PendingRequestsDialog
+        open={view.pendingOpen}
+        pending={view.pending}
+        onClose={() => set.setPendingOpen(false)}
+        onAccept={(userId) => void acceptRequest(hub, userId)}
+        onDecline={(userId) => void declineRequest(hub, userId)}
+      />
+    </main>
+  );
+}

@@ -1,0 +1,215 @@
+// The start-up sequence, run once when the main window's view is mounted. After every wait it
+// ends at once if the view has gone away meanwhile.
+import {
+  applyStatusMessage,
+  asText as text,
+  checkAutoAway,
+  loadMyAvatar,
+  noteUserActivity,
+  refreshData,
+} from "../buddies";
+import {
+  currentWindow,
+  LANGUAGE_STORAGE_KEY,
+  normalizeLanguage,
+  setActiveLanguage,
+  type Settings,
+  watchCloseRequest,
+} from "../foundation";
+import { getMe, getUnreadCounts } from "../service";
+import { checkWake, connect, disconnect } from "./connection";
+import {
+  ACTIVITY_EVENTS,
+  AUTO_AWAY_CHECK_MS,
+  DEFAULT_AUTO_AWAY_MINUTES,
+  WAKE_CHECK_MS,
+} from "./constants";
+import type { EffectiveStatus, MainWindowHub, PageListeners, UnreadCounts } from "./hubTypes";
+import { asObject } from "./payload";
+import { flushSettingsSave, loadSettingsChecked, saveSettingsNow } from "./settingsSave";
+import { teardown } from "./teardown";
+
+const EFFECTIVE = new Set<string>(["online", "away", "busy"]);
+
+// Counts only as a finite number above 0.
+export function autoAwayMinutesOf(value: unknown): number {
+  return typeof value === "number" && Number.isFinite(value) && value > 0
+    ? value
+    : DEFAULT_AUTO_AWAY_MINUTES;
+}
+
+const isUserId = (value: unknown): value is number =>
+  typeof value === "number" && Number.isSafeInteger(value) && value > 0;
+
+// Steps 3 to 9: language, auto-away time, away message, now playing, cached avatar, unread counts
+// and status from the loaded settings.
+export function applyStoredSettings(hub: MainWindowHub, settings: Settings): void {
+  const { set, refs } = hub;
+  const presence = asObject(settings.presence);
+  const profile = asObject(settings.profile);
+
+  const stored = text(profile.language).trim();
+  if (stored !== "") {
+    const language = normalizeLanguage(stored);
+    set.setLanguage(language);
+    try {
+      setActiveLanguage(language);
+    } catch {
+      // the language stays as it was
+    }
+    try {
+      localStorage.setItem(LANGUAGE_STORAGE_KEY, language);
+    } catch {
+      // nothing stored
+    }
+  }
+
+  refs.autoAwayMsRef.current = autoAwayMinutesOf(presence.autoAwayMinutes) * 60_000;
+  set.setAwayMessage(text(presence.awayMessage));
+  const nowPlaying = text(profile.nowPlayingText);
+  refs.nowPlayingRef.current = nowPlaying;
+  set.setNowPlayingText(nowPlaying);
+
+  const avatar = text(profile.cachedAvatarDataUrl);
+  if (avatar.startsWith("data:image/")) set.setAvatarSrc(avatar);
+
+  const counts = profile.unreadCounts;
+  set.setUnreadCounts(
+    typeof counts === "object" && counts !== null && !Array.isArray(counts)
+      ? (counts as UnreadCounts)
+      : {},
+  );
+
+  const chosen = text(presence.defaultStatus) || "auto";
+  refs.statusRef.current = chosen;
+  set.setStatus(chosen);
+  const effective: EffectiveStatus = EFFECTIVE.has(chosen) ? (chosen as EffectiveStatus) : "online";
+  refs.effectiveStatusRef.current = effective;
+  set.setEffectiveStatus(effective);
+  applyStatusMessage(hub, effective);
+}
+
+async function loadStoredSettings(hub: MainWindowHub, isMounted: () => boolean): Promise<boolean> {
+  const { refs } = hub;
+  try {
+    const loaded = await loadSettingsChecked();
+    if (!isMounted()) return false;
+    if (!loaded.trusted) console.error("loadSettings failed", "the settings file cannot be read");
+    // The migration saves what it moved out of the settings, so the file must be writable first.
+    refs.settingsLoadedRef.current = loaded.trusted;
+    let migrated: Settings;
+    try {
+      migrated = await refs.historyRef.current.migrateProfileChatHistory(loaded.settings);
+    } catch (err) {
+      refs.settingsLoadedRef.current = false;
+      throw err;
+    }
+    if (!isMounted()) return false;
+    refs.settingsRef.current = migrated;
+    applyStoredSettings(hub, migrated);
+  } catch (err) {
+    console.error("loadSettings failed", err);
+  }
+  return isMounted();
+}
+
+async function loadProfile(hub: MainWindowHub, isMounted: () => boolean): Promise<boolean> {
+  try {
+    const me = await getMe();
+    if (!isMounted()) return false;
+    hub.set.setMe(me);
+    const userId = asObject(me).userId;
+    if (isUserId(userId)) {
+      // A chat history still in the settings (no own id was known at step 2) moves into the day
+      // files now, before the next settings save drops it from the file.
+      hub.refs.myUserIdRef.current = userId;
+      await hub.refs.historyRef.current.migratePendingChatHistory().catch(() => false);
+      await loadMyAvatar(hub, userId);
+    }
+  } catch {
+    // not shown: the header shows "…" until a profile arrives
+  }
+  return isMounted();
+}
+
+async function loadUnreadCounts(hub: MainWindowHub, isMounted: () => boolean): Promise<boolean> {
+  try {
+    const reply = await getUnreadCounts();
+    if (!isMounted()) return false;
+    const counts = asObject(reply).unreadCounts;
+    if (typeof counts === "object" && counts !== null && Object.keys(counts).length > 0) {
+      const map = counts as UnreadCounts;
+      hub.set.setUnreadCounts(map);
+      const settings = hub.refs.settingsRef.current;
+      hub.refs.settingsRef.current = {
+        ...settings,
+        profile: { ...settings.profile, unreadCounts: map },
+      };
+      saveSettingsNow(hub).catch((err: unknown) => console.error("saveSettings failed", err));
+      console.log("[MainWindow] Initial unread counts:", map);
+    }
+  } catch (err) {
+    console.error("[MainWindow] Failed to fetch unread counts:", err);
+  }
+  return isMounted();
+}
+
+// Steps 14 to 17: unload handling, wake detection, activity and the auto-away check.
+export function installPageWatchers(hub: MainWindowHub): void {
+  const { refs } = hub;
+  const listeners: PageListeners = {
+    activity: () => noteUserActivity(hub),
+    visibility: () => {
+      if (document.visibilityState === "visible") checkWake(hub);
+    },
+    beforeUnload: () => {
+      disconnect(hub, "unload");
+      void flushSettingsSave(hub);
+    },
+    pageHide: () => {
+      disconnect(hub, "pagehide");
+      void flushSettingsSave(hub);
+    },
+  };
+  refs.pageListenersRef.current = listeners;
+  window.addEventListener("beforeunload", listeners.beforeUnload);
+  window.addEventListener("pagehide", listeners.pageHide);
+
+  // The window is destroyed once this has finished: pending writes go out first.
+  const onCloseRequest = async () => {
+    disconnect(hub, "window close");
+    await Promise.all([
+      flushSettingsSave(hub).catch(() => undefined),
+      refs.historyRef.current.flushAll().catch(() => undefined),
+    ]);
+  };
+  watchCloseRequest(currentWindow(), onCloseRequest).then(
+    (stop) => {
+      if (refs.tornDownRef.current) stop();
+      else refs.closeWatchStopRef.current = stop;
+    },
+    () => undefined,
+  );
+
+  document.addEventListener("visibilitychange", listeners.visibility);
+  refs.lastWakeTickRef.current = Date.now();
+  refs.wakeTimerRef.current = setInterval(() => checkWake(hub), WAKE_CHECK_MS);
+
+  for (const name of ACTIVITY_EVENTS) {
+    window.addEventListener(name, listeners.activity, { passive: true });
+  }
+
+  refs.autoAwayTimerRef.current = setInterval(() => checkAutoAway(hub), AUTO_AWAY_CHECK_MS);
+}
+
+export async function runStartup(hub: MainWindowHub, isMounted: () => boolean): Promise<void> {
+  hub.refs.reconnectAllowedRef.current = true;
+  if (!(await loadStoredSettings(hub, isMounted))) return;
+  if (!(await loadProfile(hub, isMounted))) return;
+  await refreshData(hub, { initial: true });
+  if (!isMounted()) return;
+  if (!(await loadUnreadCounts(hub, isMounted))) return;
+  connect(hub);
+  installPageWatchers(hub);
+  window.__im_cleanup__ = () => teardown(hub);
+}

@@ -1,0 +1,17 @@
+// On a language change the banner and the re-authentication error are built again from their
+// kept causes.
+import { useEffect, useRef } from "react";
+
+import type { Language } from "../foundation";
+import { retranslateBanner, retranslateReauthError } from "./banner";
+import type { MainWindowHub } from "./hubTypes";
+
+export function useErrorRetranslation(hub: MainWindowHub, language: Language): void {
+  const shown = useRef(language);
+  useEffect(() => {
+    if (shown.current === language) return;
+    shown.current = language;
+    retranslateBanner(hub);
+    retranslateReauthError(hub);
+  }, [hub, language]);
+}

@@ -1,0 +1,32 @@
+// The references that follow their view values: presence, buddies by id, and the two statuses.
+import { useMemo } from "react";
+
+import type { PresenceMap } from "../buddies";
+import type { Buddy } from "../service";
+import type { ChosenStatus, EffectiveStatus, MainWindowRefs } from "./hubTypes";
+import { useMirror } from "./useMirror";
+
+// User id -> buddy; a record whose id is not a number is left out.
+export function buddiesById(buddies: readonly Buddy[]): Map<number, Buddy> {
+  const map = new Map<number, Buddy>();
+  for (const buddy of Array.isArray(buddies) ? buddies : []) {
+    const id = Number((buddy as Partial<Buddy> | null)?.userId);
+    if (Number.isFinite(id)) map.set(id, buddy);
+  }
+  return map;
+}
+
+export interface MirroredValues {
+  presence: PresenceMap;
+  buddies: Buddy[];
+  status: ChosenStatus;
+  effectiveStatus: EffectiveStatus;
+}
+
+export function useStateMirrors(refs: MainWindowRefs, values: MirroredValues): void {
+  const byId = useMemo(() => buddiesById(values.buddies), [values.buddies]);
+  useMirror(refs.presenceRef, values.presence);
+  useMirror(refs.buddiesByIdRef, byId);
+  useMirror(refs.statusRef, values.status);
+  useMirror(refs.effectiveStatusRef, values.effectiveStatus);
+}
