@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 build=build/test
 echo "== embedded files"
 "$build/bench/embedded/bench_embedded"
-echo "== start-up"
+echo "== start-up, against the bare web view"
 NUVIK_BINARY="$build/nuvik" npx --no-install tsx bench/startup/first-paint.ts
 echo "== host bridge"
 NUVIK_BINARY="$build/nuvik" npx --no-install tsx bench/host/bridge.ts

@@ -1,40 +1,54 @@
-// Process start to the main page's first paint, over repeated cold starts of the real client.
-// Prints the median and the spread; run with `bench/run.sh` (not a test).
+// Process start to the first paint of the sign-in screen: the client against the bare web view
+// (bench/floor) loading the same page shell and scripts, in alternating cold starts.
+// Run with `bench/run.sh` (not a test).
+import { dirname, resolve } from "node:path";
+
 import { startClient } from "../../tests/e2e/harness/client";
 import { startDisplay } from "../../tests/e2e/harness/display";
+import { clientBinary } from "../../tests/e2e/harness/paths";
 import { stopAll } from "../../tests/e2e/harness/processes";
 import { waitFor } from "../../tests/e2e/harness/wait";
 
 const runs = Number(process.env.RUNS ?? 15);
+const build = dirname(clientBinary);
+const floor = { binary: resolve(build, "bench/floor/nuvik-floor"), args: [resolve(build, "dist")] };
 
-function percentile(sorted: number[], p: number): number {
-  return sorted[Math.min(sorted.length - 1, Math.floor((sorted.length - 1) * p))] ?? NaN;
+const median = (values: number[]) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.floor((sorted.length - 1) / 2)] ?? NaN;
+};
+
+async function firstPaint(display: Awaited<ReturnType<typeof startDisplay>>, bare: boolean) {
+  const client = await startClient({ display, ...(bare ? { program: floor } : {}) });
+  try {
+    // The driver hands back null for "not yet".
+    const paintedAt = await waitFor(
+      "the first paint",
+      async () =>
+        (await client.browser.execute(() => {
+          const paint = performance.getEntriesByName("first-contentful-paint")[0];
+          return paint ? performance.timeOrigin + paint.startTime : null;
+        })) ?? undefined,
+    );
+    return paintedAt - client.startedAtMs;
+  } finally {
+    await client.stop();
+  }
 }
 
 const display = await startDisplay();
-const samples: number[] = [];
+const ours: number[] = [];
+const bare: number[] = [];
 try {
   for (let run = 0; run < runs; run += 1) {
-    const client = await startClient({ display });
-    try {
-      const paintedAt = await waitFor("the first paint", () =>
-        client.browser.execute(() => {
-          const paint = performance.getEntriesByName("first-contentful-paint")[0];
-          return paint ? performance.timeOrigin + paint.startTime : undefined;
-        }),
-      );
-      samples.push(paintedAt - client.startedAtMs);
-    } finally {
-      await client.stop();
-    }
+    ours.push(await firstPaint(display, false));
+    bare.push(await firstPaint(display, true));
   }
 } finally {
   await display.stop();
   await stopAll();
 }
-
-samples.sort((a, b) => a - b);
+const [a, b] = [median(ours), median(bare)];
 console.log(
-  `start to first paint over ${samples.length} runs: median ${percentile(samples, 0.5).toFixed(0)} ms, ` +
-    `min ${percentile(samples, 0).toFixed(0)} ms, p90 ${percentile(samples, 0.9).toFixed(0)} ms`,
+  `start to first paint, median of ${runs}: client ${a.toFixed(0)} ms, floor ${b.toFixed(0)} ms, ratio ${(a / b).toFixed(2)}`,
 );

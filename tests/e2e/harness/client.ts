@@ -37,6 +37,8 @@ export interface ClientOptions {
   display: Display;
   home?: ClientHome;
   env?: Record<string, string>;
+  // Another program to drive in the client's place (benchmarks use the bare web view).
+  program?: { binary: string; args: string[] };
 }
 
 export interface Client {
@@ -84,7 +86,15 @@ export async function startClient(options: ClientOptions): Promise<Client> {
       logLevel: "error",
       connectionRetryCount: 0,
       capabilities: {
-        "webkitgtk:browserOptions": { binary: launcher, args: [state, clientBinary] },
+        "webkitgtk:browserOptions": {
+          binary: launcher,
+          args: [
+            state,
+            ...(options.program
+              ? [options.program.binary, ...options.program.args]
+              : [clientBinary]),
+          ],
+        },
       } as WebdriverIO.Capabilities,
     });
   } catch (error) {
