@@ -1,0 +1,445 @@
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+
+import { encodePng } from "../service/png";
+import { handlesByLabel, invokeIn } from "./harness/bridge";
+import { type Client, type ClientHome, makeHome, startClient } from "./harness/client";
+import { type Display, startDisplay } from "./harness/display";
+import { type FakeBrowser, installFakeBrowser } from "./harness/fake-browser";
+import { stopAll } from "./harness/processes";
+import { type StandIn, startStandIn } from "./harness/service";
+import { waitFor } from "./harness/wait";
+
+// Two clients chatting through the stand-in service: alice (A) and bob (B), each in the chat
+// window that a click in the buddy list opens.
+const USERS = {
+  alice: { id: 1, name: "Alice Adams" },
+  bob: { id: 2, name: "Bob Brown" },
+} as const;
+type UserName = keyof typeof USERS;
+const other = (name: UserName): UserName => (name === "alice" ? "bob" : "alice");
+const chatLabel = (name: UserName) => `chat-${USERS[other(name)].id}`;
+
+// A 3 × 2 picture, so that a decoded image is told by its size.
+const PICTURE = encodePng(3, 2, new Uint8Array(3 * 2 * 4).fill(200)).toString("base64");
+const LINK = "https://example.com/docs?page=2";
+
+let service: StandIn;
+let display: Display;
+let fakeBrowser: FakeBrowser;
+const homes = new Map<UserName, ClientHome>();
+const clients = new Map<UserName, Client>();
+
+const client = (name: UserName): Client => {
+  const found = clients.get(name);
+  if (!found) throw new Error(`no client for ${name}`);
+  return found;
+};
+
+async function inWindow(name: UserName, label: string): Promise<WebdriverIO.Browser> {
+  const { browser } = client(name);
+  const handle = await waitFor(
+    `${name}'s window ${label}`,
+    async () => (await handlesByLabel(browser)).get(label),
+    30_000,
+  );
+  await browser.switchToWindow(handle);
+  return browser;
+}
+
+async function start(name: UserName): Promise<void> {
+  const home = homes.get(name) ?? makeHome(`chat-${name}`);
+  homes.set(name, home);
+  clients.set(name, await startClient({ display, home }));
+}
+
+async function waitForConnection(name: UserName): Promise<void> {
+  await waitFor(
+    `${name}'s realtime connection`,
+    () => (service.control.sockets({ userId: USERS[name].id }).length > 0 ? true : undefined),
+    30_000,
+  );
+}
+
+async function signIn(name: UserName): Promise<void> {
+  const browser = await inWindow(name, "main");
+  const token = service.control.issueToken(USERS[name].id);
+  await browser.execute((value: string) => localStorage.setItem("im_token", value), token);
+  await browser.url("nuvik://localhost/");
+  await waitForConnection(name);
+}
+
+// A click on the buddy's row in the main window's buddy list opens the chat window.
+async function openChat(name: UserName): Promise<WebdriverIO.Browser> {
+  const main = await inWindow(name, "main");
+  const buddyName = USERS[other(name)].name;
+  const row = await main.$(`button*=${buddyName}`);
+  await row.waitForClickable({ timeout: 30_000 });
+  await row.click();
+  const chat = await inWindow(name, chatLabel(name));
+  await chat.$("main[data-listening=true]").waitForExist({ timeout: 30_000 });
+  return chat;
+}
+
+const lines = (browser: WebdriverIO.Browser) =>
+  browser.execute(() =>
+    [...document.querySelectorAll("[data-line]")].map((line) => line.textContent ?? ""),
+  );
+
+async function waitForLine(name: UserName, text: string): Promise<string[]> {
+  const browser = await inWindow(name, chatLabel(name));
+  return waitFor(`${name}'s chat to show "${text}"`, async () => {
+    const shown = await lines(browser);
+    return shown.some((line) => line.includes(text)) ? shown : undefined;
+  });
+}
+
+// Types into the composer one character at a time, as input events. (The driver's key synthesis
+// on this display drops the shift level: ":D" would arrive as ";d".)
+async function typeIn(browser: WebdriverIO.Browser, text: string): Promise<void> {
+  await browser.executeAsync((typed: string, done: () => void) => {
+    const area = document.querySelector("textarea");
+    if (!area) throw new Error("no composer");
+    const setValue = Object.getOwnPropertyDescriptor(HTMLTextAreaElement.prototype, "value")?.set;
+    area.focus();
+    let index = 0;
+    const next = () => {
+      if (index === typed.length) {
+        done();
+        return;
+      }
+      index += 1;
+      setValue?.call(area, area.value + typed.charAt(index - 1));
+      area.dispatchEvent(new Event("input", { bubbles: true }));
+      setTimeout(next, 30);
+    };
+    next();
+  }, text);
+}
+
+const typingRow = (browser: WebdriverIO.Browser) =>
+  browser.execute(() => document.querySelector("[data-testid=typing-row]")?.textContent ?? "");
+
+// The shown pictures of the conversation: their source and decoded size.
+const pictures = (browser: WebdriverIO.Browser) =>
+  browser.execute(() =>
+    [...document.querySelectorAll<HTMLImageElement>("img[data-attachment-id]")].map((image) => ({
+      src: image.getAttribute("src") ?? "",
+      size: `${image.naturalWidth}x${image.naturalHeight}`,
+      alt: image.alt,
+    })),
+  );
+
+beforeAll(async () => {
+  service = await startStandIn(600_000);
+  display = await startDisplay();
+});
+
+afterAll(async () => {
+  await display?.stop();
+  await service?.stop();
+  await stopAll();
+});
+
+interface Heard {
+  event: string;
+  payload: unknown;
+}
+
+// Records, in the main window's page, the events that the chat window sends.
+async function listenInMain(browser: WebdriverIO.Browser, events: string[]): Promise<void> {
+  await browser.executeAsync((names: string[], done: () => void) => {
+    const page = window as unknown as {
+      __heard?: unknown[];
+      __nuvik: { listen(e: string, t: null, h: (r: unknown) => void): Promise<number> };
+    };
+    page.__heard = [];
+    void Promise.all(
+      names.map((name) =>
+        page.__nuvik.listen(name, null, (record) => {
+          const { event, payload } = record as Heard;
+          page.__heard?.push({ event, payload });
+        }),
+      ),
+    ).then(() => done());
+  }, events);
+}
+
+const heardInMain = (browser: WebdriverIO.Browser) =>
+  browser.execute(() => ((window as unknown as { __heard?: Heard[] }).__heard ?? []) as Heard[]);
+
+// One client; the main window stays on the sign-in screen and the test plays its part.
+describe("the chat window with the test in the main window's place", () => {
+  let single: Client;
+  let browser: WebdriverIO.Browser;
+  const label = "chat-2";
+
+  async function inSingle(windowLabel: string): Promise<void> {
+    const handle = await waitFor(`the window ${windowLabel}`, async () =>
+      (await handlesByLabel(browser)).get(windowLabel),
+    );
+    await browser.switchToWindow(handle);
+  }
+
+  async function forward(event: string, payload: Record<string, unknown>, to = label) {
+    await inSingle("main");
+    const sent = await invokeIn(browser, "event.emit_to", { label: to, event, payload });
+    expect(sent.ok).toBe(true);
+    await inSingle(label);
+  }
+
+  const heardNow = async () => {
+    await inSingle("main");
+    const heard = await heardInMain(browser);
+    await inSingle(label);
+    return heard;
+  };
+
+  beforeAll(async () => {
+    single = await startClient({ display, home: makeHome("chat-single") });
+    browser = single.browser;
+    await browser.$("main[data-view=LoginScreen]").waitForExist({ timeout: 30_000 });
+    await listenInMain(browser, [
+      "chat:read",
+      "presence:request",
+      "requestCachedMessages",
+      "requestChatHistory",
+      "chat:typing",
+      "chat:send",
+      "open:url",
+    ]);
+    // Stored without a reload: the main window stays on the sign-in screen and answers nothing.
+    const token = service.control.issueToken(USERS.alice.id);
+    await browser.execute((value: string) => localStorage.setItem("im_token", value), token);
+    const created = await invokeIn(browser, "window.create", {
+      label,
+      title: `Chat \u2013 ${USERS.bob.name}`,
+      url: "/chat?buddy=234%20567%20891&name=Bob%20Brown&uid=2&myName=Alice%20Adams",
+      width: 420,
+      height: 520,
+      resizable: true,
+    });
+    expect(created.ok).toBe(true);
+    await inSingle(label);
+    await browser.$("main[data-listening=true]").waitForExist({ timeout: 30_000 });
+  });
+
+  afterAll(async () => {
+    await single?.stop();
+  });
+
+  it("asks for the kept messages, the history and the presence once listening", async () => {
+    const heard = await waitFor("the three requests", async () => {
+      const found = await heardNow();
+      return found.some((each) => each.event === "requestChatHistory") ? found : undefined;
+    });
+    const names = heard.map((each) => each.event);
+    expect(names.indexOf("chat:read")).toBeLessThan(names.indexOf("requestCachedMessages"));
+    expect(names.indexOf("requestCachedMessages")).toBeLessThan(
+      names.indexOf("requestChatHistory"),
+    );
+    expect(heard).toContainEqual({
+      event: "requestChatHistory",
+      payload: { buddyUserId: 2, limit: 250 },
+    });
+    expect(heard).toContainEqual({ event: "requestCachedMessages", payload: { buddyUserId: 2 } });
+  });
+
+  it("shows what the main window forwards, as text", async () => {
+    const ts = Date.now();
+    await forward("chat:recv", {
+      fromUserId: 2,
+      body: `<b>bold</b> and ${LINK}.`,
+      ts,
+      msgId: "m1",
+      attachments: [],
+    });
+    await forward("typing:update", { fromUserId: 2, isTyping: true });
+    const shown = await waitFor("the forwarded message", async () => {
+      const found = await lines(browser);
+      return found.length === 1 ? found : undefined;
+    });
+    expect(shown[0]).toContain(`<b>bold</b> and ${LINK}.`);
+    expect(await browser.$$("[data-line] b").length).toBe(0);
+    expect(await typingRow(browser)).toBe(`${USERS.bob.name} is typing…`);
+    await forward("chat:error", { message: "for another window" }, "chat-3");
+    await forward("chat:error", { message: "403 you can only message your buddies" });
+    await browser.$("[role=alert]").waitForExist({ timeout: 10_000 });
+    expect(await browser.$("[role=alert]").getText()).toBe("403 you can only message your buddies");
+  });
+
+  it("hands a clicked link to the main window, also a middle click, and stays on the page", async () => {
+    const page = await browser.getUrl();
+    const link = await browser.$(".chat-link");
+    await link.click();
+    await browser
+      .action("pointer")
+      .move({ origin: link })
+      .down({ button: 1 })
+      .up({ button: 1 })
+      .perform();
+    const opened = await waitFor("two open:url", async () => {
+      const found = (await heardNow()).filter((each) => each.event === "open:url");
+      return found.length === 2 ? found : undefined;
+    });
+    expect(opened.map((each) => each.payload)).toEqual([{ url: LINK }, { url: LINK }]);
+    expect(await browser.getUrl()).toBe(page);
+    expect((await handlesByLabel(browser)).size).toBe(2);
+  });
+
+  it("sends on Enter, with the typing notice before and after", async () => {
+    await typeIn(browser, "  hi there :D ");
+    await browser.keys("Enter");
+    const heard = await waitFor("the send and the end of typing", async () => {
+      const found = await heardNow();
+      const typing = found.filter((each) => each.event === "chat:typing");
+      return found.some((each) => each.event === "chat:send") && typing.length >= 2
+        ? found
+        : undefined;
+    });
+    expect(heard.find((each) => each.event === "chat:send")?.payload).toEqual({
+      toUserId: 2,
+      body: "hi there 😄",
+      clientMsgId: expect.any(String),
+      attachments: [],
+    });
+    const typing = heard.filter((each) => each.event === "chat:typing").map((each) => each.payload);
+    expect(typing[0]).toEqual({ toUserId: 2, isTyping: true });
+    expect(typing.at(-1)).toEqual({ toUserId: 2, isTyping: false });
+    expect(await browser.$("textarea").getValue()).toBe("");
+    expect((await lines(browser)).at(-1)).toContain("Alice Adams says:");
+  });
+});
+
+// The whole way, through the main window's event bridge and the service.
+describe("one-to-one chats between two clients", () => {
+  beforeAll(async () => {
+    service.control.reset();
+    const aliceHome = makeHome("chat-alice");
+    homes.set("alice", aliceHome);
+    fakeBrowser = installFakeBrowser(aliceHome);
+    for (const name of ["alice", "bob"] as const) await start(name);
+    for (const name of ["alice", "bob"] as const) await signIn(name);
+  });
+
+  afterAll(async () => {
+    for (const started of clients.values()) await started.stop();
+  });
+
+  it("opens a chat window from the buddy list, on each side", async () => {
+    for (const name of ["alice", "bob"] as const) {
+      const chat = await openChat(name);
+      expect(await chat.$("header").getText()).toContain(USERS[other(name)].name);
+    }
+  });
+
+  it("shows the buddy typing, and then no longer", async () => {
+    const alice = await inWindow("alice", chatLabel("alice"));
+    await typeIn(alice, "Hello Bob :)");
+    const bob = await inWindow("bob", chatLabel("bob"));
+    await waitFor("bob to see alice typing", async () =>
+      (await typingRow(bob)) === `${USERS.alice.name} is typing…` ? true : undefined,
+    );
+    await waitFor("the typing row to clear", async () =>
+      (await typingRow(bob)) === "" ? true : undefined,
+    );
+  });
+
+  it("brings a text with an emoticon and a PNG to the buddy, the picture from the service", async () => {
+    const alice = await inWindow("alice", chatLabel("alice"));
+    expect(await alice.$("textarea").getValue()).toBe("Hello Bob 😀");
+    // The page's own file chooser cannot be driven, so the chosen file is handed to its input.
+    await alice.execute((base64: string) => {
+      const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+      const chosen = new DataTransfer();
+      chosen.items.add(new File([bytes], "dot.png", { type: "image/png" }));
+      const input = document.querySelector<HTMLInputElement>("input[type=file]");
+      if (!input) throw new Error("no file input");
+      input.files = chosen.files;
+      input.dispatchEvent(new Event("change", { bubbles: true }));
+    }, PICTURE);
+    await alice.$('[data-testid=image-chip] [title="dot.png"]').waitForExist({ timeout: 10_000 });
+    await alice.$("button=Send").click();
+
+    await waitForLine("alice", "Hello Bob 😀");
+    const shown = await waitForLine("bob", "Hello Bob 😀");
+    expect(shown.filter((line) => line.includes("Hello Bob 😀"))).toHaveLength(1);
+    expect(shown.find((line) => line.includes("Hello Bob"))).toContain(`${USERS.alice.name} says:`);
+    const bob = await inWindow("bob", chatLabel("bob"));
+    const [picture] = await waitFor("bob's picture", async () => {
+      const found = await pictures(bob);
+      return found.length === 1 && found[0]?.size === "3x2" ? found : undefined;
+    });
+    expect(picture?.src).toMatch(/^blob:/);
+    expect(picture?.alt).toBe("dot.png");
+    const [stored] = service.control.messages({ userId: USERS.bob.id });
+    expect(stored).toMatchObject({ body: "Hello Bob 😀" });
+  });
+
+  it("shakes the nudged window and shows the nudge on both sides", async () => {
+    const alice = await inWindow("alice", chatLabel("alice"));
+    // Records every change of the root's class, however short.
+    await alice.execute(() => {
+      const page = window as unknown as { __classes: string[] };
+      page.__classes = [];
+      const root = document.querySelector("main");
+      if (!root) throw new Error("no root");
+      new MutationObserver(() => page.__classes.push(root.className)).observe(root, {
+        attributes: true,
+        attributeFilter: ["class"],
+      });
+    });
+    const bob = await inWindow("bob", chatLabel("bob"));
+    await bob.$("button[aria-label=Nudge]").click();
+    await waitForLine("bob", `You nudged ${USERS.alice.name}`);
+    await waitForLine("alice", `${USERS.bob.name} nudged you`);
+    const shaken = await inWindow("alice", chatLabel("alice"));
+    const classes = await waitFor("the shake to end", async () => {
+      const seen = await shaken.execute(
+        () => (window as unknown as { __classes: string[] }).__classes,
+      );
+      return seen.length >= 2 ? seen : undefined;
+    });
+    expect(classes).toEqual(["shake", ""]);
+  });
+
+  it("opens a link in the default browser and stays on the page", async () => {
+    const alice = await inWindow("alice", chatLabel("alice"));
+    await typeIn(alice, `docs at ${LINK}.`);
+    await alice.keys("Enter");
+    const link = await alice.$(".chat-link");
+    await link.waitForExist({ timeout: 10_000 });
+    const page = await alice.getUrl();
+    await link.click();
+    await waitFor(
+      "the fake browser to start",
+      () => (fakeBrowser.starts().length > 0 ? true : undefined),
+      20_000,
+    );
+    expect(fakeBrowser.starts()).toEqual([[LINK]]);
+    expect(await alice.getUrl()).toBe(page);
+    expect(await alice.$("main").getAttribute("data-view")).toBe("ChatWindow");
+    await waitForLine("bob", `docs at ${LINK}.`);
+  });
+
+  it("shows the conversation again from history after both clients restart", async () => {
+    for (const name of ["alice", "bob"] as const) {
+      await client(name).stop();
+      clients.delete(name);
+    }
+    for (const name of ["alice", "bob"] as const) {
+      await start(name);
+      await waitForConnection(name);
+    }
+    for (const name of ["alice", "bob"] as const) {
+      await openChat(name);
+      await waitForLine(name, "Hello Bob 😀");
+      const shown = await waitForLine(name, `docs at ${LINK}.`);
+      expect(shown.filter((line) => line.includes("Hello Bob 😀"))).toHaveLength(1);
+    }
+    const bob = await inWindow("bob", chatLabel("bob"));
+    await waitFor("bob's picture from history", async () => {
+      const found = await pictures(bob);
+      return found.length === 1 && found[0]?.size === "3x2" ? true : undefined;
+    });
+  });
+});

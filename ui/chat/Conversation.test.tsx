@@ -1,0 +1,458 @@
+import { act, cleanup, fireEvent, screen } from "@testing-library/react";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+
+import type * as Service from "../service";
+
+import type { Attachment } from "./attachments";
+import { fetchUserAvatar, uploadAttachment } from "./service";
+import { startOfTodayMs } from "./time";
+import {
+  advance,
+  type ChatWindowWorld,
+  fromMain,
+  heardNames,
+  heardOf,
+  lineTexts,
+  openChatWindow,
+  OWN,
+  settle,
+  setUpWorld,
+} from "./windowTestSupport";
+
+vi.mock("../service", async (importOriginal) => ({
+  ...(await importOriginal<typeof Service>()),
+  uploadAttachment: vi.fn(),
+  fetchUserAvatar: vi.fn(),
+}));
+
+const upload = vi.mocked(uploadAttachment);
+const avatar = vi.mocked(fetchUserAvatar);
+const NOW = new Date(2026, 11, 14, 15, 0).getTime();
+const TODAY = startOfTodayMs(NOW);
+
+let world: ChatWindowWorld;
+let objectUrls: { url: string; type: string }[];
+let revoked: string[];
+
+const composer = () => screen.getByPlaceholderText("Type a message…") as HTMLTextAreaElement;
+const sendButton = () => screen.getByRole("button", { name: "Send" }) as HTMLButtonElement;
+const chips = () =>
+  screen.queryAllByTestId("image-chip").map((chip) => chip.firstChild?.textContent);
+const errorLine = () => screen.queryByRole("alert")?.textContent;
+const png = (name: string) => new File(["png"], name, { type: "image/png" });
+const record = (id: string, filename: string): Attachment => ({
+  id,
+  mime: "image/png",
+  filename,
+  sha256: `sha-${id}`,
+});
+
+function pick(files: File[]) {
+  fireEvent.change(screen.getByTestId("file-input"), { target: { files } });
+}
+
+// An upload that answers when the test says so.
+function heldUpload() {
+  const waiting: { file: File; answer(result: Attachment | Error): void }[] = [];
+  upload.mockImplementation(
+    (file) =>
+      new Promise<Attachment>((resolve, reject) => {
+        waiting.push({
+          file,
+          answer: (result) => (result instanceof Error ? reject(result) : resolve(result)),
+        });
+      }),
+  );
+  return waiting;
+}
+
+beforeEach(async () => {
+  vi.useFakeTimers();
+  vi.setSystemTime(NOW);
+  objectUrls = [];
+  revoked = [];
+  Object.assign(URL, {
+    createObjectURL: (blob: Blob) => {
+      objectUrls.push({ url: `blob:nuvik/${objectUrls.length + 1}`, type: blob.type });
+      return `blob:nuvik/${objectUrls.length}`;
+    },
+    revokeObjectURL: (url: string) => revoked.push(url),
+  });
+  upload.mockReset();
+  avatar.mockReset();
+  avatar.mockRejectedValue(new Error("404 no avatar"));
+  world = await setUpWorld();
+});
+
+afterEach(() => {
+  cleanup();
+  vi.useRealTimers();
+  localStorage.clear();
+});
+
+describe("sending", () => {
+  it("uploads two images in order, then sends the message with both records", async () => {
+    const { container } = await openChatWindow(world);
+    const waiting = heldUpload();
+    pick([png("one.png"), png("two.png")]);
+    fireEvent.change(composer(), { target: { value: "  look :) " } });
+    expect(composer().value).toBe("  look 😀 ");
+    expect(chips()).toEqual(["one.png", "two.png"]);
+    await advance(world, 5_000);
+    world.heard.length = 0;
+
+    fireEvent.click(sendButton());
+    await settle(world);
+    expect(waiting.map((each) => each.file.name)).toEqual(["one.png"]);
+    expect(screen.getByText("Uploading…")).toBeTruthy();
+    expect(composer().disabled).toBe(true);
+    for (const name of ["Attach image (or paste)", "Nudge", "Insert emoticon", "Remove"]) {
+      for (const button of screen.getAllByRole("button", { name })) {
+        expect((button as HTMLButtonElement).disabled).toBe(true);
+      }
+    }
+    await act(async () => waiting[0]?.answer(record("att-1", "one.png")));
+    expect(waiting.map((each) => each.file.name)).toEqual(["one.png", "two.png"]);
+    expect(heardOf(world, "chat:send")).toEqual([]);
+    await act(async () => waiting[1]?.answer(record("att-2", "two.png")));
+    await settle(world);
+
+    const [sent] = heardOf(world, "chat:send") as { clientMsgId: string }[];
+    expect(sent).toEqual({
+      toUserId: 7,
+      body: "look 😀",
+      clientMsgId: expect.any(String),
+      attachments: [record("att-1", "one.png"), record("att-2", "two.png")],
+    });
+    expect(heardNames(world)).toEqual(["chat:send"]);
+    expect(lineTexts(container)).toEqual([
+      "Bob says:15:00look 😀Loading image: one.pngLoading image: two.png",
+    ]);
+    expect(composer().value).toBe("");
+    expect(chips()).toEqual([]);
+    expect(screen.queryByText("Uploading…")).toBeNull();
+  });
+
+  it("keeps the draft and the images when an upload fails, and shows why", async () => {
+    const { container } = await openChatWindow(world);
+    upload
+      .mockResolvedValueOnce(record("att-1", "one.png"))
+      .mockRejectedValueOnce(new Error("413 file too large"));
+    pick([png("one.png"), png("two.png")]);
+    fireEvent.change(composer(), { target: { value: "both" } });
+    await settle(world);
+    world.heard.length = 0;
+    fireEvent.click(sendButton());
+    await settle(world);
+    expect(errorLine()).toBe("413 file too large");
+    expect(composer().value).toBe("both");
+    expect(chips()).toEqual(["one.png", "two.png"]);
+    expect(heardOf(world, "chat:send")).toEqual([]);
+    expect(lineTexts(container)).toEqual([]);
+    expect(sendButton().disabled).toBe(false);
+
+    upload.mockRejectedValueOnce(new Error(""));
+    fireEvent.click(sendButton());
+    await settle(world);
+    expect(errorLine()).toBe("Send failed");
+    expect(upload).toHaveBeenCalledTimes(3);
+  });
+
+  it("sends to a buddy who is offline, and says what the button needs", async () => {
+    const { container } = await openChatWindow(world);
+    await fromMain(world, "presence:update", { userId: 7, state: "offline" }, OWN);
+    expect(screen.getByTestId("presence").textContent).toBe("Ann B is Offline ");
+    expect(sendButton().disabled).toBe(true);
+    expect(sendButton().title).toBe("Buddy is offline (messages are not stored)");
+    fireEvent.change(composer(), { target: { value: "for later" } });
+    expect(sendButton().disabled).toBe(false);
+    expect(sendButton().title).toBe("Send message");
+    fireEvent.click(sendButton());
+    await settle(world);
+    expect(heardOf(world, "chat:send")).toEqual([
+      expect.objectContaining({ toUserId: 7, body: "for later", attachments: [] }),
+    ]);
+    expect(lineTexts(container)).toHaveLength(1);
+    await fromMain(world, "presence:update", { userId: 7, state: "online" }, OWN);
+    expect(sendButton().title).toBe("Type a message and ensure connection");
+  });
+
+  it.each<[string, Partial<KeyboardEventInit> & { keyCode?: number }, boolean]>([
+    ["Enter", {}, true],
+    ["Shift+Enter", { shiftKey: true }, false],
+    ["Enter while composing", { isComposing: true }, false],
+    ["Enter with keyCode 229", { keyCode: 229 }, false],
+  ])("%s sends: %s", async (_, keys, sends) => {
+    await openChatWindow(world);
+    fireEvent.change(composer(), { target: { value: "line" } });
+    const taken = !fireEvent.keyDown(composer(), { key: "Enter", ...keys });
+    await settle(world);
+    expect(heardOf(world, "chat:send")).toHaveLength(sends ? 1 : 0);
+    expect(taken).toBe(sends);
+  });
+
+  it("Enter with nothing to send does nothing", async () => {
+    const { container } = await openChatWindow(world);
+    fireEvent.keyDown(composer(), { key: "Enter" });
+    await settle(world);
+    expect(heardOf(world, "chat:send")).toEqual([]);
+    expect(lineTexts(container)).toEqual([]);
+    expect(errorLine()).toBeUndefined();
+  });
+});
+
+describe("images in the composer", () => {
+  it("drops chosen files that are not images, and removes a chip by its place", async () => {
+    await openChatWindow(world);
+    pick([new File(["%PDF"], "doc.pdf", { type: "application/pdf" })]);
+    expect(chips()).toEqual([]);
+    pick([png("a.png"), png("b.png"), png("a.png")]);
+    fireEvent.click(screen.getAllByRole("button", { name: "Remove" })[2] as HTMLElement);
+    expect(chips()).toEqual(["a.png", "b.png"]);
+  });
+
+  it("takes over a paste of a screenshot, and leaves a text paste alone", async () => {
+    await openChatWindow(world);
+    const screenshot = new File(["png"], "", { type: "image/png" });
+    const pasted = fireEvent.paste(composer(), {
+      clipboardData: { items: [{ type: "image/png", getAsFile: () => screenshot }] },
+    });
+    expect(pasted).toBe(false);
+    expect(chips()).toEqual([`pasted-${NOW}.png`]);
+    const textPaste = fireEvent.paste(composer(), {
+      clipboardData: { items: [{ type: "text/plain", getAsFile: () => null }] },
+    });
+    expect(textPaste).toBe(true);
+  });
+});
+
+describe("the emoticon picker", () => {
+  it("offers 112 emoji, appends the chosen one without a typing notice, and closes", async () => {
+    await openChatWindow(world);
+    fireEvent.change(composer(), { target: { value: "hi" } });
+    await advance(world, 2_000);
+    world.heard.length = 0;
+    fireEvent.click(screen.getByRole("button", { name: "Insert emoticon" }));
+    const entries = screen.getAllByRole("menuitem");
+    expect(entries).toHaveLength(112);
+    expect([entries[0], entries[1], entries[23]].map((entry) => entry?.textContent)).toEqual([
+      "❤️",
+      "😀",
+      "😭",
+    ]);
+    fireEvent.click(entries[1] as HTMLElement);
+    expect(composer().value).toBe("hi😀");
+    expect(screen.queryByTestId("emoticon-picker")).toBeNull();
+    await advance(world, 3_000);
+    expect(heardOf(world, "chat:typing")).toEqual([]);
+  });
+
+  it("closes on a press outside it, and the button toggles it", async () => {
+    await openChatWindow(world);
+    const button = screen.getByRole("button", { name: "Insert emoticon" });
+    fireEvent.click(button);
+    fireEvent.mouseDown(screen.getAllByRole("menuitem")[5] as HTMLElement);
+    expect(screen.queryByTestId("emoticon-picker")).not.toBeNull();
+    fireEvent.mouseDown(composer());
+    expect(screen.queryByTestId("emoticon-picker")).toBeNull();
+    fireEvent.mouseDown(button);
+    fireEvent.click(button);
+    expect(screen.queryByTestId("emoticon-picker")).not.toBeNull();
+    fireEvent.mouseDown(button);
+    fireEvent.click(button);
+    expect(screen.queryByTestId("emoticon-picker")).toBeNull();
+  });
+});
+
+describe("links", () => {
+  async function linkIn(body: string) {
+    await openChatWindow(world);
+    await fromMain(world, "chat:recv", { fromUserId: 7, body, ts: NOW, msgId: "m1" }, OWN);
+    world.heard.length = 0;
+    return screen.getByRole("link");
+  }
+
+  it("open through open:url with a lower-case scheme, and never navigate", async () => {
+    const link = await linkIn("see HTTPS://Example.com/a.");
+    expect(link.textContent).toBe("HTTPS://Example.com/a");
+    expect(link.getAttribute("href")).toBeNull();
+    expect(link.title).toBe("https://Example.com/a");
+    expect(screen.getByTestId("message-body").textContent).toBe("see HTTPS://Example.com/a.");
+    const before = location.href;
+
+    expect(fireEvent.click(link)).toBe(false);
+    expect(fireEvent.click(link, { ctrlKey: true })).toBe(false);
+    expect(fireEvent.click(link, { shiftKey: true, metaKey: true })).toBe(false);
+    expect(
+      fireEvent(link, new MouseEvent("auxclick", { button: 1, bubbles: true, cancelable: true })),
+    ).toBe(false);
+    expect(
+      fireEvent(link, new MouseEvent("auxclick", { button: 2, bubbles: true, cancelable: true })),
+    ).toBe(false);
+    expect(fireEvent.keyDown(link, { key: "Enter" })).toBe(false);
+    await settle(world);
+    expect(heardOf(world, "open:url")).toEqual(
+      Array.from({ length: 5 }, () => ({ url: "https://Example.com/a" })),
+    );
+    expect(location.href).toBe(before);
+  });
+
+  it("draw message text as text, never as markup", async () => {
+    const { container } = await openChatWindow(world);
+    await fromMain(
+      world,
+      "chat:recv",
+      { fromUserId: 7, body: '<img src=x onerror="alert(1)"> <b>hi</b>', ts: NOW, msgId: "x" },
+      OWN,
+    );
+    expect(container.querySelector("[data-testid=message-body] img, b")).toBeNull();
+    expect(screen.getByTestId("message-body").textContent).toBe(
+      '<img src=x onerror="alert(1)"> <b>hi</b>',
+    );
+  });
+});
+
+describe("the conversation", () => {
+  it("shows history with its divider and nudge lines, merged with live lines", async () => {
+    const { container } = await openChatWindow(world);
+    await fromMain(
+      world,
+      "chat:recv",
+      { fromUserId: 7, body: "live", ts: TODAY + 3_600_000, msgId: "" },
+      OWN,
+    );
+    await fromMain(world, "chat:history", {
+      buddyUserId: 7,
+      isFallback: true,
+      dayKey: "2026-12-14",
+      messages: [
+        { id: "h1", dir: "out", body: "morning", ts: TODAY + 1_000 },
+        { id: "h2", dir: "out", messageType: "nudge", ts: TODAY + 2_000 },
+        { id: `in:7:${TODAY + 3_600_000}`, dir: "in", body: "live", ts: TODAY + 3_600_000 },
+      ],
+    });
+    expect(lineTexts(container)).toEqual([
+      "Earlier chat (2026-12-14)",
+      "Bob says:00:00morning",
+      "You nudged Ann B",
+      "Ann B says:01:00live",
+    ]);
+  });
+
+  it("shows kept unread messages, then clears them and marks the chat read", async () => {
+    const { container } = await openChatWindow(world);
+    await fromMain(world, "cachedMessages", {
+      buddyUserId: 7,
+      messages: [
+        { body: "while you were away", ts: TODAY + 60_000 },
+        { body: "", ts: TODAY + 61_000 },
+      ],
+    });
+    await settle(world);
+    expect(lineTexts(container)).toEqual(["Ann B says:00:01while you were away"]);
+    expect(world.heard.map((each) => each.event)).toEqual(["clearCachedMessages", "chat:read"]);
+    world.heard.length = 0;
+    await fromMain(world, "chat:recv", { fromUserId: 7, body: "new", ts: NOW, msgId: "m2" }, OWN);
+    await fromMain(world, "chat:recv", { fromUserId: 7, body: "new", ts: NOW, msgId: "m2" }, OWN);
+    expect(lineTexts(container)).toHaveLength(2);
+    expect(world.heard).toEqual([
+      { event: "clearCachedMessages", payload: { buddyUserId: 7 } },
+      { event: "chat:read", payload: { buddyUserId: 7 } },
+      { event: "clearCachedMessages", payload: { buddyUserId: 7 } },
+      { event: "chat:read", payload: { buddyUserId: 7 } },
+    ]);
+  });
+
+  it("ignores an empty message, but marks a message read only when it is this buddy's", async () => {
+    const { container } = await openChatWindow(world);
+    const logs = vi.spyOn(console, "log").mockImplementation(() => undefined);
+    await fromMain(world, "chat:recv", { fromUserId: 7, body: "", ts: NOW, msgId: "e" }, OWN);
+    expect(lineTexts(container)).toEqual([]);
+    expect(world.heard).toEqual([]);
+    expect(logs.mock.calls).toEqual([
+      [`[ChatWindow] Received chat:recv event - from:7, buddyUserId:7, msgId:e, body:`],
+    ]);
+  });
+});
+
+describe("attachment images", () => {
+  function serveImages(status = 200) {
+    return vi
+      .spyOn(globalThis, "fetch")
+      .mockImplementation(async () =>
+        status === 200
+          ? new Response(new Uint8Array([1, 2, 3]), { headers: { "Content-Type": "image/png" } })
+          : new Response("bad token", { status }),
+      );
+  }
+  const withImages = (...attachments: Partial<Attachment>[]) => ({
+    fromUserId: 7,
+    body: "",
+    ts: NOW,
+    msgId: `m-${attachments.map((each) => each.id).join("-")}`,
+    attachments,
+  });
+
+  it("fetches each image once with the token, shows it, and releases it at teardown", async () => {
+    const served = serveImages();
+    const { container, unmount } = await openChatWindow(world);
+    await fromMain(
+      world,
+      "chat:recv",
+      withImages(record("a 1", "p.png"), { id: "doc", mime: "application/pdf", filename: "" }),
+      OWN,
+    );
+    expect(screen.getByText("Attachment: attachment")).toBeTruthy();
+    await settle(world);
+    const image = container.querySelector("img[data-attachment-id]") as HTMLImageElement;
+    expect([image.getAttribute("src"), image.alt, image.title]).toEqual([
+      "blob:nuvik/1",
+      "p.png",
+      "p.png",
+    ]);
+    expect(objectUrls).toEqual([{ url: "blob:nuvik/1", type: "image/png" }]);
+    const [address, init] = served.mock.calls[0] ?? [];
+    expect(String(address)).toMatch(/\/attachments\/a%201$/);
+    expect(new Headers(init?.headers).get("Authorization")).toBe("Bearer aaa.bbb.ccc");
+
+    await fromMain(world, "chat:recv", withImages(record("a 1", "again.png")), OWN);
+    await settle(world);
+    expect(served).toHaveBeenCalledTimes(1);
+    unmount();
+    expect(revoked).toEqual(["blob:nuvik/1"]);
+  });
+
+  it("never asks for an unusable id, and announces a refused token", async () => {
+    const served = serveImages(401);
+    await openChatWindow(world);
+    await fromMain(
+      world,
+      "chat:recv",
+      withImages(record("..", "dots.png"), record(".", "dot.png")),
+      OWN,
+    );
+    await settle(world);
+    expect(served).not.toHaveBeenCalled();
+    await fromMain(world, "chat:recv", withImages(record("att-9", "p.png")), OWN);
+    await settle(world);
+    expect(screen.getByText("Loading image: p.png")).toBeTruthy();
+    expect(heardOf(world, "auth:required")).toEqual([{ reason: "http 401 /attachments/att-9" }]);
+  });
+});
+
+describe("the buddy's picture", () => {
+  it("loads again for a new version and releases the old one", async () => {
+    avatar.mockResolvedValue(new Blob([new Uint8Array([9])], { type: "text/html" }));
+    await openChatWindow(world);
+    expect(avatar).toHaveBeenLastCalledWith(7, 0);
+    const tile = screen.getByTestId("buddy-avatar");
+    expect(tile.querySelector("img")?.getAttribute("src")).toBe("blob:nuvik/1");
+    expect(objectUrls[0]?.type).toBe("");
+    await fromMain(world, "presence:update", { userId: 7, state: "busy", avatarVersion: 3 }, OWN);
+    await settle(world);
+    expect(avatar).toHaveBeenLastCalledWith(7, 3);
+    expect(tile.querySelector("img")?.getAttribute("src")).toBe("blob:nuvik/2");
+    expect(revoked).toEqual(["blob:nuvik/1"]);
+    expect(tile.style.border).toBe("2px solid rgb(255, 59, 48)");
+  });
+});

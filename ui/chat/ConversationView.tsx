@@ -1,0 +1,42 @@
+import { useRef } from "react";
+
+import { styles } from "./chatStyles";
+import type { ChatMessage } from "./messages";
+import { MessageLine } from "./MessageLine";
+import { useScrollToBottom } from "./useScrollToBottom";
+
+// Kept unread messages may share an id, so a key counts the id's earlier lines too.
+function lineKeys(lines: readonly ChatMessage[]): string[] {
+  const seen = new Map<string, number>();
+  return lines.map(({ id }) => {
+    const count = seen.get(id) ?? 0;
+    seen.set(id, count + 1);
+    return `${count}:${id}`;
+  });
+}
+
+interface ConversationViewProps {
+  lines: readonly ChatMessage[];
+  myName: string;
+  buddyName: string;
+  imageUrls: ReadonlyMap<string, string>;
+}
+
+export function ConversationView({ lines, myName, buddyName, imageUrls }: ConversationViewProps) {
+  const box = useRef<HTMLDivElement>(null);
+  useScrollToBottom(box, lines);
+  const keys = lineKeys(lines);
+  return (
+    <div ref={box} style={styles.conversation} data-testid="conversation">
+      {lines.map((line, index) => (
+        <MessageLine
+          key={keys[index]}
+          line={line}
+          myName={myName}
+          buddyName={buddyName}
+          imageUrls={imageUrls}
+        />
+      ))}
+    </div>
+  );
+}

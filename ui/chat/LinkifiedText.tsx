@@ -1,0 +1,54 @@
+import { Fragment, type KeyboardEvent, type MouseEvent } from "react";
+
+import { emitToAllWindows } from "../foundation";
+import { tokenizeMessageText } from "./links";
+
+// The main window has the host open the address in the user's browser; the page never navigates.
+export function openLink(url: string): void {
+  emitToAllWindows("open:url", { url }).catch(() => undefined);
+}
+
+function ChatLink({ url, text }: { url: string; text: string }) {
+  const onClick = (event: MouseEvent) => {
+    event.preventDefault();
+    openLink(url);
+  };
+  const onAuxClick = (event: MouseEvent) => {
+    event.preventDefault();
+    if (event.button === 1) openLink(url);
+  };
+  const onKeyDown = (event: KeyboardEvent) => {
+    if (event.key !== "Enter") return;
+    event.preventDefault();
+    openLink(url);
+  };
+  return (
+    <a
+      className="chat-link"
+      role="link"
+      tabIndex={0}
+      title={url}
+      data-url={url}
+      onClick={onClick}
+      onAuxClick={onAuxClick}
+      onKeyDown={onKeyDown}
+    >
+      {text}
+    </a>
+  );
+}
+
+// Message text as text, with its links drawn as links and emoticons outside them.
+export function LinkifiedText({ text }: { text: string }) {
+  return (
+    <>
+      {tokenizeMessageText(text).map((segment, index) =>
+        segment.kind === "link" ? (
+          <ChatLink key={index} url={segment.url} text={segment.text} />
+        ) : (
+          <Fragment key={index}>{segment.text}</Fragment>
+        ),
+      )}
+    </>
+  );
+}

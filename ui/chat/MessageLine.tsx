@@ -1,0 +1,88 @@
+import { useTranslator } from "../foundation";
+import { attachmentId } from "./attachments";
+import { AttachmentBlock } from "./AttachmentBlock";
+import { styles } from "./chatStyles";
+import { LinkifiedText } from "./LinkifiedText";
+import { type ChatMessage, DIVIDER_ID_PREFIX } from "./messages";
+import { formatFullTimestamp, formatMessageTime } from "./time";
+
+interface MessageLineProps {
+  line: ChatMessage;
+  myName: string;
+  buddyName: string;
+  imageUrls: ReadonlyMap<string, string>;
+}
+
+function Divider({ line }: { line: ChatMessage }) {
+  const t = useTranslator();
+  const system = line.system;
+  let label: string;
+  if (system?.kind === "historyDivider") {
+    label = system.dayKey
+      ? t("chat.earlierChatWithDay", { day: system.dayKey })
+      : t("chat.earlierChat");
+  } else {
+    label = line.body || t("chat.earlierChat");
+  }
+  return (
+    <div style={styles.divider} title={formatFullTimestamp(line.ts)} data-line="divider">
+      <div style={styles.dividerRule} />
+      <span style={styles.dividerLabel}>{label}</span>
+      <div style={styles.dividerRule} />
+    </div>
+  );
+}
+
+function SystemLine({ line }: { line: ChatMessage }) {
+  const t = useTranslator();
+  const system = line.system;
+  let text = line.body;
+  if (system?.kind === "nudgeIn") text = t("chat.nudgeIn", { name: system.name });
+  if (system?.kind === "nudgeOut") text = t("chat.nudgeOut", { name: system.name });
+  return (
+    <div style={styles.systemLine} title={formatFullTimestamp(line.ts)} data-line="system">
+      <LinkifiedText text={text} />
+    </div>
+  );
+}
+
+export function MessageLine({ line, myName, buddyName, imageUrls }: MessageLineProps) {
+  const t = useTranslator();
+  if (line.from === "system") {
+    return line.id.startsWith(DIVIDER_ID_PREFIX) ? (
+      <Divider line={line} />
+    ) : (
+      <SystemLine line={line} />
+    );
+  }
+  const mine = line.from === "me";
+  const sender = mine ? myName || t("chat.you") : buddyName || t("chat.buddyFallback");
+  const fullTime = formatFullTimestamp(line.ts);
+  const attachments = (line.attachments ?? []).filter((item) => attachmentId(item) !== "");
+  return (
+    <div style={styles.message(mine)} data-line={line.from}>
+      <div style={styles.messageHeader}>
+        <span>{`${sender} ${t("chat.says")}`}</span>
+        <span style={styles.messageTime} title={fullTime}>
+          {formatMessageTime(line.ts)}
+        </span>
+      </div>
+      {line.body !== "" && (
+        <div style={styles.messageBody} title={fullTime} data-testid="message-body">
+          <LinkifiedText text={line.body} />
+        </div>
+      )}
+      {attachments.length > 0 && (
+        <div style={styles.attachments}>
+          {attachments.map((attachment, index) => (
+            <AttachmentBlock
+              key={`${attachmentId(attachment)}:${index}`}
+              attachment={attachment}
+              imageUrl={imageUrls.get(attachmentId(attachment))}
+            />
+          ))}
+        </div>
+      )}
+    </div>
+  );
+}

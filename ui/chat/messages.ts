@@ -1,0 +1,171 @@
+// The conversation's lines and how each source of lines joins the list.
+import type { Attachment } from "./attachments";
+import { asArray, asFlag, asNumber, asObject, asText, type Json } from "./payload";
+import { startOfTodayMs } from "./time";
+
+export type ChatSystemInfo =
+  { kind: "historyDivider"; dayKey?: string } | { kind: "nudgeIn" | "nudgeOut"; name: string };
+
+export interface ChatMessage {
+  id: string;
+  from: "me" | "buddy" | "system";
+  body: string;
+  ts: number;
+  attachments?: Attachment[];
+  system?: ChatSystemInfo;
+}
+
+export const DIVIDER_ID_PREFIX = "sys:history:divider:";
+
+// Stable: equal times keep the order they stand in.
+export function sortByTime(lines: readonly ChatMessage[]): ChatMessage[] {
+  return [...lines].sort((a, b) => (a.ts || 0) - (b.ts || 0));
+}
+
+export function insertChatLine(lines: readonly ChatMessage[], line: ChatMessage): ChatMessage[] {
+  return sortByTime([...lines, line]);
+}
+
+const orNow = (ts: number, now: number) => (ts === 0 ? now : ts);
+
+export function asAttachments(value: unknown): Attachment[] {
+  return asArray(value).filter((item): item is Attachment => asObject(item) === item);
+}
+
+export const CACHED_ID_PREFIX = "cached:";
+
+// A kept unread message carries only its time and text, so it stands for the same message as a
+// buddy's line with that time and text and no attachments; the second of such a pair is not added.
+function samePlainMessage(a: ChatMessage, b: ChatMessage): boolean {
+  const [cached, other] = a.id.startsWith(CACHED_ID_PREFIX) ? [a, b] : [b, a];
+  return (
+    cached.id.startsWith(CACHED_ID_PREFIX) &&
+    !other.id.startsWith(CACHED_ID_PREFIX) &&
+    other.from === "buddy" &&
+    (other.attachments ?? []).length === 0 &&
+    other.ts === cached.ts &&
+    other.body === cached.body
+  );
+}
+
+const isShownAlready = (lines: readonly ChatMessage[], line: ChatMessage) =>
+  lines.some((shown) => shown.id === line.id || samePlainMessage(shown, line));
+
+// Unread messages kept by the main window: appended as they are, to be sorted by the next line.
+export function appendCachedMessages(
+  lines: readonly ChatMessage[],
+  buddyUserId: number,
+  messages: unknown,
+  now: number,
+): ChatMessage[] {
+  const added = asArray(messages)
+    .map(asObject)
+    .map((entry): ChatMessage => {
+      const ts = asNumber(entry.ts);
+      const body = asText(entry.body);
+      return {
+        id: `${CACHED_ID_PREFIX}${buddyUserId}:${ts}:${body.slice(0, 32)}`,
+        from: "buddy",
+        body,
+        ts: orNow(ts, now),
+      };
+    })
+    .filter((line) => line.body !== "" && !lines.some((shown) => samePlainMessage(shown, line)));
+  return [...lines, ...added];
+}
+
+export interface HistoryContext {
+  buddyUserId: number;
+  buddyName: string;
+  now: number;
+}
+
+function historyLine(record: Json, { buddyUserId, buddyName, now }: HistoryContext): ChatMessage {
+  const ts = asNumber(record.ts);
+  const id = asText(record.id) || `h:${buddyUserId}:${ts}`;
+  const out = asText(record.dir) === "out";
+  if (asText(record.messageType) === "nudge") {
+    return {
+      id,
+      from: "system",
+      body: "",
+      ts: orNow(ts, now),
+      system: { kind: out ? "nudgeOut" : "nudgeIn", name: buddyName || "Buddy" },
+    };
+  }
+  return {
+    id,
+    from: out ? "me" : "buddy",
+    body: asText(record.body),
+    ts: orNow(ts, now),
+    attachments: asAttachments(record.attachments),
+  };
+}
+
+// A history batch joins the current lines by time; what is shown already is not repeated.
+export function mergeHistoryBatch(
+  lines: readonly ChatMessage[],
+  batch: Json,
+  context: HistoryContext,
+): ChatMessage[] {
+  const isFallback = asFlag(batch.isFallback);
+  const dayKey = asText(batch.dayKey);
+  const cutoff = asNumber(batch.cutoffTs) || (isFallback ? startOfTodayMs(context.now) : 0);
+  const shown = new Set(lines.map((line) => line.id));
+  const added: ChatMessage[] = [];
+  const dividerId = `${DIVIDER_ID_PREFIX}${context.buddyUserId}:${cutoff}`;
+  if (isFallback && !shown.has(dividerId)) {
+    added.push({
+      id: dividerId,
+      from: "system",
+      body: "",
+      ts: cutoff,
+      system: dayKey === "" ? { kind: "historyDivider" } : { kind: "historyDivider", dayKey },
+    });
+  }
+  for (const record of asArray(batch.messages)) {
+    const line = historyLine(asObject(record), context);
+    if (!shown.has(line.id) && !lines.some((other) => samePlainMessage(other, line))) {
+      added.push(line);
+    }
+  }
+  return sortByTime([...added, ...lines]);
+}
+
+export interface IncomingMessage {
+  fromUserId: number;
+  body: string;
+  ts: number;
+  msgId: string;
+  attachments: Attachment[];
+}
+
+export function readIncomingMessage(payload: Json, now: number): IncomingMessage {
+  const fromUserId = asNumber(payload.fromUserId);
+  const ts = orNow(asNumber(payload.ts), now);
+  return {
+    fromUserId,
+    body: asText(payload.body),
+    ts,
+    msgId: asText(payload.msgId) || `in:${fromUserId}:${ts}`,
+    attachments: asAttachments(payload.attachments),
+  };
+}
+
+export const hasContent = (message: { body: string; attachments: readonly unknown[] }) =>
+  message.body !== "" || message.attachments.length > 0;
+
+// The line of an accepted message, or nothing when it is shown already.
+export function incomingLine(
+  lines: readonly ChatMessage[],
+  message: IncomingMessage,
+): ChatMessage | undefined {
+  const line: ChatMessage = {
+    id: message.msgId,
+    from: "buddy",
+    body: message.body,
+    ts: message.ts,
+    attachments: message.attachments,
+  };
+  return isShownAlready(lines, line) ? undefined : line;
+}

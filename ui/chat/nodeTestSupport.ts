@@ -1,0 +1,69 @@
+// For test files that run in Node (its own fetch, FormData and File, which the service's uploads
+// need): the stand-in service on a free port, a memory local storage, and the events emitted.
+import { setPlatformAdapter } from "../foundation";
+import { setHttpBaseForTests } from "../service/config";
+import { type RunningService, startService } from "../../tests/service";
+
+export interface StandIn {
+  service: RunningService;
+  // Signs in and stores the token, as the sign-in screen does.
+  signIn(email: string): Promise<string>;
+  stop(): Promise<void>;
+}
+
+export async function startStandIn(): Promise<StandIn> {
+  const service = await startService({ port: 0, log: () => undefined });
+  setHttpBaseForTests(service.url);
+  return {
+    service,
+    async signIn(email) {
+      const reply = await fetch(`${service.url}/auth/login`, {
+        method: "POST",
+        headers: { "Content-Type": "application/json" },
+        body: JSON.stringify({ email, password: "password" }),
+      });
+      const { token } = (await reply.json()) as { token: string };
+      localStorage.setItem("im_token", token);
+      return token;
+    },
+    async stop() {
+      setHttpBaseForTests(undefined);
+      await service.stop();
+    },
+  };
+}
+
+export function installMemoryStorage(): void {
+  const items = new Map<string, string>();
+  const storage: Pick<Storage, "getItem" | "setItem" | "removeItem" | "clear"> = {
+    getItem: (key) => items.get(key) ?? null,
+    setItem: (key, value) => void items.set(key, String(value)),
+    removeItem: (key) => void items.delete(key),
+    clear: () => items.clear(),
+  };
+  Object.defineProperty(globalThis, "localStorage", { value: storage, configurable: true });
+}
+
+export interface Emitted {
+  event: string;
+  payload: unknown;
+}
+
+export function recordPlatformEmits(): Emitted[] {
+  const emitted: Emitted[] = [];
+  setPlatformAdapter({
+    emit(event, payload) {
+      emitted.push({ event, payload });
+      return Promise.resolve();
+    },
+    listen: () => Promise.resolve(() => undefined),
+    isDeskview: true,
+    isWeb: false,
+  });
+  return emitted;
+}
+
+// A small valid PNG: the signature and an IHDR chunk are all the service and the tests look at.
+export function pngBytes(seed: number): Uint8Array<ArrayBuffer> {
+  return Uint8Array.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, seed, seed + 1]);
+}

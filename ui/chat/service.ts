@@ -1,0 +1,14 @@
+// The service calls of this window, in one place.
+export {
+  announceAuthRequired,
+  attachmentUrl,
+  type Attachment,
+  clearToken,
+  fetchUserAvatar,
+  getToken,
+  uploadAttachment,
+} from "../service";
+
+import { getToken } from "../service";
+
+export const hasToken = (): boolean => Boolean(getToken());

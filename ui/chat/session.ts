@@ -1,0 +1,233 @@
+// The window's life with the main window: start-up, the events it hears and sends, teardown.
+import {
+  currentWindow,
+  emitToAllWindows,
+  listenEvent,
+  type StopListening,
+  unlockAudio,
+  watchWindowFocus,
+} from "../foundation";
+import { asNumber, asText, eventPayload, type Json } from "./payload";
+import { chatWindowLabel } from "./query";
+import { clearToken, hasToken } from "./service";
+
+export const TOKEN_RECHECK_MS = 1_500;
+export const PRESENCE_REFRESH_MS = 10_000;
+export const ACTIVITY_THROTTLE_MS = 1_500;
+export const HISTORY_LIMIT = 250;
+
+export interface BuddyPresence {
+  state: string;
+  note: string;
+  nowPlaying: string;
+  avatarVersion: number;
+}
+
+// What the window does with what it hears; each is called only for this window's buddy.
+export interface SessionHandlers {
+  setLoggedIn(loggedIn: boolean): void;
+  languageChanged(lang: string): void;
+  cachedMessages(messages: unknown): void;
+  history(batch: Json): void;
+  // Every "chat:recv" heard; the handler checks the sender itself, after its first log line.
+  received(payload: Json): void;
+  presence(presence: BuddyPresence): void;
+  typing(isTyping: boolean): void;
+  nudged(): void;
+  chatError(message: string): void;
+  // The page lost the focus or was hidden.
+  leftPage(): void;
+  // The conversation's listeners are all registered.
+  listening(): void;
+}
+
+export interface SessionOptions {
+  buddyUserId: number;
+  handlers: SessionHandlers;
+  replaceLocation(path: string): void;
+  // The page's window, for focus, visibility and input events.
+  page?: Window;
+}
+
+const emit = (event: string, payload?: unknown) => {
+  emitToAllWindows(event, payload).catch(() => undefined);
+};
+
+export function readPresence(payload: Json): BuddyPresence {
+  return {
+    state: asText(payload.state) || "online",
+    note: asText(payload.note),
+    nowPlaying: asText(payload.nowPlaying),
+    avatarVersion: asNumber(payload.avatarVersion),
+  };
+}
+
+const hasNoSender = (payload: Json) =>
+  payload.fromUserId === undefined || payload.fromUserId === null;
+
+// The seven listeners of the conversation, in the order they are registered.
+export function conversationListeners(
+  buddyUserId: number,
+  handlers: SessionHandlers,
+): [event: string, handle: (payload: Json) => void][] {
+  const isBuddy = (value: unknown) => asNumber(value) === buddyUserId;
+  return [
+    [
+      "cachedMessages",
+      (p) => {
+        if (isBuddy(p.buddyUserId)) handlers.cachedMessages(p.messages);
+      },
+    ],
+    [
+      "chat:history",
+      (p) => {
+        if (isBuddy(p.buddyUserId) && Array.isArray(p.messages) && p.messages.length > 0) {
+          handlers.history(p);
+        }
+      },
+    ],
+    ["chat:recv", (p) => handlers.received(p)],
+    [
+      "presence:update",
+      (p) => {
+        if (isBuddy(p.userId)) handlers.presence(readPresence(p));
+      },
+    ],
+    [
+      "typing:update",
+      (p) => {
+        if (isBuddy(p.fromUserId)) handlers.typing(p.isTyping === true);
+      },
+    ],
+    [
+      "nudge:recv",
+      (p) => {
+        if (hasNoSender(p) || isBuddy(p.fromUserId)) handlers.nudged();
+      },
+    ],
+    ["chat:error", (p) => handlers.chatError(asText(p.message))],
+  ];
+}
+
+// Starts the window's session and gives the function that ends it.
+export function startChatSession({
+  buddyUserId,
+  handlers,
+  replaceLocation,
+  page = window,
+}: SessionOptions): () => void {
+  const stops: StopListening[] = [];
+  const cleanups: (() => void)[] = [];
+  let ended = false;
+
+  // A registration that completes after the end is undone at once.
+  const keep = (stop: StopListening) => {
+    if (ended) stop();
+    else stops.push(stop);
+  };
+
+  unlockAudio();
+
+  watchWindowFocus(currentWindow(), (focused) => {
+    if (focused) emit("activity:clear");
+    else handlers.leftPage();
+  }).then(keep, () => undefined);
+
+  const onLeave = () => handlers.leftPage();
+  const onHidden = () => {
+    if (page.document.visibilityState === "hidden") handlers.leftPage();
+  };
+  page.addEventListener("blur", onLeave);
+  page.document.addEventListener("visibilitychange", onHidden);
+  cleanups.push(() => {
+    page.removeEventListener("blur", onLeave);
+    page.document.removeEventListener("visibilitychange", onHidden);
+  });
+
+  const end = () => {
+    ended = true;
+    stops.splice(0).forEach((stop) => stop());
+    cleanups.splice(0).forEach((cleanup) => cleanup());
+  };
+
+  if (!hasToken()) {
+    handlers.setLoggedIn(false);
+    clearToken();
+    replaceLocation("/");
+    return end;
+  }
+  handlers.setLoggedIn(true);
+
+  const recheck = setInterval(() => handlers.setLoggedIn(hasToken()), TOKEN_RECHECK_MS);
+  cleanups.push(() => clearInterval(recheck));
+
+  void (async () => {
+    try {
+      keep(
+        await listenEvent("i18n:changed", (record) => {
+          handlers.languageChanged(asText(eventPayload(record).lang));
+        }),
+      );
+    } catch {
+      // the window keeps its language
+    }
+  })();
+
+  if (buddyUserId === 0) return end;
+
+  const buddy = { buddyUserId };
+  let lastActiveAt = 0;
+  const noteChatActivity = () => {
+    const now = Date.now();
+    if (now - lastActiveAt < ACTIVITY_THROTTLE_MS) return;
+    lastActiveAt = now;
+    emit("user:active", { ts: now });
+  };
+  const requestBuddyPresence = () => emit("presence:request", buddy);
+  const markChatRead = () => {
+    emit("chat:read", buddy);
+    requestBuddyPresence();
+    noteChatActivity();
+  };
+  const isVisible = () => page.document.visibilityState === "visible";
+  const onVisible = () => {
+    if (isVisible()) markChatRead();
+  };
+
+  markChatRead();
+  page.addEventListener("focus", markChatRead);
+  page.document.addEventListener("visibilitychange", onVisible);
+  const activityEvents = ["mousemove", "keydown", "mousedown", "touchstart"] as const;
+  for (const name of activityEvents) {
+    page.addEventListener(name, noteChatActivity, { passive: true });
+  }
+  const presenceTimer = setInterval(() => {
+    if (isVisible()) requestBuddyPresence();
+  }, PRESENCE_REFRESH_MS);
+  cleanups.push(() => {
+    page.removeEventListener("focus", markChatRead);
+    page.document.removeEventListener("visibilitychange", onVisible);
+    for (const name of activityEvents) page.removeEventListener(name, noteChatActivity);
+    clearInterval(presenceTimer);
+    emit("chat:closed", buddy);
+  });
+
+  void (async () => {
+    try {
+      for (const [event, handle] of conversationListeners(buddyUserId, handlers)) {
+        const target = event === "chat:error" ? { target: chatWindowLabel(buddyUserId) } : {};
+        keep(await listenEvent(event, (record) => handle(eventPayload(record)), target));
+        if (ended) return;
+      }
+    } catch (error) {
+      console.error("Failed to setup chat event listeners:", error);
+      return;
+    }
+    handlers.listening();
+    emit("requestCachedMessages", buddy);
+    emit("requestChatHistory", { buddyUserId, limit: HISTORY_LIMIT });
+    requestBuddyPresence();
+  })();
+
+  return end;
+}

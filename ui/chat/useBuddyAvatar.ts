@@ -1,0 +1,42 @@
+import { useEffect, useRef, useState } from "react";
+
+import { imageObjectUrl, revokeObjectUrl } from "./objectUrls";
+import { fetchUserAvatar } from "./service";
+
+// The buddy's picture as an object URL ("" while there is none), loaded again for each new
+// version. A failed load keeps the picture shown so far.
+export function useBuddyAvatar(buddyUserId: number, avatarVersion: number): string {
+  const [avatarUrl, setAvatarUrl] = useState("");
+  const currentUrl = useRef("");
+
+  useEffect(() => {
+    if (buddyUserId === 0) return;
+    let stale = false;
+    void (async () => {
+      try {
+        const picture = await fetchUserAvatar(buddyUserId, avatarVersion);
+        const bytes = await picture.arrayBuffer();
+        if (stale) return;
+        const url = imageObjectUrl(bytes, picture.type);
+        if (currentUrl.current !== "") revokeObjectUrl(currentUrl.current);
+        currentUrl.current = url;
+        setAvatarUrl(url);
+      } catch {
+        // the previous picture stays
+      }
+    })();
+    return () => {
+      stale = true;
+    };
+  }, [buddyUserId, avatarVersion]);
+
+  useEffect(
+    () => () => {
+      if (currentUrl.current !== "") revokeObjectUrl(currentUrl.current);
+      currentUrl.current = "";
+    },
+    [],
+  );
+
+  return avatarUrl;
+}

@@ -1,0 +1,77 @@
+import { useRef } from "react";
+
+import {
+  emitToAllWindows,
+  normalizeLanguage,
+  setActiveLanguage,
+  useTranslator,
+} from "../foundation";
+import { appendCachedMessages, type ChatMessage, mergeHistoryBatch } from "./messages";
+import { receiveMessage } from "./receive";
+import type { BuddyPresence } from "./session";
+import type { TypingIndicator, TypingNotifier } from "./typing";
+import { useChatSession } from "./useChatSession";
+
+const emit = (event: string, payload: unknown) => {
+  emitToAllWindows(event, payload).catch(() => undefined);
+};
+
+interface ChatEventOptions {
+  buddyUserId: number;
+  buddyName: string;
+  change(update: (current: ChatMessage[]) => ChatMessage[]): ChatMessage[];
+  typing: TypingNotifier;
+  typingIndicator: TypingIndicator;
+  receiveNudge(): void;
+  setLoggedIn(loggedIn: boolean): void;
+  setPresence(presence: BuddyPresence): void;
+  setError(text: string): void;
+  setListening(listening: boolean): void;
+}
+
+// What the window does with the main window's events, for the life of the view.
+export function useChatEvents(options: ChatEventOptions): void {
+  const t = useTranslator();
+  const cachedReceived = useRef(false);
+  const { buddyUserId, buddyName, change, typingIndicator } = options;
+  const buddy = { buddyUserId };
+
+  useChatSession(buddyUserId, {
+    setLoggedIn: options.setLoggedIn,
+    languageChanged(lang) {
+      try {
+        setActiveLanguage(normalizeLanguage(lang));
+      } catch {
+        // the texts stay as they are
+      }
+    },
+    cachedMessages(messages) {
+      cachedReceived.current = true;
+      change((current) => appendCachedMessages(current, buddyUserId, messages, Date.now()));
+      emit("clearCachedMessages", buddy);
+      emit("chat:read", buddy);
+    },
+    history(batch) {
+      const context = { buddyUserId, buddyName, now: Date.now() };
+      change((current) => mergeHistoryBatch(current, batch, context));
+    },
+    received(payload) {
+      let accepted = false;
+      change((current) => {
+        const reception = receiveMessage(current, payload, buddyUserId, Date.now());
+        accepted = reception.kind !== "ignored";
+        return reception.kind === "added" ? reception.lines : current;
+      });
+      if (!accepted) return;
+      typingIndicator.hide();
+      if (cachedReceived.current) emit("clearCachedMessages", buddy);
+      emit("chat:read", buddy);
+    },
+    presence: options.setPresence,
+    typing: (isTyping) => typingIndicator.update(isTyping),
+    nudged: options.receiveNudge,
+    chatError: (message) => options.setError(message || t("chat.chatError")),
+    leftPage: () => options.typing.stop(),
+    listening: () => options.setListening(true),
+  });
+}

@@ -1,0 +1,119 @@
+import { type ClipboardEvent, useRef, useState } from "react";
+
+import { applyEmoticons, emitToAllWindows, useTranslator } from "../foundation";
+import { newClientMsgId } from "./clientMsgId";
+import { imageFilesOnly, pastedImages } from "./images";
+import type { ChatMessage } from "./messages";
+import { sendDraft } from "./send";
+import { hasToken, uploadAttachment } from "./service";
+import type { TypingNotifier } from "./typing";
+
+interface ComposerOptions {
+  buddyUserId: number;
+  loggedIn: boolean;
+  typing: TypingNotifier;
+  setLoggedIn(loggedIn: boolean): void;
+  setError(text: string | undefined): void;
+  addLine(line: ChatMessage): void;
+}
+
+// The draft, the images waiting to be sent, and sending them.
+export function useComposer({
+  buddyUserId,
+  loggedIn,
+  typing,
+  setLoggedIn,
+  setError,
+  addLine,
+}: ComposerOptions) {
+  const t = useTranslator();
+  const [draftText, setDraftText] = useState("");
+  const [pendingImages, setPendingImages] = useState<File[]>([]);
+  const [sending, setSending] = useState(false);
+  const sendingRef = useRef(false);
+
+  const changeDraft = (text: string) => {
+    setDraftText(applyEmoticons(text));
+    typing.noteChange();
+  };
+
+  const addImageFiles = (files: Iterable<File>) => {
+    const images = imageFilesOnly(files);
+    if (images.length > 0) setPendingImages((current) => [...current, ...images]);
+  };
+
+  const handlePaste = (event: ClipboardEvent<HTMLTextAreaElement>) => {
+    try {
+      const images = pastedImages(event.clipboardData.items, Date.now());
+      if (images === undefined) return;
+      event.preventDefault();
+      addImageFiles(images);
+    } catch {
+      // the paste goes on as usual
+    }
+  };
+
+  const removeImage = (index: number) =>
+    setPendingImages((current) => current.filter((_, at) => at !== index));
+
+  // From the picker: no emoticon conversion, no typing notice.
+  const appendEmoji = (emoji: string) => setDraftText((current) => current + emoji);
+
+  const send = async () => {
+    setError(undefined);
+    let began = false;
+    const outcome = await sendDraft(
+      { buddyUserId, draftText, pendingImages, sending: sendingRef.current },
+      {
+        hasToken,
+        upload: uploadAttachment,
+        emit: emitToAllWindows,
+        newClientMsgId: () => newClientMsgId(),
+        now: Date.now,
+        begin() {
+          began = true;
+          typing.stop();
+          sendingRef.current = true;
+          setSending(true);
+        },
+      },
+    );
+    switch (outcome.kind) {
+      case "missingBuddy":
+        setError(t("chat.errorMissingBuddyUid"));
+        break;
+      case "notLoggedIn":
+        setLoggedIn(false);
+        break;
+      case "sent":
+        addLine(outcome.line);
+        setDraftText("");
+        setPendingImages([]);
+        break;
+      case "failed":
+        setError(outcome.message ?? t("chat.sendFailed"));
+        break;
+      case "nothingToSend":
+        break;
+    }
+    if (began) {
+      sendingRef.current = false;
+      setSending(false);
+    }
+  };
+
+  const canSend = loggedIn && !sending && (draftText.trim() !== "" || pendingImages.length > 0);
+
+  return {
+    draftText,
+    pendingImages,
+    sending,
+    canSend,
+    changeDraft,
+    addImageFiles,
+    handlePaste,
+    removeImage,
+    appendEmoji,
+    send,
+  };
+}

@@ -1,0 +1,16 @@
+import { useEffect, useState } from "react";
+
+import { emitToAllWindows } from "../foundation";
+import { createTypingNotifier, type TypingNotifier } from "./typing";
+
+// The user's own typing notice to the buddy; it ends at teardown.
+export function useTypingNotice(buddyUserId: number): TypingNotifier {
+  const [notifier] = useState(() =>
+    createTypingNotifier((isTyping) => {
+      if (buddyUserId === 0) return;
+      emitToAllWindows("chat:typing", { toUserId: buddyUserId, isTyping }).catch(() => undefined);
+    }),
+  );
+  useEffect(() => () => notifier.stop(), [notifier]);
+  return notifier;
+}
