@@ -61,10 +61,12 @@ export function acknowledge(core: ServiceCore, conn: Connection, userId: number,
   core.store.acks.push({ msgId, userId, socketId: conn.id, tsUnix, valid: message !== undefined });
 }
 
+// Messages the client has acknowledged and not yet read. One still waiting for its MSG_ACK is
+// left out: it comes again as MSG_RECV on the next HELLO, and the client counts it then.
 export function unreadCounts(core: ServiceCore, userId: number): Record<string, number> {
   const counts: Record<string, number> = {};
   for (const m of core.store.messages) {
-    if (m.toUserId === userId && m.readAt === null) {
+    if (m.toUserId === userId && m.readAt === null && m.ackedAt !== null) {
       const key = String(m.fromUserId);
       counts[key] = (counts[key] ?? 0) + 1;
     }

@@ -92,11 +92,24 @@ describe("one-to-one messages", () => {
     expect(service.control.messages()).toHaveLength(0);
   });
 
-  it("counts unread messages per sender until mark-read", async () => {
+  it("counts acknowledged unread messages per sender until mark-read", async () => {
     const carol = await login(service, "carol@example.com");
-    await send(alice, bobId, "one");
-    await send(alice, bobId, "two");
-    await send(carol, bobId, "three");
+    const sent = [
+      await send(alice, bobId, "one"),
+      await send(alice, bobId, "two"),
+      await send(carol, bobId, "three"),
+    ];
+    // Not yet acknowledged: these come again after the next HELLO and are counted then.
+    const waiting = await api(service, "GET", "/messages/unread-counts", { token: bob });
+    expect(waiting.json).toEqual({ unreadCounts: {} });
+
+    const socket = await TestSocket.signedIn(service, bob);
+    for (const message of sent) {
+      await socket.next("MSG_RECV");
+      socket.send("MSG_ACK", { msgId: message.msgId });
+      await service.control.waitForFrame({ type: "MSG_ACK", dir: "fromClient", userId: bobId });
+    }
+    socket.ws.close();
 
     const counts = await api(service, "GET", "/messages/unread-counts", { token: bob });
     expect(counts.json).toEqual({

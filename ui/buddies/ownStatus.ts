@@ -1,8 +1,7 @@
-// The user's own status: the status message that goes with it, the automatic away and the way
-// back on activity. The report to the service and the header's controls come with the realtime
-// connection; until then sendPresenceReport and the change operations do nothing.
+// The user's own status: the chosen and the effective status, the status message that goes with
+// it, the automatic away and the way back on activity, and the report of it all to the service.
 import type { Settings } from "../foundation";
-import type { EffectiveStatus, MainWindowHub } from "../hub";
+import { type EffectiveStatus, type MainWindowHub, saveSettingsSoon, sendFrame } from "../hub";
 import { asText } from "./text";
 
 type StatusHub = Pick<MainWindowHub, "set" | "refs">;
@@ -20,14 +19,18 @@ export function applyStatusMessage(hub: StatusHub, state: string): void {
   hub.set.setStatusNote(note);
 }
 
+// Only with an open socket; nothing is queued (every opened connection sends a fresh report).
 export function sendPresenceReport(
   hub: StatusHub,
   state: EffectiveStatus,
   options: { nowPlaying?: string } = {},
 ): void {
-  void hub;
-  void state;
-  void options;
+  const { refs } = hub;
+  sendFrame(hub, "PRESENCE_REPORT", {
+    state,
+    note: refs.statusNoteRef.current,
+    nowPlaying: asText(options.nowPlaying ?? refs.nowPlayingRef.current).trim(),
+  });
 }
 
 function becomeEffective(hub: StatusHub, state: EffectiveStatus): void {
@@ -55,17 +58,48 @@ export function checkAutoAway(hub: StatusHub): void {
   }
 }
 
+const effectiveOf = (chosen: string): EffectiveStatus =>
+  chosen === "online" || chosen === "away" ? chosen : "busy";
+
+// The header's status selector.
 export function changeStatus(hub: StatusHub, value: string): void {
-  void hub;
-  void value;
+  const { refs, set } = hub;
+  refs.statusRef.current = value;
+  set.setStatus(value);
+  if (value === "auto") {
+    refs.lastActivityAtRef.current = Date.now();
+    becomeEffective(hub, "online");
+  } else {
+    becomeEffective(hub, effectiveOf(value));
+  }
 }
 
+// The settings dialog's away message, trimmed; stored, and reported while away.
 export function changeAwayMessage(hub: StatusHub, text: string): void {
-  void hub;
-  void text;
+  const { refs, set } = hub;
+  set.setAwayMessage(text);
+  const settings = refs.settingsRef.current;
+  refs.settingsRef.current = { ...settings, presence: { ...settings.presence, awayMessage: text } };
+  saveSettingsSoon(hub);
+  const chosen = refs.statusRef.current;
+  const displayed = chosen === "auto" ? refs.effectiveStatusRef.current : chosen;
+  if (displayed !== "away") return;
+  const note = text.trim() || "Away";
+  refs.statusNoteRef.current = note;
+  set.setStatusNote(note);
+  sendPresenceReport(hub, "away");
 }
 
+// The header's "now playing" line, trimmed; stored and reported.
 export function changeNowPlaying(hub: StatusHub, text: string): void {
-  void hub;
-  void text;
+  const { refs, set } = hub;
+  refs.nowPlayingRef.current = text;
+  set.setNowPlayingText(text);
+  const settings = refs.settingsRef.current;
+  refs.settingsRef.current = {
+    ...settings,
+    profile: { ...settings.profile, nowPlayingText: text },
+  };
+  saveSettingsSoon(hub);
+  sendPresenceReport(hub, refs.effectiveStatusRef.current, { nowPlaying: text });
 }

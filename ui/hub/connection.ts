@@ -1,27 +1,259 @@
-// The realtime connection. Placeholder until the connection work lands: connect opens nothing and
-// the wake check only notes its tick; disconnect already forbids reconnecting and closes a socket.
+// The realtime connection: one WebSocket to the service while the user is signed in. It greets
+// the service, reports the own presence, reconnects with a growing delay, hands a refused token to
+// the re-authentication and signs the user out after too many failures in a row.
+import { presenceMapFromSnapshot, sendPresenceReport } from "../buddies";
+import { importSharedEntryLazily } from "../foundation";
+import { clearToken, getAllPresence, getToken, WS_URL } from "../service";
+import { FIRST_RECONNECT_DELAY_MS, MAX_CONSECUTIVE_FAILURES } from "./constants";
+import { dispatchFrame } from "./frames/dispatch";
 import type { MainWindowHub } from "./hubTypes";
+import { requireReauth } from "./reauth";
 
-type ConnectionHub = Pick<MainWindowHub, "refs">;
+type SocketHub = Pick<MainWindowHub, "refs">;
 
-export function connect(hub: ConnectionHub): void {
-  void hub;
+export const MAX_RECONNECT_DELAY_MS = 10_000;
+// A longer gap between two wake checks means the machine was asleep.
+export const WAKE_GAP_MS = 20_000;
+const CLIENT_CLOSE = 1000;
+const POLICY_CLOSE = 1008;
+const OPEN = 1; // WebSocket.OPEN
+
+// Where and with what the socket is opened: the web view's WebSocket at WS_URL, unless a test
+// points it at a stand-in service.
+export interface SocketSetup {
+  url: string;
+  open(url: string): WebSocket;
 }
 
-export function disconnect(hub: ConnectionHub, reason = "client disconnect"): void {
-  const { refs } = hub;
-  refs.reconnectAllowedRef.current = false;
-  if (refs.reconnectTimerRef.current !== null) clearTimeout(refs.reconnectTimerRef.current);
-  refs.reconnectTimerRef.current = null;
+const pageSocket: SocketSetup = { url: WS_URL, open: (url) => new WebSocket(url) };
+let socketSetup = pageSocket;
+
+export function setSocketSetupForTests(setup: Partial<SocketSetup> | undefined): void {
+  socketSetup = { ...pageSocket, ...setup };
+}
+
+export const isSocketOpen = (socket: WebSocket | null | undefined): socket is WebSocket =>
+  socket !== null && socket !== undefined && socket.readyState === OPEN;
+
+// `type` first, `data` always present.
+export function encodeFrame(type: string, data: object = {}): string {
+  return JSON.stringify({ type, data });
+}
+
+// The current socket when it is open, else none.
+export function openSocketOf(hub: SocketHub): WebSocket | null {
+  const socket = hub.refs.socketRef.current;
+  return isSocketOpen(socket) ? socket : null;
+}
+
+// Sends on the current socket when it is open; otherwise the frame is dropped. True when sent.
+export function sendFrame(hub: SocketHub, type: string, data: object = {}): boolean {
+  const socket = openSocketOf(hub);
+  if (!socket) return false;
   try {
-    refs.socketRef.current?.close(1000, reason);
+    socket.send(encodeFrame(type, data));
+    return true;
   } catch {
-    // a failed close changes nothing
+    return false;
   }
+}
+
+function closeQuietly(socket: WebSocket, code?: number, reason?: string): void {
+  try {
+    if (code === undefined) socket.close();
+    else socket.close(code, reason);
+  } catch {
+    // already closing
+  }
+}
+
+function cancelReconnect(hub: SocketHub): void {
+  const { reconnectTimerRef } = hub.refs;
+  if (reconnectTimerRef.current !== null) clearTimeout(reconnectTimerRef.current);
+  reconnectTimerRef.current = null;
+}
+
+// Closes the current socket from this side, with "GOODBYE" first when it is open.
+function giveUpSocket(hub: SocketHub, reason: string): void {
+  cancelReconnect(hub);
+  const { socketRef } = hub.refs;
+  const socket = socketRef.current;
+  if (socket) {
+    if (isSocketOpen(socket)) {
+      try {
+        socket.send(encodeFrame("GOODBYE"));
+      } catch {
+        // closed meanwhile
+      }
+    }
+    closeQuietly(socket, CLIENT_CLOSE, reason);
+  }
+  socketRef.current = null;
+}
+
+export function disconnect(hub: SocketHub, reason = "client disconnect"): void {
+  hub.refs.reconnectAllowedRef.current = false;
+  giveUpSocket(hub, reason);
+}
+
+function signOut(hub: MainWindowHub): void {
+  console.error(
+    `[WebSocket] Too many failures (${hub.refs.failureCountRef.current}), logging out...`,
+  );
+  disconnect(hub, "too many failures");
+  try {
+    clearToken();
+  } catch {
+    // the sign-out clears it as well
+  }
+  hub.onLogout();
+}
+
+// Counted failure: sign-out at the fifth in a row, else a reconnect.
+function afterFailure(hub: MainWindowHub): void {
+  if (hub.refs.failureCountRef.current >= MAX_CONSECUTIVE_FAILURES) signOut(hub);
+  else scheduleReconnect(hub);
+}
+
+export function scheduleReconnect(hub: MainWindowHub): void {
+  const { refs } = hub;
+  if (!refs.reconnectAllowedRef.current || refs.reconnectTimerRef.current !== null) return;
+  const delay = refs.backoffMsRef.current;
+  refs.backoffMsRef.current = Math.min(delay * 2, MAX_RECONNECT_DELAY_MS);
+  refs.reconnectTimerRef.current = setTimeout(() => {
+    refs.reconnectTimerRef.current = null;
+    connect(hub);
+  }, delay);
+}
+
+type PresenceRequest = () => Promise<unknown>;
+
+async function presenceRequest(): Promise<PresenceRequest> {
+  const shared: object = await importSharedEntryLazily();
+  const found: unknown = (shared as { getAllPresence?: unknown }).getAllPresence;
+  return typeof found === "function" ? (found as PresenceRequest) : getAllPresence;
+}
+
+// Everybody's presence, replacing the whole map; a failure changes nothing.
+export async function loadPresenceSnapshot(hub: Pick<MainWindowHub, "refs" | "set">) {
+  try {
+    const list = await (await presenceRequest())();
+    if (hub.refs.tornDownRef.current) return;
+    const map = presenceMapFromSnapshot(list);
+    hub.refs.presenceRef.current = map;
+    hub.set.setPresence(map);
+    const count = Array.isArray(list) ? list.length : 0;
+    console.log("[Desktop] Loaded presence snapshot for", count, "buddies");
+  } catch (err) {
+    console.error("[Desktop] Failed to fetch presence snapshot:", err);
+  }
+}
+
+function onOpen(hub: MainWindowHub, socket: WebSocket, token: string): void {
+  const { refs } = hub;
+  if (refs.socketRef.current !== socket) {
+    closeQuietly(socket, CLIENT_CLOSE, "reconnect");
+    return;
+  }
+  refs.backoffMsRef.current = FIRST_RECONNECT_DELAY_MS;
+  refs.failureCountRef.current = 0;
+  try {
+    socket.send(encodeFrame("HELLO", { token, device: "desktop", client: "deskview-main" }));
+  } catch {
+    // its close event follows
+  }
+  sendPresenceReport(hub, refs.effectiveStatusRef.current);
+  void loadPresenceSnapshot(hub);
+}
+
+function onError(hub: MainWindowHub, socket: WebSocket): void {
+  const { refs } = hub;
+  if (refs.socketRef.current !== socket) return;
+  refs.failureCountRef.current += 1;
+  console.error(
+    `[WebSocket] Error occurred, consecutive failures: ${refs.failureCountRef.current}`,
+  );
+  closeQuietly(socket);
+  afterFailure(hub);
+}
+
+export const isAuthClose = (code: number, reason: string): boolean =>
+  code === POLICY_CLOSE || (reason !== "" && /bad token|policy/i.test(reason));
+
+function onClose(hub: MainWindowHub, socket: WebSocket, code: number, reason: string): void {
+  const { refs } = hub;
+  if (refs.socketRef.current !== socket) return;
   refs.socketRef.current = null;
+  if (isAuthClose(code, reason)) {
+    console.warn(`[WebSocket] Auth error (${code}): ${reason}, requesting reauth`);
+    cancelReconnect(hub);
+    requireReauth(hub, reason === "" ? "ws policy" : `ws ${code} ${reason}`.trim());
+    return;
+  }
+  refs.failureCountRef.current += 1;
+  console.log(
+    `[WebSocket] Closed (${code}): ${reason}, consecutive failures: ${refs.failureCountRef.current}`,
+  );
+  afterFailure(hub);
+}
+
+function onMessage(hub: MainWindowHub, data: unknown): void {
+  if (hub.refs.tornDownRef.current) return;
+  if (typeof data !== "string") {
+    console.warn("[WebSocket] Ignored frame: not text");
+    return;
+  }
+  dispatchFrame(hub, data);
+}
+
+export function connect(hub: MainWindowHub): void {
+  const { refs } = hub;
+  const token = getToken();
+  if (!token) {
+    disconnect(hub, "missing token");
+    hub.onLogout();
+    return;
+  }
+  if (refs.reauthOpenRef.current) return;
+  giveUpSocket(hub, "reconnect");
+
+  let socket: WebSocket;
+  try {
+    socket = socketSetup.open(socketSetup.url);
+  } catch (err) {
+    // No socket, so no events: the failure is counted here.
+    refs.failureCountRef.current += 1;
+    console.error("[WebSocket] Could not open the connection:", err);
+    afterFailure(hub);
+    return;
+  }
+  refs.socketRef.current = socket;
+  socket.addEventListener("open", () => onOpen(hub, socket, token));
+  socket.addEventListener("message", (event) => onMessage(hub, event.data));
+  socket.addEventListener("error", () => onError(hub, socket));
+  socket.addEventListener("close", (event) =>
+    onClose(hub, socket, Number(event.code) || 0, String(event.reason ?? "")),
+  );
+}
+
+export function handleWake(hub: MainWindowHub): void {
+  const { refs } = hub;
+  console.log("[Wake Detection] System wake detected, forcing reconnect...");
+  refs.backoffMsRef.current = FIRST_RECONNECT_DELAY_MS;
+  const socket = refs.socketRef.current;
+  if (socket) {
+    closeQuietly(socket, CLIENT_CLOSE, "wake from sleep");
+    refs.socketRef.current = null;
+  }
+  cancelReconnect(hub);
+  if (refs.reconnectAllowedRef.current) connect(hub);
 }
 
 // Every 10 s and when the page becomes visible.
-export function checkWake(hub: ConnectionHub): void {
-  hub.refs.lastWakeTickRef.current = Date.now();
+export function checkWake(hub: MainWindowHub): void {
+  const { lastWakeTickRef } = hub.refs;
+  const now = Date.now();
+  const gap = now - lastWakeTickRef.current;
+  lastWakeTickRef.current = now;
+  if (gap > WAKE_GAP_MS) handleWake(hub);
 }

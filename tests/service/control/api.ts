@@ -70,6 +70,8 @@ export interface Control {
     toUserId: number;
     body: string;
     attachments?: Attachment[];
+    // As if a client had received and acknowledged it already (then it is not sent again).
+    acknowledged?: boolean;
   }): { msgId: string; timestamp: number };
   messages(filter?: { userId?: number }): Message[];
   acks(filter?: { userId?: number }): MessageAck[];
@@ -214,10 +216,11 @@ export function createControl({ core, overrides, listener, seedByDefault }: Cont
       store.invites.set(key, { code: key, reusable, used: false });
     },
 
-    sendMessage({ fromUserId, toUserId, body, attachments = [] }) {
+    sendMessage({ fromUserId, toUserId, body, attachments = [], acknowledged = false }) {
       requireUser(fromUserId);
       requireUser(toUserId);
       const message = storeAndDeliver(core, fromUserId, toUserId, body, attachments);
+      if (acknowledged) message.ackedAt = message.tsUnix;
       return { msgId: message.msgId, timestamp: message.tsUnix };
     },
 

@@ -160,6 +160,7 @@ async function dispatch(control: Control, req: IncomingMessage, url: URL): Promi
             toUserId: need(readId(body, "toUserId"), "toUserId"),
             body: readText(body, "body") ?? "",
             attachments: attachmentsOf(body),
+            acknowledged: body.acknowledged === true,
           }),
         ),
       };

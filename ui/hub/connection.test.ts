@@ -1,0 +1,441 @@
+import { createServer } from "node:net";
+
+import { act, cleanup } from "@testing-library/react";
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
+
+import {
+  checkWake,
+  connect,
+  disconnect,
+  handleWake,
+  isAuthClose,
+  scheduleReconnect,
+  sendFrame,
+  setSocketSetupForTests,
+} from "./connection";
+import type { MainWindowHub } from "./hubTypes";
+import type * as ReauthExports from "./reauth";
+import { requireReauth } from "./reauth";
+import {
+  recordSockets,
+  realPause,
+  type RecordedSocket,
+  sentTypes,
+  until,
+} from "./socketTestSupport";
+import { installPageWatchers } from "./startup";
+import { teardown } from "./teardown";
+import {
+  openTestPage,
+  renderHub,
+  startTestService,
+  type TestPage,
+  type TestService,
+} from "./testKit";
+
+vi.mock("./reauth", async (importOriginal) => ({
+  ...(await importOriginal<typeof ReauthExports>()),
+  requireReauth: vi.fn(),
+}));
+
+const ALICE = 1;
+// Only the page's timers: the sockets' I/O and React keep their own.
+const FAKE = ["setTimeout", "clearTimeout", "setInterval", "clearInterval", "Date"] as const;
+
+let service: TestService;
+let page: TestPage;
+let sockets: RecordedSocket[];
+let hubs: (() => MainWindowHub)[];
+let logLines: string[];
+
+beforeAll(async () => {
+  service = await startTestService();
+});
+afterAll(async () => {
+  await service.stop();
+});
+
+beforeEach(() => {
+  service.reset();
+  page = openTestPage();
+  sockets = recordSockets(service.service.wsUrl);
+  hubs = [];
+  logLines = [];
+  vi.mocked(requireReauth).mockClear();
+  for (const level of ["log", "warn", "error"] as const) {
+    vi.spyOn(console, level).mockImplementation((...args: unknown[]) => {
+      logLines.push(
+        args.map((arg) => (arg instanceof Error ? arg.message : String(arg))).join(" "),
+      );
+    });
+  }
+});
+
+afterEach(() => {
+  for (const hub of hubs) teardown(hub());
+  cleanup();
+  vi.useRealTimers();
+  page.close();
+});
+
+function mountHub(userId = ALICE) {
+  service.signIn(userId);
+  const onLogout = vi.fn();
+  const { hub } = renderHub(onLogout);
+  hubs.push(hub);
+  return { hub, onLogout, token: localStorage.getItem("im_token") ?? "" };
+}
+
+// The nth socket (from 1) has opened and said hello, and the service has taken it in.
+const opened = async (n = 1, userId = ALICE) => {
+  await until(() => sentTypes(sockets[n - 1]).includes("PRESENCE_REPORT") && sockets.length === n);
+  const reports = { userId, type: "PRESENCE_REPORT", dir: "fromClient" } as const;
+  await until(() => service.service.control.frames(reports).length >= n);
+};
+
+const advance = (ms: number) => act(() => vi.advanceTimersByTimeAsync(ms));
+
+async function freePort(): Promise<number> {
+  const server = createServer();
+  await new Promise<void>((resolve) => server.listen(0, "127.0.0.1", resolve));
+  const address = server.address();
+  await new Promise<void>((resolve) => server.close(() => resolve()));
+  return typeof address === "object" && address !== null ? address.port : 0;
+}
+
+describe("opening the connection", () => {
+  it("sends HELLO first, then the presence report, then asks for the presence snapshot", async () => {
+    const order: string[] = [];
+    const realFetch = globalThis.fetch;
+    vi.spyOn(globalThis, "fetch").mockImplementation((input, init) => {
+      order.push(`fetch ${new URL(String(input)).pathname}`);
+      return realFetch(input, init);
+    });
+    const { hub, token } = mountHub();
+    act(() => connect(hub()));
+    await opened();
+    await until(() => hub().view.presence.size > 0);
+
+    order.unshift(...sentTypes(sockets[0]).map((type) => `send ${type}`));
+    expect(order).toEqual(["send HELLO", "send PRESENCE_REPORT", "fetch /presence/all"]);
+    expect(sockets[0]?.sent.slice(0, 2)).toEqual([
+      JSON.stringify({
+        type: "HELLO",
+        data: { token, device: "desktop", client: "deskview-main" },
+      }),
+      JSON.stringify({
+        type: "PRESENCE_REPORT",
+        data: { state: "online", note: "", nowPlaying: "" },
+      }),
+    ]);
+    const received = service.service.control.frames({ userId: ALICE, dir: "fromClient" });
+    expect(received.map((frame) => frame.type)).toEqual(["HELLO", "PRESENCE_REPORT"]);
+
+    // The snapshot replaced the map; the address and the log never carry the token.
+    expect(hub().view.presence.get(2)?.state).toBe("online");
+    expect(hub().refs.presenceRef.current).toBe(hub().view.presence);
+    expect(
+      logLines.some((line) => /^\[Desktop\] Loaded presence snapshot for \d+ buddies$/.test(line)),
+    ).toBe(true);
+    expect(sockets[0]?.url).toBe(service.service.wsUrl);
+    expect(logLines.join("\n")).not.toContain(token);
+  });
+
+  it("reports the effective status and the trimmed now-playing text on every open", async () => {
+    const { hub } = mountHub();
+    hub().refs.effectiveStatusRef.current = "busy";
+    hub().refs.statusNoteRef.current = "In a call";
+    hub().refs.nowPlayingRef.current = "  Kind of Blue ";
+    act(() => connect(hub()));
+    await opened();
+    expect(JSON.parse(sockets[0]?.sent[1] ?? "null")).toEqual({
+      type: "PRESENCE_REPORT",
+      data: { state: "busy", note: "In a call", nowPlaying: "Kind of Blue" },
+    });
+  });
+
+  it("signs out without a stored token and opens nothing", () => {
+    const { hub, onLogout } = mountHub();
+    localStorage.removeItem("im_token");
+    act(() => connect(hub()));
+    expect(sockets).toHaveLength(0);
+    expect(onLogout).toHaveBeenCalledTimes(1);
+    expect(hub().refs.reconnectAllowedRef.current).toBe(false);
+  });
+
+  it("opens nothing while the re-authentication dialog is open", () => {
+    const { hub } = mountHub();
+    hub().refs.reauthOpenRef.current = true;
+    act(() => connect(hub()));
+    expect(sockets).toHaveLength(0);
+  });
+
+  it('replaces an open socket with GOODBYE and a close with 1000 "reconnect"', async () => {
+    const { hub } = mountHub();
+    act(() => connect(hub()));
+    await opened();
+    act(() => connect(hub()));
+    expect(sentTypes(sockets[0]).at(-1)).toBe("GOODBYE");
+    expect(sockets[0]?.closes).toEqual([{ code: 1000, reason: "reconnect" }]);
+    await opened(2);
+    await until(() => sockets[0]?.socket.readyState === 3);
+    // The old socket's close event is not the current socket's.
+    expect(hub().refs.failureCountRef.current).toBe(0);
+    expect(hub().refs.socketRef.current).toBe(sockets[1]?.socket);
+  });
+});
+
+describe("the send rule", () => {
+  it("sends only on the open current socket and drops the frame otherwise", async () => {
+    const { hub } = mountHub();
+    expect(sendFrame(hub(), "TYPING", { toUserId: 2, isTyping: true })).toBe(false);
+    act(() => connect(hub()));
+    expect(sendFrame(hub(), "TYPING", { toUserId: 2, isTyping: true })).toBe(false);
+    await opened();
+    expect(sendFrame(hub(), "TYPING", { toUserId: 2, isTyping: true })).toBe(true);
+    expect(sockets[0]?.sent.at(-1)).toBe('{"type":"TYPING","data":{"toUserId":2,"isTyping":true}}');
+    expect(sendFrame(hub(), "GOODBYE")).toBe(true);
+    expect(sockets[0]?.sent.at(-1)).toBe('{"type":"GOODBYE","data":{}}');
+    act(() => disconnect(hub()));
+    expect(sendFrame(hub(), "NUDGE", { toUserId: 2 })).toBe(false);
+  });
+});
+
+describe("failures and reconnects", () => {
+  it("reconnects 500 ms after a close with 1001, and the delay is 500 again after the open", async () => {
+    vi.useFakeTimers({ toFake: [...FAKE] });
+    const { hub } = mountHub();
+    act(() => connect(hub()));
+    await opened();
+
+    for (const n of [2, 3]) {
+      service.service.control.closeSockets({ userId: ALICE, code: 1001, reason: "going away" });
+      await until(() => hub().refs.socketRef.current === null);
+      expect(hub().refs.failureCountRef.current).toBe(1);
+      expect(logLines).toContain("[WebSocket] Closed (1001): going away, consecutive failures: 1");
+      await advance(499);
+      expect(sockets).toHaveLength(n - 1);
+      await advance(1);
+      expect(sockets).toHaveLength(n);
+      await opened(n);
+      expect(hub().refs.failureCountRef.current).toBe(0);
+      expect(hub().refs.backoffMsRef.current).toBe(500);
+      logLines.length = 0;
+    }
+  });
+
+  it("signs out at the fifth failure in a row when the service cannot be reached, and removes the token", async () => {
+    sockets = recordSockets(`ws://127.0.0.1:${await freePort()}/ws`);
+    vi.useFakeTimers({ toFake: [...FAKE] });
+    const { hub, onLogout } = mountHub();
+    const start = Date.now();
+    act(() => connect(hub()));
+
+    // Each failed attempt gives an error and a close: 1-2, 3-4, then the fifth.
+    await until(() => hub().refs.failureCountRef.current === 2);
+    await advance(500);
+    await until(() => hub().refs.failureCountRef.current === 4);
+    await advance(999);
+    expect(sockets).toHaveLength(2);
+    await advance(1);
+    await until(() => onLogout.mock.calls.length === 1);
+
+    expect(sockets.map((socket) => socket.openedAt - start)).toEqual([0, 500, 1500]);
+    expect(hub().refs.failureCountRef.current).toBe(5);
+    expect(localStorage.getItem("im_token")).toBeNull();
+    expect(logLines).toContain("[WebSocket] Error occurred, consecutive failures: 5");
+    expect(logLines).toContain("[WebSocket] Too many failures (5), logging out...");
+    expect(hub().refs.reconnectAllowedRef.current).toBe(false);
+    await realPause(50);
+    await advance(30_000);
+    expect(sockets).toHaveLength(3);
+    expect(onLogout).toHaveBeenCalledTimes(1);
+  });
+
+  it("signs out when an open connection drops and the service stays away", async () => {
+    vi.useFakeTimers({ toFake: [...FAKE] });
+    const { hub, onLogout } = mountHub();
+    act(() => connect(hub()));
+    await opened();
+    await act(() => service.service.control.stopListening({ mode: "drop" }));
+    try {
+      await until(() => hub().refs.failureCountRef.current === 1);
+      await advance(500);
+      await until(() => hub().refs.failureCountRef.current === 3);
+      await advance(1000);
+      await until(() => onLogout.mock.calls.length === 1);
+      expect(logLines).toContain("[WebSocket] Too many failures (5), logging out...");
+      expect(sockets).toHaveLength(3);
+    } finally {
+      await service.service.control.startListening();
+    }
+  });
+
+  it("counts a socket that cannot even be made as a failure and tries again", async () => {
+    setSocketSetupForTests({
+      url: "ws://127.0.0.1:1/ws",
+      open: () => {
+        throw new SyntaxError("no sockets here");
+      },
+    });
+    vi.useFakeTimers({ toFake: [...FAKE] });
+    const { hub, onLogout } = mountHub();
+    act(() => connect(hub()));
+    expect(hub().refs.failureCountRef.current).toBe(1);
+    for (let i = 0; i < 4; i += 1) await advance(hub().refs.backoffMsRef.current);
+    expect(hub().refs.failureCountRef.current).toBe(5);
+    expect(onLogout).toHaveBeenCalledTimes(1);
+  });
+
+  it("keeps one reconnect timer and doubles the delay up to 10 s", () => {
+    vi.useFakeTimers({ toFake: [...FAKE] });
+    const { hub } = mountHub();
+    const before = vi.getTimerCount();
+    const timers = () => vi.getTimerCount() - before;
+    const delays: number[] = [];
+    for (let i = 0; i < 8; i += 1) {
+      delays.push(hub().refs.backoffMsRef.current);
+      scheduleReconnect(hub());
+      scheduleReconnect(hub());
+      expect(timers()).toBe(1);
+      clearTimeout(hub().refs.reconnectTimerRef.current ?? undefined);
+      hub().refs.reconnectTimerRef.current = null;
+    }
+    expect(delays).toEqual([500, 1000, 2000, 4000, 8000, 10000, 10000, 10000]);
+    hub().refs.reconnectAllowedRef.current = false;
+    scheduleReconnect(hub());
+    expect(timers()).toBe(0);
+  });
+});
+
+describe("a refused token", () => {
+  it.each([
+    [1008, "", "ws policy"],
+    [1008, "bad token", "ws 1008 bad token"],
+    [4000, "Violates the POLICY", "ws 4000 Violates the POLICY"],
+    [4001, "Bad Token given", "ws 4001 Bad Token given"],
+  ])(
+    "a close with %i %j asks for re-authentication with %j and does not reconnect",
+    async (code, reason, expected) => {
+      vi.useFakeTimers({ toFake: [...FAKE] });
+      const { hub } = mountHub();
+      act(() => connect(hub()));
+      await opened();
+      service.service.control.closeSockets({ userId: ALICE, code, reason });
+      await until(() => vi.mocked(requireReauth).mock.calls.length === 1);
+      expect(vi.mocked(requireReauth).mock.calls[0]?.[1]).toBe(expected);
+      expect(logLines).toContain(`[WebSocket] Auth error (${code}): ${reason}, requesting reauth`);
+      expect(hub().refs.failureCountRef.current).toBe(0);
+      expect(hub().refs.socketRef.current).toBeNull();
+      await advance(30_000);
+      expect(sockets).toHaveLength(1);
+    },
+  );
+
+  it.each([
+    [1008, "", true],
+    [1000, "", false],
+    [1001, "going away", false],
+    [1011, "no Policy here", true],
+    [4000, "badtoken", false],
+  ])("close %i %j is a refused token: %s", (code, reason, expected) => {
+    expect(isAuthClose(code, reason)).toBe(expected);
+  });
+});
+
+describe("closing from this side", () => {
+  it("says GOODBYE, closes with 1000 and the reason, and cancels a pending reconnect", async () => {
+    vi.useFakeTimers({ toFake: [...FAKE] });
+    const { hub } = mountHub();
+    act(() => connect(hub()));
+    await opened();
+    act(() => disconnect(hub(), "window close"));
+    expect(sentTypes(sockets[0]).at(-1)).toBe("GOODBYE");
+    expect(sockets[0]?.closes).toEqual([{ code: 1000, reason: "window close" }]);
+    await service.service.control.waitForFrame({ userId: ALICE, type: "GOODBYE" });
+
+    hub().refs.reconnectAllowedRef.current = true;
+    scheduleReconnect(hub());
+    act(() => disconnect(hub()));
+    expect(hub().refs.reconnectTimerRef.current).toBeNull();
+    act(() => handleWake(hub()));
+    await advance(30_000);
+    expect(sockets).toHaveLength(1);
+  });
+});
+
+describe("a socket given up while it connects", () => {
+  it("its error and close change nothing", async () => {
+    vi.useFakeTimers({ toFake: [...FAKE] });
+    const { hub } = mountHub();
+    act(() => connect(hub()));
+    expect(sockets[0]?.socket.readyState).toBe(0);
+    act(() => disconnect(hub(), "cleanup"));
+    await until(() => sockets[0]?.socket.readyState === 3);
+    await realPause(20);
+    expect(hub().refs.failureCountRef.current).toBe(0);
+    expect(hub().refs.reconnectTimerRef.current).toBeNull();
+    await advance(30_000);
+    expect(sockets).toHaveLength(1);
+  });
+});
+
+describe("waking from sleep", () => {
+  async function connectedWithWatchers() {
+    vi.useFakeTimers({ toFake: [...FAKE] });
+    const mounted = mountHub();
+    act(() => connect(mounted.hub()));
+    await opened();
+    act(() => installPageWatchers(mounted.hub()));
+    return mounted;
+  }
+
+  it('a tick after a gap of a minute closes with 1000 "wake from sleep" without GOODBYE and reconnects at once', async () => {
+    const { hub } = await connectedWithWatchers();
+    await advance(10_000);
+    expect(sockets).toHaveLength(1);
+
+    vi.setSystemTime(Date.now() + 60_000);
+    await advance(10_000);
+    expect(logLines).toContain("[Wake Detection] System wake detected, forcing reconnect...");
+    expect(sockets[0]?.closes).toEqual([{ code: 1000, reason: "wake from sleep" }]);
+    expect(sentTypes(sockets[0])).not.toContain("GOODBYE");
+    expect(sockets).toHaveLength(2);
+    await opened(2);
+    await until(() => sockets[0]?.socket.readyState === 3);
+    expect(hub().refs.failureCountRef.current).toBe(0);
+    expect(hub().refs.socketRef.current).toBe(sockets[1]?.socket);
+    await until(() => service.service.control.sockets({ userId: ALICE }).length === 1);
+    const goodbyes = service.service.control.frames({ userId: ALICE, type: "GOODBYE" });
+    expect(goodbyes).toEqual([]);
+  });
+
+  it("the page becoming visible after a gap counts as a wake; a short gap does not", async () => {
+    await connectedWithWatchers();
+    vi.setSystemTime(Date.now() + 5_000);
+    act(() => {
+      document.dispatchEvent(new Event("visibilitychange"));
+    });
+    expect(sockets).toHaveLength(1);
+    vi.setSystemTime(Date.now() + 25_000);
+    act(() => {
+      document.dispatchEvent(new Event("visibilitychange"));
+    });
+    expect(sockets).toHaveLength(2);
+    expect(sockets[0]?.closes).toEqual([{ code: 1000, reason: "wake from sleep" }]);
+  });
+
+  it("opens nothing while reconnecting is forbidden", async () => {
+    vi.useFakeTimers({ toFake: [...FAKE] });
+    const { hub } = mountHub();
+    act(() => connect(hub()));
+    await opened();
+    hub().refs.reconnectAllowedRef.current = false;
+    hub().refs.lastWakeTickRef.current = Date.now() - 30_000;
+    act(() => checkWake(hub()));
+    expect(sockets[0]?.closes).toEqual([{ code: 1000, reason: "wake from sleep" }]);
+    expect(hub().refs.socketRef.current).toBeNull();
+    await advance(30_000);
+    expect(sockets).toHaveLength(1);
+  });
+});

@@ -1,0 +1,458 @@
+import { act, cleanup } from "@testing-library/react";
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
+
+import { DEFAULT_SETTINGS, type Settings } from "../../foundation";
+import { dayKeyOf } from "../../history";
+import type { Buddy } from "../../service";
+import { connect } from "../connection";
+import type { MainWindowHub } from "../hubTypes";
+import { recordSockets, type RecordedSocket, sentTypes, until } from "../socketTestSupport";
+import { teardown } from "../teardown";
+import {
+  openTestPage,
+  renderHub,
+  SETTINGS_FILE,
+  startTestService,
+  type TestPage,
+  type TestService,
+} from "../testKit";
+import type * as OpenersExports from "../windowOpeners";
+import { openGroupChatWindow, requestAttention } from "../windowOpeners";
+import { dispatchFrame } from "./dispatch";
+
+vi.mock("../windowOpeners", async (importOriginal) => ({
+  ...(await importOriginal<typeof OpenersExports>()),
+  requestAttention: vi.fn(),
+  openGroupChatWindow: vi.fn(),
+}));
+
+const ALICE = 1;
+const BOB = 2;
+const ATTACHMENTS_DIR = SETTINGS_FILE.replace(/settings\.json$/, "attachments");
+
+let service: TestService;
+let page: TestPage;
+let sockets: RecordedSocket[];
+let hubs: (() => MainWindowHub)[];
+let warnings: string[];
+let heard: { window: string; event: string; payload: unknown }[];
+
+beforeAll(async () => {
+  service = await startTestService();
+});
+afterAll(async () => {
+  await service.stop();
+});
+
+beforeEach(() => {
+  service.reset();
+  page = openTestPage();
+  sockets = recordSockets(service.service.wsUrl);
+  hubs = [];
+  warnings = [];
+  heard = [];
+  vi.mocked(requestAttention).mockClear();
+  vi.mocked(openGroupChatWindow).mockClear();
+  vi.spyOn(console, "log").mockImplementation(() => undefined);
+  vi.spyOn(console, "error").mockImplementation(() => undefined);
+  vi.spyOn(console, "warn").mockImplementation((...args: unknown[]) => {
+    warnings.push(args.map(String).join(" "));
+  });
+});
+
+afterEach(() => {
+  for (const hub of hubs) teardown(hub());
+  cleanup();
+  page.close();
+});
+
+const EVENTS = [
+  "chat:recv",
+  "presence:update",
+  "attachment:cached",
+  "typing:update",
+  "nudge:recv",
+  "group:message",
+  "group:participant-joined",
+  "group:participant-left",
+];
+
+// Windows that listen for the forwards with their own label as target, as the real ones do.
+async function openWindows(...labels: string[]) {
+  for (const label of labels) {
+    page.host.openWindow(label);
+    for (const event of EVENTS) {
+      await page.host
+        .window(label)
+        .listenEvent(
+          event,
+          (record) => heard.push({ window: label, event, payload: record.payload }),
+          { target: label },
+        );
+    }
+  }
+}
+
+function mountHub(buddies: Partial<Buddy>[] = []) {
+  service.signIn(ALICE);
+  const { hub } = renderHub();
+  hubs.push(hub);
+  hub().refs.settingsLoadedRef.current = true;
+  hub().refs.buddiesByIdRef.current = new Map(
+    buddies.map((buddy) => [Number(buddy.userId), buddy as Buddy]),
+  );
+  return hub;
+}
+
+async function connectedHub(buddies: Partial<Buddy>[] = []) {
+  const hub = mountHub(buddies);
+  act(() => connect(hub()));
+  await until(() => sentTypes(sockets[0]).includes("PRESENCE_REPORT"));
+  await service.service.control.waitForFrame({ userId: ALICE, type: "PRESENCE_REPORT" });
+  return hub;
+}
+
+const frame = (type: string, data: unknown) => JSON.stringify({ type, data });
+const deliver = (hub: () => MainWindowHub, text: string) =>
+  act(async () => {
+    dispatchFrame(hub(), text);
+    await page.host.flush();
+  });
+const fileSettings = () => JSON.parse(page.host.fs.read(SETTINGS_FILE) ?? "null") as Settings;
+const sendRaw = (text: string) => service.service.control.sendRaw({ userId: ALICE, text });
+
+describe("MSG_RECV", () => {
+  it("without msgId stores the history id in:<sender>:<ts> and sends no MSG_ACK", async () => {
+    await openWindows("chat-2");
+    const hub = await connectedHub([{ userId: BOB, displayName: "Bob Brown" }]);
+    const tsUnix = 1_700_000_000;
+    sendRaw(frame("MSG_RECV", { fromUserId: BOB, body: "no id", tsUnix }));
+    sendRaw(frame("MSG_RECV", { fromUserId: BOB, body: "with id", msgId: "m-2", tsUnix }));
+    await service.service.control.waitForFrame({ userId: ALICE, type: "MSG_ACK" });
+    await until(() => heard.length === 2);
+
+    const acks = service.service.control.frames({ userId: ALICE, type: "MSG_ACK" });
+    expect(acks.map((entry) => entry.text)).toEqual(['{"type":"MSG_ACK","data":{"msgId":"m-2"}}']);
+    const ts = tsUnix * 1000;
+    expect(heard[0]).toEqual({
+      window: "chat-2",
+      event: "chat:recv",
+      payload: { fromUserId: BOB, body: "no id", ts, msgId: "", attachments: [] },
+    });
+    const history = hub().refs.historyRef.current;
+    await history.flushAll();
+    const day = await history.loadDay(ALICE, BOB, dayKeyOf(ts));
+    expect(day.map((record) => [record.id, record.dir, record.body, record.ts])).toEqual([
+      [`in:${BOB}:${ts}`, "in", "no id", ts],
+      ["m-2", "in", "with id", ts],
+    ]);
+    await until(() => hub().view.toastText === "New message from Bob Brown");
+    expect(requestAttention).toHaveBeenCalledTimes(2);
+  });
+
+  it("without tsUnix, or with 0, takes the time of receipt", async () => {
+    const hub = mountHub();
+    for (const tsUnix of [undefined, 0]) {
+      const before = Date.now();
+      await deliver(hub, frame("MSG_RECV", { fromUserId: BOB, body: "now", tsUnix }));
+      const ts = hub().refs.settingsRef.current.profile.cachedMessages[BOB]?.at(-1)?.ts ?? 0;
+      expect(ts).toBeGreaterThanOrEqual(before);
+      expect(ts).toBeLessThanOrEqual(Date.now());
+    }
+  });
+
+  it("ten messages raise the unread count by 10 in the view and in settings.json", async () => {
+    const hub = await connectedHub();
+    act(() => hub().set.setUnreadCounts({ [BOB]: 2, 3: 1 }));
+    for (let i = 0; i < 10; i += 1) {
+      service.service.control.sendMessage({ fromUserId: BOB, toUserId: ALICE, body: `m${i}` });
+    }
+    await until(() => service.service.control.acks({ userId: ALICE }).length === 10);
+    await until(() => fileSettings()?.profile.cachedMessages[BOB]?.length === 10);
+    await until(() => expect(hub().view.unreadCounts).toEqual({ [BOB]: 12, 3: 1 }));
+    const saved = fileSettings().profile;
+    expect(saved.unreadCounts).toEqual({ [BOB]: 10 });
+    expect(saved.cachedMessages[BOB]?.map((message) => message.body)).toEqual(
+      Array.from({ length: 10 }, (_, i) => `m${i}`),
+    );
+    await until(() => hub().view.toastText === "New message from Buddy");
+  });
+
+  it('with an empty body and one attachment caches it, stores "[attachment]" and tells the chat window', async () => {
+    await openWindows("chat-2");
+    const hub = mountHub();
+    const sha = "ab".repeat(32);
+    page.host.fs.write(`${ATTACHMENTS_DIR}/${sha}.png`, new Uint8Array([1, 2, 3]));
+    const attachment = { id: "att-1", mime: "image/png", filename: "a.png", sha256: sha };
+    await deliver(
+      hub,
+      frame("MSG_RECV", { fromUserId: BOB, body: "", msgId: "m-9", attachments: [attachment] }),
+    );
+    await until(() => heard.some((entry) => entry.event === "attachment:cached"));
+    expect(hub().refs.settingsRef.current.profile.cachedMessages[BOB]?.[0]?.body).toBe(
+      "[attachment]",
+    );
+    expect(heard.find((entry) => entry.event === "attachment:cached")?.payload).toEqual({
+      buddyUserId: BOB,
+      msgId: "m-9",
+      attachments: [{ ...attachment, localPath: `${ATTACHMENTS_DIR}/${sha}.png` }],
+    });
+  });
+
+  it("writes settings.json at once, not through the 350 ms save", async () => {
+    const hub = mountHub();
+    vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
+    try {
+      await deliver(hub, frame("MSG_RECV", { fromUserId: BOB, body: "now", msgId: "m-1" }));
+      await until(() => fileSettings()?.profile.unreadCounts[BOB] === 1);
+      expect(fileSettings().profile.cachedMessages[BOB]?.map((message) => message.body)).toEqual([
+        "now",
+      ]);
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+
+  it("with an empty body and no attachments changes nothing", async () => {
+    const hub = await connectedHub();
+    const settings = hub().refs.settingsRef.current;
+    await deliver(hub, frame("MSG_RECV", { fromUserId: BOB, body: "", msgId: "m-1" }));
+    expect(hub().refs.settingsRef.current).toBe(settings);
+    expect(hub().view.unreadCounts).toEqual({});
+    expect(sentTypes(sockets[0])).not.toContain("MSG_ACK");
+    expect(warnings).toHaveLength(1);
+  });
+});
+
+describe("frames that cannot be read", () => {
+  const nested = (depth: number) => "[".repeat(depth) + "]".repeat(depth);
+  it.each([
+    ["not JSON", '{"type": "MSG_RECV", "data": {'],
+    ["an unknown type", frame("MSG_SEEN", { fromUserId: BOB })],
+    ["a type that is not a text", '{"type": 5, "data": {}}'],
+    ["data a string", frame("MSG_RECV", "fromUserId=2&body=hi")],
+    ["body a number", frame("MSG_RECV", { fromUserId: BOB, body: 5 })],
+    ["attachments an object", frame("MSG_RECV", { fromUserId: BOB, body: "x", attachments: {} })],
+    ["fromUserId a fraction", frame("MSG_RECV", { fromUserId: 2.5, body: "x" })],
+    ["fromUserId negative", frame("MSG_RECV", { fromUserId: -2, body: "x" })],
+    ["userId an object", frame("PRESENCE_UPDATE", { userId: { id: 2 }, state: "away" })],
+    [
+      "deeply nested",
+      `{"type":"PRESENCE_UPDATE","data":{"userId":2,"state":"away","note":${nested(100_000)}}}`,
+    ],
+    ["huge", frame("MSG_RECV", { fromUserId: BOB, body: "x".repeat(2 * 1024 * 1024) })],
+    [
+      "a session id that is not a plain token",
+      frame("GROUP_SESSION_CREATED", { sessionId: "../x" }),
+    ],
+    [
+      "member names not texts",
+      frame("GROUP_SESSION_JOINED", { sessionId: "g1", memberNames: [1] }),
+    ],
+  ])("%s: one log line and nothing else", async (_name, text) => {
+    await openWindows("chat-2", "group-g1");
+    const hub = mountHub();
+    const before = {
+      settings: hub().refs.settingsRef.current,
+      presence: hub().refs.presenceRef.current,
+      view: hub().view,
+    };
+    await deliver(hub, text);
+    expect(warnings).toHaveLength(1);
+    expect(warnings[0]).toMatch(/^\[WebSocket\] Ignored frame: /);
+    expect(hub().refs.settingsRef.current).toBe(before.settings);
+    expect(hub().refs.presenceRef.current).toBe(before.presence);
+    expect(hub().view).toEqual(before.view);
+    expect(heard).toEqual([]);
+    expect(openGroupChatWindow).not.toHaveBeenCalled();
+    expect(requestAttention).not.toHaveBeenCalled();
+  });
+
+  it("a userId of digits as text updates that user", async () => {
+    await openWindows("chat-7");
+    const hub = mountHub();
+    await deliver(hub, frame("PRESENCE_UPDATE", { userId: "7", state: "away", device: "web" }));
+    expect(hub().view.presence.get(7)).toEqual({
+      state: "away",
+      note: "",
+      nowPlaying: "",
+      avatarVersion: 0,
+      device: "web",
+    });
+    expect(heard).toEqual([
+      {
+        window: "chat-7",
+        event: "presence:update",
+        payload: { userId: 7, state: "away", note: "", nowPlaying: "", avatarVersion: 0 },
+      },
+    ]);
+    expect(warnings).toEqual([]);
+  });
+
+  it("a failure inside one frame ends that frame; the socket and the next frame go on", async () => {
+    await openWindows("chat-2");
+    const hub = await connectedHub();
+    const history = hub().refs.historyRef.current;
+    hub().refs.historyRef.current = {
+      ...history,
+      appendHistory: () => {
+        throw new Error("disk on fire");
+      },
+    };
+    sendRaw(frame("MSG_RECV", { fromUserId: BOB, body: "lost", msgId: "m-1" }));
+    sendRaw("not json at all");
+    sendRaw(frame("TYPING_UPDATE", { fromUserId: BOB, isTyping: 1 }));
+    await until(() => heard.some((entry) => entry.event === "typing:update"));
+    expect(heard.at(-1)?.payload).toEqual({ fromUserId: BOB, isTyping: true });
+    expect(hub().refs.socketRef.current?.readyState).toBe(1);
+    expect(warnings).toEqual(["[WebSocket] Ignored frame: not JSON"]);
+  });
+});
+
+describe("presence, typing, nudges and buddies", () => {
+  it('PRESENCE_UPDATE without state stores and forwards "offline", without the device', async () => {
+    await openWindows("chat-3");
+    const hub = mountHub();
+    await deliver(hub, frame("PRESENCE_UPDATE", { userId: 3, note: "bye", avatarVersion: 4 }));
+    expect(hub().view.presence.get(3)?.state).toBe("offline");
+    expect(heard[0]?.payload).toEqual({
+      userId: 3,
+      state: "offline",
+      note: "bye",
+      nowPlaying: "",
+      avatarVersion: 4,
+    });
+  });
+
+  it("two updates between renders both stay", () => {
+    const hub = mountHub();
+    act(() => {
+      dispatchFrame(hub(), frame("PRESENCE_UPDATE", { userId: 2, state: "away" }));
+      dispatchFrame(hub(), frame("PRESENCE_UPDATE", { userId: 3, state: "busy" }));
+    });
+    expect([...hub().view.presence.keys()].sort()).toEqual([2, 3]);
+  });
+
+  it("NUDGE_RECV without fromUserId reaches every window with an empty payload", async () => {
+    await openWindows("chat-2", "chat-3");
+    const hub = mountHub();
+    await deliver(hub, frame("NUDGE_RECV", {}));
+    expect(heard.map((entry) => [entry.window, entry.payload])).toEqual([
+      ["chat-2", {}],
+      ["chat-3", {}],
+    ]);
+    expect(requestAttention).toHaveBeenCalledTimes(1);
+    await deliver(hub, frame("NUDGE_RECV", { fromUserId: 2 }));
+    expect(heard.at(-1)).toEqual({
+      window: "chat-2",
+      event: "nudge:recv",
+      payload: { fromUserId: 2 },
+    });
+  });
+
+  it("BUDDY_ADDED reloads the buddies 250 ms later", async () => {
+    const hub = mountHub();
+    vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
+    try {
+      await deliver(hub, frame("BUDDY_ADDED", {}));
+      expect(hub().refs.refreshTimerRef.current).not.toBeNull();
+      await act(() => vi.advanceTimersByTimeAsync(250));
+      expect(hub().refs.refreshTimerRef.current).toBeNull();
+    } finally {
+      vi.useRealTimers();
+    }
+    await until(() => hub().view.buddies.length === 2);
+  });
+});
+
+describe("group chats", () => {
+  it("GROUP_INVITE shows the notice and joins at once", async () => {
+    const hub = await connectedHub();
+    sendRaw(frame("GROUP_INVITE", { sessionId: "grp_x1", fromUserId: BOB, fromName: "Bob Brown" }));
+    const join = await service.service.control.waitForFrame({
+      userId: ALICE,
+      type: "JOIN_GROUP_SESSION",
+    });
+    expect(join.text).toBe('{"type":"JOIN_GROUP_SESSION","data":{"sessionId":"grp_x1"}}');
+    await until(() => hub().view.toastText === "Bob Brown invited you to a group chat");
+  });
+
+  it("GROUP_INVITE without an open socket shows the notice and sends nothing", async () => {
+    const hub = mountHub();
+    await deliver(hub, frame("GROUP_INVITE", { sessionId: "g1", fromUserId: BOB, fromName: "B" }));
+    expect(hub().view.toastText).toBe("B invited you to a group chat");
+    expect(sockets).toEqual([]);
+  });
+
+  it.each([
+    ["GROUP_SESSION_CREATED", { sessionId: "g1" }, "Group Chat"],
+    ["GROUP_SESSION_JOINED", { sessionId: "g1", memberNames: ["Ann", "Bob"] }, "Ann, Bob"],
+    ["GROUP_SESSION_JOINED", { sessionId: "g1", memberNames: [] }, "Group Chat"],
+    ["GROUP_SESSION_JOINED", { sessionId: "g1" }, "Group Chat"],
+  ])("%s %j opens the group window named %j", async (type, data, name) => {
+    const hub = mountHub();
+    await deliver(hub, frame(type, data));
+    expect(openGroupChatWindow).toHaveBeenCalledWith(expect.anything(), "g1", name);
+  });
+
+  it("forwards messages and members to the session's window with times in ms", async () => {
+    await openWindows("group-g1");
+    const hub = mountHub();
+    const tsUnix = 1_700_000_100;
+    await deliver(
+      hub,
+      frame("GROUP_MSG_RECV", {
+        sessionId: "g1",
+        msgId: "gm-1",
+        fromUserId: BOB,
+        fromName: "Bob",
+        body: "hi all",
+        tsUnix,
+      }),
+    );
+    await deliver(
+      hub,
+      frame("GROUP_PARTICIPANT_JOINED", { sessionId: "g1", userId: 3, name: "Carol", tsUnix }),
+    );
+    await deliver(
+      hub,
+      frame("GROUP_PARTICIPANT_LEFT", { sessionId: "g1", userId: 3, name: "Carol", tsUnix }),
+    );
+    await deliver(hub, frame("GROUP_MSG_RECV", { sessionId: "g1", body: "no id" }));
+    const ts = tsUnix * 1000;
+    expect(heard.map(({ event, payload }) => [event, payload])).toEqual([
+      [
+        "group:message",
+        { sessionId: "g1", msgId: "gm-1", fromUserId: BOB, fromName: "Bob", body: "hi all", ts },
+      ],
+      ["group:participant-joined", { sessionId: "g1", userId: 3, name: "Carol", ts }],
+      ["group:participant-left", { sessionId: "g1", userId: 3, name: "Carol", reason: "left", ts }],
+    ]);
+    expect(requestAttention).toHaveBeenCalledTimes(1);
+  });
+});
+
+describe("settings defaults", () => {
+  it("a received message keeps the other sections and buddies' lists as they were", async () => {
+    const hub = mountHub();
+    const settings: Settings = {
+      ...DEFAULT_SETTINGS,
+      profile: {
+        ...DEFAULT_SETTINGS.profile,
+        unreadCounts: { 3: 4 },
+        cachedMessages: { 3: [{ body: "old", ts: 1 }] },
+      },
+    };
+    hub().refs.settingsRef.current = settings;
+    await deliver(hub, frame("MSG_RECV", { fromUserId: BOB, body: "new", tsUnix: 2 }));
+    const next = hub().refs.settingsRef.current;
+    expect(next).not.toBe(settings);
+    expect(settings.profile.unreadCounts).toEqual({ 3: 4 });
+    expect(next.profile.unreadCounts).toEqual({ 3: 4, [BOB]: 1 });
+    expect(next.profile.cachedMessages).toEqual({
+      3: [{ body: "old", ts: 1 }],
+      [BOB]: [{ body: "new", ts: 2000 }],
+    });
+    expect(next.presence).toBe(settings.presence);
+  });
+});

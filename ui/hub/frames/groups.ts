@@ -1,0 +1,73 @@
+// The group-chat frames: invitations (joined at once), the session's window, and the forwards of
+// messages and members to the window "group-" plus the session id.
+import { playSoundEffect } from "../../foundation";
+import { sendFrame } from "../connection";
+import { showToast } from "../toast";
+import { openGroupChatWindow, requestAttention } from "../windowOpeners";
+import { forward, groupLabel } from "./emit";
+import { readSessionId, readText, readTexts, readTime, readUserId } from "./read";
+import type { FrameHandler } from "./types";
+
+const DEFAULT_GROUP_NAME = "Group Chat";
+
+export const groupInvite: FrameHandler = (hub, data) => {
+  const sessionId = readSessionId(data);
+  const fromUserId = readUserId(data, "fromUserId");
+  const fromName = readText(data, "fromName");
+  if (sessionId === "" || fromUserId === 0) return "no sessionId or fromUserId";
+  showToast(hub, `${fromName} invited you to a group chat`);
+  sendFrame(hub, "JOIN_GROUP_SESSION", { sessionId });
+  return undefined;
+};
+
+export const groupSessionCreated: FrameHandler = (hub, data) => {
+  const sessionId = readSessionId(data);
+  if (sessionId === "") return "no sessionId";
+  openGroupChatWindow(hub, sessionId, DEFAULT_GROUP_NAME);
+  return undefined;
+};
+
+export const groupSessionJoined: FrameHandler = (hub, data) => {
+  const sessionId = readSessionId(data);
+  const memberNames = readTexts(data, "memberNames");
+  if (sessionId === "") return "no sessionId";
+  openGroupChatWindow(hub, sessionId, memberNames.join(", ") || DEFAULT_GROUP_NAME);
+  return undefined;
+};
+
+export const groupMsgRecv: FrameHandler = (hub, data) => {
+  const sessionId = readSessionId(data);
+  const msgId = readText(data, "msgId");
+  const fromUserId = readUserId(data, "fromUserId");
+  const fromName = readText(data, "fromName");
+  const body = readText(data, "body");
+  const ts = readTime(data, "tsUnix", Date.now());
+  if (sessionId === "" || msgId === "") return "no sessionId or msgId";
+  const payload = { sessionId, msgId, fromUserId, fromName, body, ts };
+  forward(groupLabel(sessionId), "group:message", payload);
+  playSoundEffect("new_message").catch(() => undefined);
+  requestAttention(hub);
+  return undefined;
+};
+
+export const groupParticipantJoined: FrameHandler = (_hub, data) => {
+  const sessionId = readSessionId(data);
+  const userId = readUserId(data, "userId");
+  const name = readText(data, "name");
+  const ts = readTime(data, "tsUnix", Date.now());
+  if (sessionId === "" || userId === 0) return "no sessionId or userId";
+  forward(groupLabel(sessionId), "group:participant-joined", { sessionId, userId, name, ts });
+  return undefined;
+};
+
+export const groupParticipantLeft: FrameHandler = (_hub, data) => {
+  const sessionId = readSessionId(data);
+  const userId = readUserId(data, "userId");
+  const name = readText(data, "name");
+  const reason = readText(data, "reason", "left");
+  const ts = readTime(data, "tsUnix", Date.now());
+  if (sessionId === "" || userId === 0) return "no sessionId or userId";
+  const payload = { sessionId, userId, name, reason, ts };
+  forward(groupLabel(sessionId), "group:participant-left", payload);
+  return undefined;
+};

@@ -1,0 +1,114 @@
+// "MSG_RECV": a one-to-one message. Forwarded to the chat window, kept in the history with its
+// attachments cached, counted as unread, cached for the chat window, acknowledged and announced.
+import { asText } from "../../buddies";
+import { type CachedMessage, playSoundEffect, type Settings } from "../../foundation";
+import type { Attachment } from "../../service";
+import { encodeFrame, openSocketOf } from "../connection";
+import type { MainWindowHub, UnreadCounts } from "../hubTypes";
+import { asObject } from "../payload";
+import { saveSettingsNow } from "../settingsSave";
+import { showToast } from "../toast";
+import { requestAttention } from "../windowOpeners";
+import { chatLabel, forward } from "./emit";
+import { readAttachments, readText, readTime, readUserId } from "./read";
+import type { FrameHandler } from "./types";
+
+const countOf = (value: unknown): number => {
+  const n = Number(value);
+  return Number.isFinite(n) && n > 0 ? n : 0;
+};
+
+export function withOneMoreUnread(counts: UnreadCounts, userId: number): UnreadCounts {
+  const map = asObject(counts) as UnreadCounts;
+  return { ...map, [userId]: countOf(map[userId]) + 1 };
+}
+
+// A new settings object: one more unread and one more cached message for the sender.
+export function withReceivedMessage(
+  settings: Settings,
+  userId: number,
+  message: CachedMessage,
+): Settings {
+  const profile = settings.profile;
+  const cached = asObject(profile.cachedMessages) as Settings["profile"]["cachedMessages"];
+  const list: unknown = cached[userId];
+  return {
+    ...settings,
+    profile: {
+      ...profile,
+      unreadCounts: withOneMoreUnread(profile.unreadCounts, userId),
+      cachedMessages: { ...cached, [userId]: [...(Array.isArray(list) ? list : []), message] },
+    },
+  };
+}
+
+function cacheInBackground(
+  hub: MainWindowHub,
+  from: number,
+  id: string,
+  ts: number,
+  attachments: Attachment[],
+) {
+  const history = hub.refs.historyRef.current;
+  void (async () => {
+    const cached = await history.cacheAttachments(attachments);
+    history.setMessageAttachments(from, id, cached, ts).catch(() => undefined);
+    forward(chatLabel(from), "attachment:cached", {
+      buddyUserId: from,
+      msgId: id,
+      attachments: cached,
+    });
+  })().catch(() => undefined);
+}
+
+function acknowledge(hub: MainWindowHub, msgId: string): void {
+  const socket = openSocketOf(hub);
+  if (!socket) return;
+  try {
+    socket.send(encodeFrame("MSG_ACK", { msgId }));
+    console.log(`[Desktop] Sent ACK for message ${msgId}`);
+  } catch (err) {
+    console.error("[Desktop] Failed to send ACK:", err);
+  }
+}
+
+export const msgRecv: FrameHandler = (hub, data) => {
+  const now = Date.now();
+  const fromUserId = readUserId(data, "fromUserId");
+  const body = readText(data, "body");
+  const msgId = readText(data, "msgId");
+  const ts = readTime(data, "tsUnix", now);
+  const attachments = readAttachments(data, "attachments");
+  if (fromUserId === 0) return "no fromUserId";
+  if (body === "" && attachments.length === 0) return "no body and no attachments";
+
+  const { refs, set } = hub;
+  const label = chatLabel(fromUserId);
+  console.log(`[MainWindow] MSG_RECV from ${fromUserId}, msgId: ${msgId}, forwarding to ${label}`);
+  const failed = (err: unknown) => console.error(`[MainWindow] Failed to emit to ${label}:`, err);
+  if (forward(label, "chat:recv", { fromUserId, body, ts, msgId, attachments }, failed)) {
+    console.log(`[MainWindow] Emitted chat:recv to ${label}`);
+  }
+
+  const id = msgId !== "" ? msgId : `in:${fromUserId}:${ts}`;
+  const history = refs.historyRef.current;
+  history
+    .appendHistory(fromUserId, { id, dir: "in", body, ts, attachments })
+    .catch(() => undefined);
+  if (attachments.length > 0) cacheInBackground(hub, fromUserId, id, ts, attachments);
+
+  set.setUnreadCounts((latest) => withOneMoreUnread(latest, fromUserId));
+  refs.settingsRef.current = withReceivedMessage(refs.settingsRef.current, fromUserId, {
+    body: body !== "" ? body : "[attachment]",
+    ts,
+  });
+  saveSettingsNow(hub).catch(() => undefined);
+
+  if (msgId !== "") acknowledge(hub, msgId);
+
+  const name = asText(refs.buddiesByIdRef.current.get(fromUserId)?.displayName).trim();
+  showToast(hub, `New message from ${name || "Buddy"}`);
+  playSoundEffect("new_message").catch(() => undefined);
+  requestAttention(hub);
+  return undefined;
+};

@@ -1,0 +1,36 @@
+// Typing notices, nudges and new buddies.
+import { refreshBuddiesSoon } from "../../buddies";
+import { emitToAllWindows, playSoundEffect } from "../../foundation";
+import { requestAttention } from "../windowOpeners";
+import { chatLabel, forward } from "./emit";
+import { readFlag, readUserId } from "./read";
+import type { FrameHandler } from "./types";
+
+export const typingUpdate: FrameHandler = (_hub, data) => {
+  const fromUserId = readUserId(data, "fromUserId");
+  const isTyping = readFlag(data, "isTyping");
+  if (fromUserId === 0) return "no fromUserId";
+  forward(chatLabel(fromUserId), "typing:update", { fromUserId, isTyping });
+  return undefined;
+};
+
+export const nudgeRecv: FrameHandler = (hub, data) => {
+  const fromUserId = readUserId(data, "fromUserId");
+  if (fromUserId !== 0) {
+    forward(chatLabel(fromUserId), "nudge:recv", { fromUserId });
+  } else {
+    try {
+      emitToAllWindows("nudge:recv", {}).catch(() => undefined);
+    } catch {
+      // not delivered
+    }
+  }
+  requestAttention(hub);
+  playSoundEffect("nudge").catch(() => undefined);
+  return undefined;
+};
+
+export const buddyAdded: FrameHandler = (hub) => {
+  refreshBuddiesSoon(hub);
+  return undefined;
+};

@@ -1,0 +1,160 @@
+import { describe, expect, it } from "vitest";
+
+import {
+  MAX_FRAME_CHARS,
+  parseFrame,
+  readAttachments,
+  readFlag,
+  readNumber,
+  readSessionId,
+  readText,
+  readTexts,
+  readTime,
+  readUserId,
+} from "./read";
+
+const WRONG = "wrong";
+
+// The value read, or WRONG when the frame is dropped for it.
+function read<T>(reader: (data: Record<string, unknown>, name: string) => T, value: unknown) {
+  try {
+    return reader({ field: value }, "field");
+  } catch {
+    return WRONG;
+  }
+}
+
+describe("the envelope", () => {
+  it.each([
+    ['{"type":"BUDDY_ADDED"}', { type: "BUDDY_ADDED", data: {} }],
+    ['{"type":"BUDDY_ADDED","data":null}', { type: "BUDDY_ADDED", data: {} }],
+    ['{"data":{},"type":"X"}', { type: "X", data: {} }],
+    ["not json", "not JSON"],
+    ["[1,2]", "not an object"],
+    ["null", "not an object"],
+    ['{"type":7,"data":{}}', "no type"],
+    ['{"type":"","data":{}}', "no type"],
+    ['{"type":"MSG_RECV","data":"fromUserId=2"}', "MSG_RECV: data is not an object"],
+    ['{"type":"MSG_RECV","data":[1]}', "MSG_RECV: data is not an object"],
+  ])("%s reads as %j", (text, expected) => {
+    expect(parseFrame(text)).toEqual(expected);
+  });
+
+  it("drops a message above 1 MiB unread", () => {
+    const text = JSON.stringify({ type: "MSG_RECV", data: { body: "x".repeat(MAX_FRAME_CHARS) } });
+    expect(parseFrame(text)).toMatch(/^too large/);
+  });
+});
+
+describe("the fields", () => {
+  it.each([
+    [undefined, 0],
+    [null, 0],
+    ["", 0],
+    [7, 7],
+    ["7", 7],
+    [" 12 ", 12],
+    ["1.5", 1.5],
+    ["seven", WRONG],
+    [true, WRONG],
+    [{}, WRONG],
+    [[7], WRONG],
+  ])("number %j reads as %j", (value, expected) => {
+    expect(read(readNumber, value)).toBe(expected);
+  });
+
+  it.each([
+    [undefined, 0],
+    [3, 3],
+    ["3", 3],
+    [0, 0],
+    [-3, WRONG],
+    [1.5, WRONG],
+    [2 ** 60, WRONG],
+    ["../3", WRONG],
+  ])("user id %j reads as %j", (value, expected) => {
+    expect(read(readUserId, value)).toBe(expected);
+  });
+
+  it.each([
+    [undefined, ""],
+    ["", ""],
+    ["hi", "hi"],
+    [" hi ", " hi "],
+    [5, WRONG],
+    [false, WRONG],
+    [["hi"], WRONG],
+  ])("text %j reads as %j", (value, expected) => {
+    expect(read(readText, value)).toBe(expected);
+  });
+
+  it("a missing or empty text gives the named default", () => {
+    expect(readText({}, "state", "offline")).toBe("offline");
+    expect(readText({ state: "" }, "state", "offline")).toBe("offline");
+    expect(readText({ state: "away" }, "state", "offline")).toBe("away");
+  });
+
+  it.each([
+    [undefined, false],
+    [false, false],
+    [0, false],
+    ["", false],
+    [true, true],
+    [1, true],
+    ["yes", true],
+    [{}, WRONG],
+  ])("flag %j reads as %j", (value, expected) => {
+    expect(read(readFlag, value)).toBe(expected);
+  });
+
+  it.each([
+    [undefined, 1_000],
+    [0, 1_000],
+    [-5, 1_000],
+    [1_700_000_000, 1_700_000_000_000],
+    ["1700000000", 1_700_000_000_000],
+    ["later", WRONG],
+  ])("time %j reads as %j", (value, expected) => {
+    expect(read((data, name) => readTime(data, name, 1_000), value)).toBe(expected);
+  });
+
+  it.each([
+    [undefined, []],
+    [[], []],
+    [
+      [{ id: "att-1", mime: "image/png", filename: "a.png", sha256: "ab", size: 3 }],
+      [{ id: "att-1", mime: "image/png", filename: "a.png", sha256: "ab", size: 3 }],
+    ],
+    [{ id: "att-1" }, WRONG],
+    [["att-1"], WRONG],
+    [[[{ id: "att-1" }]], WRONG],
+    [[{ id: 1 }], WRONG],
+  ])("attachments %j read as %j", (value, expected) => {
+    expect(read(readAttachments, value)).toEqual(expected);
+  });
+
+  it.each([
+    [undefined, []],
+    [
+      ["Ann", "Bob"],
+      ["Ann", "Bob"],
+    ],
+    [["Ann", 2], WRONG],
+    ["Ann, Bob", WRONG],
+  ])("member names %j read as %j", (value, expected) => {
+    expect(read(readTexts, value)).toEqual(expected);
+  });
+
+  it.each([
+    [undefined, ""],
+    ["grp_AbC-12_xyz", "grp_AbC-12_xyz"],
+    ["../main", WRONG],
+    ["a b", WRONG],
+    ["x/y", WRONG],
+    ["é", WRONG],
+    ["x".repeat(129), WRONG],
+    [12, WRONG],
+  ])("session id %j reads as %j", (value, expected) => {
+    expect(read(readSessionId, value)).toBe(expected);
+  });
+});
