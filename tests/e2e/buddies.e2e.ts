@@ -1,5 +1,5 @@
-import { existsSync, readFileSync, writeFileSync } from "node:fs";
-import { join } from "node:path";
+import { existsSync, readFileSync, readdirSync, writeFileSync } from "node:fs";
+import { dirname, join } from "node:path";
 
 import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
 
@@ -121,11 +121,10 @@ describe("the buddy list of the real program", () => {
     await dave.browser.$("div=Alice Adams").waitForExist();
     await dave.browser.$("button=Accept").click();
     await dave.browser.$("div=No pending requests.").waitForExist();
-    await waitForRows(dave.browser, ["⚪️ Alice Adams  (Offline) 123 456 789"]);
+    // Alice is connected, so she shows online at once.
+    await waitForRows(dave.browser, ["🟢 Alice Adams  (Online) 123 456 789"]);
 
-    // Alice learns of it at her next refresh; the page is loaded again for it.
-    await alice.browser.refresh();
-    await listShown(alice.browser);
+    // The service's BUDDY_ADDED makes alice's list load again by itself.
     await waitFor("Dave in alice's list", async () =>
       (await rowTexts(alice.browser)).some((row) => row?.includes("Dave Davis")) ? true : undefined,
     );
@@ -164,7 +163,7 @@ describe("the buddy list of the real program", () => {
     expect(unread).toBe(true);
   });
 
-  it("never writes over a settings file it cannot read", async () => {
+  it("keeps the text of a settings file that is not JSON beside it when it replaces it", async () => {
     const home = makeHome("buddies-unreadable");
     let client = await start(home);
     await signIn(client.browser, "alice@example.com");
@@ -181,6 +180,15 @@ describe("the buddy list of the real program", () => {
       (await client.browser.$('[title="Unread message"]').isExisting()) ? true : undefined,
     );
     await sleep(1_000);
-    expect(readFileSync(settingsFile(home), "utf8")).toBe(broken);
+    const folder = dirname(settingsFile(home));
+    const aside = readdirSync(folder).filter((name) =>
+      name.startsWith("settings.json.unreadable-"),
+    );
+    expect(aside).toHaveLength(1);
+    expect(readFileSync(join(folder, aside[0] ?? ""), "utf8")).toBe(broken);
+    // The replaced file is whole and holds this start's state.
+    expect(JSON.parse(readFileSync(settingsFile(home), "utf8")).profile.unreadCounts).toEqual({
+      [String(BOB)]: 1,
+    });
   });
 });

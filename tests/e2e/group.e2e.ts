@@ -207,7 +207,8 @@ describe("the group windows of one client", () => {
     await waitFor("the group window to close", async () =>
       (await labels()).includes("group-probe1") ? undefined : true,
     );
-    expect(await labels()).toEqual(["main"]);
+    // Only the probe window went; the session the first test created keeps its window.
+    expect((await labels()).filter((label) => !label.startsWith("group-grp"))).toEqual(["main"]);
     await inWindow("main");
     await sleep(300);
     const heard = await heardInMain(browser);

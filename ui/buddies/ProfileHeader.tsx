@@ -1,12 +1,19 @@
-// The top of the main window. For now: the own name and IM ID and the toolbar; the avatar tile,
-// status selector, "now playing" line and settings dialog come with the profile work.
+// The top of the main window: the own avatar tile, name, status, settings and "now playing",
+// and the toolbar.
 import { type CSSProperties, useState } from "react";
 
-import { useTranslator } from "../foundation";
+import { LOGO_URL, useTranslator } from "../foundation";
+import { AvatarTile, shownStatus } from "./AvatarTile";
+import { DefaultAvatarPicker } from "./DefaultAvatarPicker";
+import { InlineEditText } from "./InlineEditText";
+import { SettingsDialog, textOr } from "./SettingsDialog";
+import { StatusSelector } from "./StatusSelector";
+import { useAvatarPicker } from "./useAvatarPicker";
 
 export interface ProfileHeaderProps {
   appName: string;
   meName: string;
+  // Given by the main window; the header does not show it.
   meImId: string;
   status: string;
   effectiveStatus: string;
@@ -17,8 +24,9 @@ export interface ProfileHeaderProps {
   pendingCount: number;
   language: string;
   loading: boolean;
-  onPickAvatar(file: File): void;
-  onPickDefaultAvatar(id: string): void;
+  // The picker closes once these have finished.
+  onPickAvatar(file: File): Promise<void> | undefined;
+  onPickDefaultAvatar(id: string): Promise<void> | undefined;
   onOpenPending(): void;
   onChangeStatus(value: string): void;
   onChangeDisplayName(text: string): void;
@@ -30,15 +38,44 @@ export interface ProfileHeaderProps {
   onChangeLanguage(code: string): void;
 }
 
-const header: CSSProperties = { display: "flex", flexDirection: "column", gap: 8 };
-const who: CSSProperties = { display: "flex", flexDirection: "column", minWidth: 0 };
+const header: CSSProperties = {
+  position: "relative",
+  display: "flex",
+  flexDirection: "column",
+  gap: 8,
+};
+const logo: CSSProperties = {
+  position: "absolute",
+  top: 0,
+  right: 0,
+  height: 20,
+  opacity: 0.8,
+  pointerEvents: "none",
+};
+const profile: CSSProperties = { display: "flex", gap: 10, alignItems: "center", minWidth: 0 };
+const column: CSSProperties = {
+  display: "flex",
+  flexDirection: "column",
+  gap: 4,
+  minWidth: 0,
+  flex: 1,
+  paddingRight: 70,
+};
 const name: CSSProperties = {
   fontWeight: 700,
   whiteSpace: "nowrap",
   overflow: "hidden",
   textOverflow: "ellipsis",
 };
-const imId: CSSProperties = { fontSize: 12, color: "#556" };
+const controls: CSSProperties = { display: "flex", gap: 6, alignItems: "center" };
+const settingsButton: CSSProperties = {
+  border: "1px solid #cfd8ea",
+  background: "#ffffff",
+  borderRadius: 6,
+  cursor: "pointer",
+  fontSize: 12,
+  padding: "1px 6px",
+};
 const toolbar: CSSProperties = { display: "flex", gap: 6, alignItems: "center" };
 const square: CSSProperties = {
   position: "relative",
@@ -82,6 +119,9 @@ type ToolName = "add" | "group" | "pending" | "logout";
 export function ProfileHeader(props: ProfileHeaderProps) {
   const t = useTranslator();
   const [hover, setHover] = useState<ToolName | null>(null);
+  const [settingsOpen, setSettingsOpen] = useState(false);
+  const picker = useAvatarPicker();
+
   const look = (tool: ToolName): CSSProperties =>
     hover !== tool ? square : tool === "logout" ? logoutHovered : hovered;
   const pointer = (tool: ToolName) => ({
@@ -93,13 +133,37 @@ export function ProfileHeader(props: ProfileHeaderProps) {
 
   return (
     <div style={header}>
-      <div style={who}>
-        <span style={name} data-me-name="">
-          {props.meName}
-        </span>
-        <span style={imId} data-me-im-id="">
-          {props.meImId}
-        </span>
+      <img src={LOGO_URL} alt={props.appName} style={logo} />
+      <div style={profile}>
+        <AvatarTile
+          src={props.avatarSrc}
+          name={props.meName}
+          status={shownStatus(props.status, props.effectiveStatus)}
+          onClick={picker.openPicker}
+        />
+        <div style={column}>
+          <span style={name} data-me-name="">
+            {props.meName}
+          </span>
+          <div style={controls}>
+            <StatusSelector value={props.status} onChange={props.onChangeStatus} />
+            <button
+              type="button"
+              style={settingsButton}
+              title={textOr(t, "settings.title", "Settings")}
+              onClick={() => setSettingsOpen(true)}
+            >
+              ✎
+            </button>
+          </div>
+          <InlineEditText
+            prefix="♫ "
+            value={props.nowPlayingText}
+            placeholder="Set now playing…"
+            title="Click to edit now playing"
+            onCommit={props.onChangeNowPlaying}
+          />
+        </div>
       </div>
       <div style={toolbar}>
         <button
@@ -151,6 +215,26 @@ export function ProfileHeader(props: ProfileHeaderProps) {
           ⏻
         </button>
       </div>
+      <SettingsDialog
+        open={settingsOpen}
+        onClose={() => setSettingsOpen(false)}
+        meName={props.meName}
+        awayMessage={props.awayMessage}
+        language={props.language}
+        onChangeDisplayName={props.onChangeDisplayName}
+        onChangeAwayMessage={props.onChangeAwayMessage}
+        onChangeLanguage={props.onChangeLanguage}
+      />
+      <DefaultAvatarPicker
+        open={picker.open}
+        loading={picker.loading}
+        errorText={picker.errorText}
+        items={picker.items}
+        thumbnails={picker.thumbnails}
+        onClose={picker.close}
+        onPickDefault={props.onPickDefaultAvatar}
+        onPickFile={props.onPickAvatar}
+      />
     </div>
   );
 }

@@ -90,7 +90,17 @@ export interface MainWindowProps {
   onLogout(): void;
 }
 
+// Signing in again as another account makes the whole view anew: nothing of the first stays.
 export function MainWindow({ onLogout }: MainWindowProps) {
+  const [account, setAccount] = useState(0);
+  const onAccountChange = useCallback(() => setAccount((count) => count + 1), []);
+  return <SignedInWindow key={account} onLogout={onLogout} onAccountChange={onAccountChange} />;
+}
+
+function SignedInWindow({
+  onLogout,
+  onAccountChange,
+}: MainWindowProps & { onAccountChange(): void }) {
   // Set as soon as the user is signed out, so the start-up stops before the view has gone.
   const leaving = useRef(false);
   const isLeaving = useCallback(() => leaving.current, []);
@@ -131,7 +141,7 @@ export function MainWindow({ onLogout }: MainWindowProps) {
         error={view.reauthError}
         onEmailChange={set.setReauthEmail}
         onPasswordChange={set.setReauthPassword}
-        onSubmit={() => submitReauth(hub)}
+        onSubmit={() => void submitReauth(hub, { onAccountChange })}
         onLogout={hub.onLogout}
       />
       {view.toastText !== null && (
@@ -149,8 +159,8 @@ export function MainWindow({ onLogout }: MainWindowProps) {
         awayMessage={view.awayMessage}
         nowPlayingText={view.nowPlayingText}
         avatarSrc={view.avatarSrc}
-        onPickAvatar={(file) => void uploadAvatar(hub, file)}
-        onPickDefaultAvatar={(id) => void pickDefaultAvatar(hub, id)}
+        onPickAvatar={(file) => uploadAvatar(hub, file)}
+        onPickDefaultAvatar={(id) => pickDefaultAvatar(hub, id)}
         onOpenPending={() => set.setPendingOpen(true)}
         pendingCount={Array.isArray(view.pending) ? view.pending.length : 0}
         onChangeStatus={(value) => changeStatus(hub, value)}

@@ -1,5 +1,6 @@
-// The re-authentication dialog. Until the dialog lands it offers only the log-out while open.
-import type { CSSProperties } from "react";
+// The re-authentication dialog over the main window. It ends only by logging in or out: the
+// overlay, the Escape key and a close button do nothing.
+import { type CSSProperties, type KeyboardEvent, useEffect, useRef } from "react";
 
 import { useTranslator } from "../foundation";
 
@@ -28,24 +29,142 @@ const overlay: CSSProperties = {
 };
 
 const panel: CSSProperties = {
+  boxSizing: "border-box",
   width: 420,
   maxWidth: "100%",
   background: "#fff",
   borderRadius: 14,
   border: "1px solid #ddd",
+  boxShadow: "0 12px 40px rgba(0,0,0,0.25)",
   padding: 16,
+  display: "flex",
+  flexDirection: "column",
+  gap: 10,
 };
+const headRow: CSSProperties = {
+  display: "flex",
+  alignItems: "center",
+  justifyContent: "space-between",
+  gap: 8,
+};
+const logoutButton: CSSProperties = {
+  padding: "4px 10px",
+  borderRadius: 8,
+  border: "1px solid #ddd",
+  background: "#fff",
+  cursor: "pointer",
+};
+const subtitle: CSSProperties = { fontSize: 13, opacity: 0.75 };
+const reasonLine: CSSProperties = { fontSize: 12, opacity: 0.6, marginTop: 2 };
+const fieldLabel: CSSProperties = {
+  display: "flex",
+  flexDirection: "column",
+  gap: 4,
+  fontSize: 13,
+};
+const field: CSSProperties = {
+  boxSizing: "border-box",
+  width: "100%",
+  padding: "8px 10px",
+  borderRadius: 8,
+  border: "1px solid #ccc",
+};
+const errorBox: CSSProperties = {
+  background: "#ffecec",
+  border: "1px solid #ffb3b3",
+  color: "#8b0000",
+  borderRadius: 8,
+  padding: 8,
+  fontSize: 13,
+};
+const footer: CSSProperties = { display: "flex", justifyContent: "flex-end" };
+const submitButton = (loading: boolean): CSSProperties => ({
+  padding: "8px 16px",
+  borderRadius: 999,
+  border: "none",
+  background: "#2a7afe",
+  color: "#fff",
+  fontWeight: 700,
+  cursor: loading ? "default" : "pointer",
+  opacity: loading ? 0.75 : 1,
+});
 
-export function ReauthDialog({ open, loading, onLogout }: ReauthDialogProps) {
+export function ReauthDialog(props: ReauthDialogProps) {
+  const { open, loading } = props;
   const t = useTranslator();
+  const passwordField = useRef<HTMLInputElement>(null);
+
+  // Each opening puts the cursor into the password field.
+  useEffect(() => {
+    if (!open) return;
+    const timer = setTimeout(() => passwordField.current?.focus(), 0);
+    return () => clearTimeout(timer);
+  }, [open]);
+
   if (!open) return null;
+
+  const onPasswordKey = (event: KeyboardEvent<HTMLInputElement>) => {
+    if (event.key !== "Enter" || event.nativeEvent.isComposing) return;
+    event.preventDefault();
+    props.onSubmit();
+  };
+  const canSubmit = !loading && props.email.trim() !== "" && props.password !== "";
+
   return (
-    <div style={overlay} role="dialog" aria-modal="true">
-      <div style={panel}>
-        <strong>{t("reauth.title")}</strong>{" "}
-        <button type="button" onClick={onLogout} disabled={loading}>
-          {t("common.logout")}
-        </button>
+    <div style={overlay} data-view="ReauthDialog">
+      <div style={panel} role="dialog" aria-modal="true" aria-label={t("reauth.title")}>
+        <div style={headRow}>
+          <strong>{t("reauth.title")}</strong>
+          <button type="button" style={logoutButton} onClick={props.onLogout} disabled={loading}>
+            {t("common.logout")}
+          </button>
+        </div>
+        <div>
+          <div style={subtitle}>{t("reauth.subtitle")}</div>
+          {props.reason !== "" && (
+            <div style={reasonLine}>{t("reauth.reason", { reason: props.reason })}</div>
+          )}
+        </div>
+        <label style={fieldLabel}>
+          {t("auth.email")}
+          <input
+            type="email"
+            style={field}
+            value={props.email}
+            placeholder="name@example.com"
+            autoComplete="username"
+            disabled={loading}
+            onChange={(event) => props.onEmailChange(event.target.value)}
+          />
+        </label>
+        <label style={fieldLabel}>
+          {t("auth.password")}
+          <input
+            ref={passwordField}
+            type="password"
+            style={field}
+            value={props.password}
+            autoComplete="current-password"
+            disabled={loading}
+            onChange={(event) => props.onPasswordChange(event.target.value)}
+            onKeyDown={onPasswordKey}
+          />
+        </label>
+        {props.error !== "" && (
+          <div style={errorBox} role="alert">
+            {props.error}
+          </div>
+        )}
+        <div style={footer}>
+          <button
+            type="button"
+            style={submitButton(loading)}
+            disabled={!canSubmit}
+            onClick={props.onSubmit}
+          >
+            {loading ? t("reauth.loggingIn") : t("common.login")}
+          </button>
+        </div>
       </div>
     </div>
   );

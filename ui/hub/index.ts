@@ -1,6 +1,6 @@
 // The main window: its view, and the hub that the main window's operations take.
 export { clearError, showError, showErrorText } from "./banner";
-export { checkWake, connect, disconnect } from "./connection";
+export { checkWake, connect, disconnect, sendFrame } from "./connection";
 export * from "./constants";
 export { installEventBridge } from "./eventBridge";
 export { createMainHistoryStore, type HistoryStore } from "./historyStore";

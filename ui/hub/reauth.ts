@@ -1,11 +1,194 @@
-// Re-authentication. Placeholder until the dialog lands: nothing asks for it and nothing is sent.
+// Re-authentication: a refused session opens the dialog instead of the sign-in screen; signing
+// in there carries on in place. Signing in as another account starts afresh instead.
+import { asText, loadMyAvatar, refreshData } from "../buddies";
+import {
+  allWindows,
+  destroyWindow,
+  emitToAllWindows,
+  LAST_EMAIL_KEY,
+  type Settings,
+} from "../foundation";
+import {
+  clearToken,
+  type ErrorOptions,
+  getMe,
+  login,
+  readTokenClaims,
+  toUserErrorMessage,
+} from "../service";
+import { connect } from "./connection";
 import type { MainWindowHub } from "./hubTypes";
+import { asObject } from "./payload";
+import { saveSettingsNow } from "./settingsSave";
 
-export function requireReauth(hub: MainWindowHub, reason: string): void {
-  void hub;
-  void reason;
+export const AUTH_UPDATED_EVENT = "auth:updated";
+
+const LOGIN_FAILURE: ErrorOptions = { actionKey: "actions.login" };
+
+const isUserId = (value: unknown): value is number =>
+  typeof value === "number" && Number.isSafeInteger(value) && value > 0;
+
+// The reason line for an "auth:required" payload.
+export function authRequiredReason(payload: unknown): string {
+  const reason = asText(asObject(payload).reason);
+  return reason === "" ? "auth required" : reason;
 }
 
-export function submitReauth(hub: MainWindowHub): void {
-  void hub;
+// The last signed-in address of the settings, else the one the sign-in screen kept, else "".
+export function rememberedEmail(settings: Settings): string {
+  try {
+    const stored = asText(settings.profile.lastLoginEmail).trim();
+    if (stored !== "") return stored;
+  } catch {
+    // counts as empty
+  }
+  try {
+    return (localStorage.getItem(LAST_EMAIL_KEY) ?? "").trim();
+  } catch {
+    return "";
+  }
+}
+
+export function requireReauth(hub: MainWindowHub, reason: string): void {
+  const { refs, set } = hub;
+  if (refs.reauthOpenRef.current) return;
+  refs.reconnectAllowedRef.current = false;
+  if (refs.reconnectTimerRef.current !== null) clearTimeout(refs.reconnectTimerRef.current);
+  refs.reconnectTimerRef.current = null;
+  const socket = refs.socketRef.current;
+  refs.socketRef.current = null;
+  try {
+    socket?.close();
+  } catch {
+    // gone already
+  }
+  set.setReauthReason(reason);
+  refs.reauthLastErrorRef.current = null;
+  set.setReauthError("");
+  set.setReauthPassword("");
+  const remembered = rememberedEmail(refs.settingsRef.current);
+  set.setReauthEmail((typed) => (typed === "" ? remembered : typed));
+  set.setReauthOpen(true);
+}
+
+function announceUpdate(): void {
+  try {
+    emitToAllWindows(AUTH_UPDATED_EVENT, { ts: Date.now() }).catch(() => undefined);
+  } catch {
+    // nobody told
+  }
+}
+
+export interface ReauthOptions {
+  // Makes the main window's view anew, for a sign-in as another account.
+  onAccountChange?: () => void;
+}
+
+export async function submitReauth(hub: MainWindowHub, options: ReauthOptions = {}): Promise<void> {
+  const { refs, set, viewRef } = hub;
+  refs.reauthLastErrorRef.current = null;
+  set.setReauthError("");
+  const email = viewRef.current.reauthEmail.trim();
+  const password = viewRef.current.reauthPassword;
+  if (email === "" || password === "") return;
+  set.setReauthLoading(true);
+  const before = refs.myUserIdRef.current;
+  let token: string;
+  try {
+    token = await login(email, password);
+  } catch (err) {
+    refs.reauthLastErrorRef.current = { err, opts: LOGIN_FAILURE };
+    set.setReauthError(toUserErrorMessage(err, LOGIN_FAILURE));
+    set.setReauthLoading(false);
+    return;
+  }
+  // Signed out while the log-in ran: the new token does not sign anybody in again.
+  if (refs.tornDownRef.current) {
+    clearToken();
+    return;
+  }
+  try {
+    await carryOn(hub, { email, token, before }, options);
+  } finally {
+    set.setReauthLoading(false);
+  }
+}
+
+interface SignedIn {
+  email: string;
+  token: string;
+  // The account of the view before, 0 when unknown.
+  before: number;
+}
+
+const isAnotherAccount = (before: number, now: unknown): boolean =>
+  isUserId(before) && isUserId(now) && now !== before;
+
+async function carryOn(hub: MainWindowHub, signedIn: SignedIn, options: ReauthOptions) {
+  const { refs, set } = hub;
+  set.setReauthOpen(false);
+  refs.reauthOpenRef.current = false;
+  set.setReauthPassword("");
+  set.setReauthReason("");
+  if (isAnotherAccount(signedIn.before, readTokenClaims(signedIn.token)?.sub)) {
+    await startAfresh(hub, signedIn.email, options);
+    return;
+  }
+  refs.reconnectAllowedRef.current = true;
+  setTimeout(() => connect(hub), 0);
+  try {
+    const me = await getMe();
+    if (isAnotherAccount(signedIn.before, asObject(me).userId)) {
+      await startAfresh(hub, signedIn.email, options);
+      return;
+    }
+    set.setMe(me);
+    const userId: unknown = asObject(me).userId;
+    if (isUserId(userId)) await loadMyAvatar(hub, userId);
+  } catch {
+    // the profile and the avatar stay as they were
+  }
+  void refreshData(hub);
+  announceUpdate();
+}
+
+async function closeOtherWindows(): Promise<void> {
+  try {
+    const others = (await allWindows()).filter((window) => window.label !== "main");
+    await Promise.all(others.map((window) => destroyWindow(window).catch(() => undefined)));
+  } catch {
+    // no list: nothing closed
+  }
+}
+
+// Another account: nothing of the first one stays. Its windows close, its unread counts, cached
+// messages and avatar leave the settings, its pending history is written, and the view is made
+// anew, which signs the new account in from the start.
+async function startAfresh(hub: MainWindowHub, email: string, options: ReauthOptions) {
+  const { refs } = hub;
+  refs.reconnectAllowedRef.current = false;
+  await closeOtherWindows();
+  const settings = refs.settingsRef.current;
+  refs.settingsRef.current = {
+    ...settings,
+    profile: {
+      ...settings.profile,
+      unreadCounts: {},
+      cachedMessages: {},
+      cachedAvatarDataUrl: "",
+      lastLoginEmail: email,
+    },
+  };
+  try {
+    localStorage.setItem(LAST_EMAIL_KEY, email);
+  } catch {
+    // not kept
+  }
+  await Promise.all([
+    saveSettingsNow(hub).catch((err: unknown) => console.error("saveSettings failed", err)),
+    refs.historyRef.current.flushAll().catch(() => undefined),
+  ]);
+  announceUpdate();
+  if (options.onAccountChange) options.onAccountChange();
+  else hub.onLogout();
 }

@@ -1,6 +1,7 @@
 // Test helpers of the main window: a page with the fake host, the stand-in service in this
 // process, and the main window rendered as the main root would.
 import { act, render, renderHook, screen } from "@testing-library/react";
+import { WebSocket as NodeWebSocket } from "ws";
 
 import {
   desktopPlatformAdapter,
@@ -14,6 +15,7 @@ import {
 import { setHttpBaseForTests } from "../service/config";
 import { createFakeHost, type FakeHost, installSoundRecorder } from "../testing";
 import { type RunningService, startService } from "../../tests/service";
+import { setSocketSetupForTests } from "./connection";
 import type { MainWindowHub } from "./hubTypes";
 import { MainWindow } from "./MainWindow";
 import { useMainWindowState } from "./useMainWindowState";
@@ -66,6 +68,11 @@ export async function startTestService(): Promise<TestService> {
     },
   });
   setHttpBaseForTests(service.url);
+  // jsdom's own WebSocket cannot run inside the test environment; the Node one speaks the same.
+  setSocketSetupForTests({
+    url: service.wsUrl,
+    open: (url) => new NodeWebSocket(url) as unknown as WebSocket,
+  });
   return {
     service,
     requests: () => [...lines],
@@ -78,6 +85,7 @@ export async function startTestService(): Promise<TestService> {
     },
     async stop() {
       setHttpBaseForTests(undefined);
+      setSocketSetupForTests(undefined);
       await service.stop();
     },
   };

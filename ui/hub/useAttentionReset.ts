@@ -1,7 +1,9 @@
-// The taskbar attention reset on focus and on "activity:clear". Placeholder until the window
-// openers land: there is no attention to reset yet.
+// The taskbar attention reset on focus and on "activity:clear", while the view is mounted.
+import { useEffect } from "react";
+
+import { installAttentionReset } from "./attention";
 import type { MainWindowHub } from "./hubTypes";
 
 export function useAttentionReset(hub: MainWindowHub): void {
-  void hub;
+  useEffect(() => installAttentionReset(hub), [hub]);
 }

@@ -1,7 +1,28 @@
-// The listener for "auth:required". Placeholder until the re-authentication dialog lands: a
-// refused token is not acted on yet.
+// "auth:required" from any window opens the re-authentication dialog, for as long as the view
+// is mounted.
+import { useEffect } from "react";
+
+import { listenEvent, type StopListening } from "../foundation";
+import { AUTH_REQUIRED_EVENT } from "../service";
 import type { MainWindowHub } from "./hubTypes";
+import { authRequiredReason, requireReauth } from "./reauth";
 
 export function useAuthRequiredListener(hub: MainWindowHub): void {
-  void hub;
+  useEffect(() => {
+    let stop: StopListening | undefined;
+    let mounted = true;
+    listenEvent(AUTH_REQUIRED_EVENT, (record) =>
+      requireReauth(hub, authRequiredReason(record.payload)),
+    ).then(
+      (stopListening) => {
+        if (mounted) stop = stopListening;
+        else stopListening();
+      },
+      () => undefined,
+    );
+    return () => {
+      mounted = false;
+      stop?.();
+    };
+  }, [hub]);
 }

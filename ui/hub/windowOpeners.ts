@@ -1,17 +1,179 @@
-// Other windows and taskbar attention. Placeholder until the window openers land: nothing opens
-// and nothing flashes.
-import type { Buddy } from "../service";
+// The windows the main window opens: one chat window per buddy, the start-group-chat window and
+// one window per group session. At most one window exists per label; opening it again brings it
+// forward.
+import { asText } from "../buddies";
+import {
+  emitToWindow,
+  findWindow,
+  focusWindow,
+  openPageWindow,
+  type PageWindowOptions,
+  showWindow,
+  type Translate,
+} from "../foundation";
+import { type Buddy, markAsRead } from "../service";
+import { clearError, showError, showErrorText } from "./banner";
+import { readUserId } from "./bridge/fields";
+import { presencePayload } from "./bridge/presenceEvents";
+import { isSocketOpen, sendFrame } from "./connection";
 import type { MainWindowHub } from "./hubTypes";
+import { asObject } from "./payload";
+import { clearUnreadCount } from "./readMarks";
+import { showToast } from "./toast";
+
+export { requestAttention } from "./attention";
+
+export interface WindowKind {
+  label: string;
+  options: PageWindowOptions;
+}
+
+// The sizes of the kinds the openers create; every one is resizable.
+export const WINDOW_SIZES = {
+  chat: { width: 420, height: 520 },
+  startGroupChat: { width: 450, height: 600, minWidth: 360, minHeight: 400 },
+  groupChat: { width: 480, height: 600 },
+} as const;
+
+export const START_GROUP_CHAT_LABEL = "start-group-chat";
+export const CHAT_PRESENCE_DELAY_MS = 150;
+const DEFAULT_GROUP_NAME = "Group Chat";
+
+export const chatWindowLabel = (buddyUserId: number): string => `chat-${buddyUserId}`;
+export const groupWindowLabel = (sessionId: string): string => `group-${sessionId}`;
+
+// A session id from the service reaches a window label only when it is a plain token.
+export const isPlainToken = (text: string): boolean => /^[A-Za-z0-9_-]+$/.test(text);
+
+const encode = encodeURIComponent;
+
+export function chatWindowKind(buddy: Buddy, myName: string): WindowKind {
+  const fields = asObject(buddy);
+  const userId = readUserId(fields.userId);
+  const name = asText(fields.displayName);
+  let url = `/chat?buddy=${encode(asText(fields.imId))}&name=${encode(name)}&uid=${userId}`;
+  if (myName.trim() !== "") url += `&myName=${encode(myName)}`;
+  return {
+    label: chatWindowLabel(userId),
+    options: { url, title: `Chat \u2013 ${name}`, ...WINDOW_SIZES.chat, resizable: true },
+  };
+}
+
+export function startGroupChatWindowKind(translate: Translate): WindowKind {
+  return {
+    label: START_GROUP_CHAT_LABEL,
+    options: {
+      url: "/start-group-chat",
+      title: translate("groupChat.startTitle") || "Start Group Chat",
+      ...WINDOW_SIZES.startGroupChat,
+      resizable: true,
+    },
+  };
+}
+
+export function groupChatWindowKind(sessionId: string, name: string): WindowKind {
+  return {
+    label: groupWindowLabel(sessionId),
+    options: {
+      url: `/group-chat?sessionId=${encode(sessionId)}&name=${encode(name)}`,
+      title: `Group \u2013 ${name}`,
+      ...WINDOW_SIZES.groupChat,
+      resizable: true,
+    },
+  };
+}
+
+// Shows and focuses the window when it is open; true then.
+async function bringForward(label: string): Promise<boolean> {
+  const open = await findWindow(label);
+  if (!open) return false;
+  await showWindow(open);
+  await focusWindow(open);
+  return true;
+}
+
+type OpenResult = "forward" | "created" | "failed";
+
+async function openKind(
+  hub: Pick<MainWindowHub, "set" | "refs">,
+  kind: WindowKind,
+  actionKey: string,
+): Promise<OpenResult> {
+  try {
+    if (await bringForward(kind.label)) return "forward";
+    // Not awaited: a window whose creation fails later is not reported.
+    openPageWindow(kind.label, kind.options);
+    return "created";
+  } catch (error) {
+    showError(hub, error, { actionKey });
+    return "failed";
+  }
+}
+
+async function openChatWindow(hub: MainWindowHub, buddy: Buddy): Promise<void> {
+  const userId = readUserId(asObject(buddy).userId);
+  if (!userId) {
+    console.warn("[MainWindow] No chat window for a buddy without a valid user id:", buddy);
+    return;
+  }
+  const label = chatWindowLabel(userId);
+  const { presence, me } = hub.viewRef.current;
+  // With the avatar's revision: a chat window reads a missing one as 0 and loads the picture again.
+  const current = presencePayload(presence, userId);
+  const sendPresence = () => emitToWindow(label, "presence:update", current).catch(() => undefined);
+
+  const kind = chatWindowKind(buddy, asText(me?.displayName));
+  const result = await openKind(hub, kind, "actions.openChat");
+  if (result === "failed") return;
+  if (result === "forward") {
+    sendPresence();
+    clearUnreadCount(hub, userId);
+    return;
+  }
+  // The new page asks for the presence itself once it listens; this one usually comes early.
+  setTimeout(sendPresence, CHAT_PRESENCE_DELAY_MS);
+  clearUnreadCount(hub, userId);
+  markAsRead(userId).catch((error: unknown) =>
+    console.error("[MainWindow] Failed to mark messages as read:", error),
+  );
+}
 
 export function openChat(hub: MainWindowHub, buddy: Buddy): void {
-  void hub;
-  void buddy;
+  void openChatWindow(hub, buddy);
 }
 
 export function openStartGroupChat(hub: MainWindowHub): void {
-  void hub;
+  void openKind(hub, startGroupChatWindowKind(hub.translate), "actions.openGroupChat");
 }
 
-export function requestAttention(hub: MainWindowHub): void {
-  void hub;
+// Called by the frame dispatch when the service has put the user into a session.
+export function openGroupChatWindow(
+  hub: Pick<MainWindowHub, "set" | "refs">,
+  sessionId: string,
+  name: string,
+): void {
+  if (!isPlainToken(sessionId)) {
+    console.warn("[MainWindow] Group session id refused for a window label:", sessionId);
+    return;
+  }
+  void openKind(
+    hub,
+    groupChatWindowKind(sessionId, name || DEFAULT_GROUP_NAME),
+    "actions.openGroupChat",
+  );
+}
+
+// The picker's choice (two or more user ids) as a request to the service, which answers with
+// the new session.
+export function createGroupSession(
+  hub: Pick<MainWindowHub, "set" | "refs" | "translate">,
+  userIds: readonly number[],
+): void {
+  clearError(hub);
+  if (!isSocketOpen(hub.refs.socketRef.current)) {
+    showErrorText(hub, hub.translate("errors.notConnected") || "Not connected to server");
+    return;
+  }
+  sendFrame(hub, "CREATE_GROUP_SESSION", { inviteUserIds: userIds });
+  showToast(hub, "Creating group chat...");
 }

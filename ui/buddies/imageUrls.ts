@@ -1,0 +1,26 @@
+// Object URLs for image bytes from the service. They carry an image type from this list or none,
+// so a reply can never be shown as a page or run as a script.
+const IMAGE_TYPES: readonly string[] = [
+  "image/png",
+  "image/jpeg",
+  "image/gif",
+  "image/webp",
+  "image/bmp",
+];
+
+export function safeImageType(type: string): string {
+  const base = (type.split(";")[0] ?? "").trim().toLowerCase();
+  return IMAGE_TYPES.includes(base) ? base : "";
+}
+
+export function imageObjectUrl(bytes: ArrayBuffer, type: string): string {
+  return URL.createObjectURL(new Blob([bytes], { type: safeImageType(type) }));
+}
+
+export function revokeObjectUrl(url: string): void {
+  try {
+    URL.revokeObjectURL(url);
+  } catch {
+    // already gone
+  }
+}

@@ -1,0 +1,108 @@
+// A chat window's messages, typing notices, nudges and read marks.
+import { emitToWindow } from "../../foundation";
+import type { CachedAttachment } from "../../history";
+import { type Attachment, sendMessage } from "../../service";
+import { sendFrame } from "../connection";
+import type { MainWindowHub } from "../hubTypes";
+import { asObject, type AnyObject } from "../payload";
+import { clearUnreadCount } from "../readMarks";
+import { chatWindowLabel } from "../windowOpeners";
+import { type BridgeListener, ignoreFailure } from "./listener";
+import { isPlainObject, readList, readNumber, readText, readUserId } from "./fields";
+
+type ChatHub = Pick<MainWindowHub, "refs">;
+
+let localIds = 0;
+
+// For a reply that names no message id: unique within this page, and never empty.
+export function localMessageId(toUserId: number, ts: number): string {
+  localIds += 1;
+  return `out:${toUserId}:${ts}:${localIds}`;
+}
+
+// The reply's time is in seconds; a reply without one gets the time of receipt.
+export function sentAtMs(timestamp: unknown, receivedAt: number): number {
+  const seconds = readNumber(timestamp);
+  return seconds > 0 ? seconds * 1000 : receivedAt;
+}
+
+// The attachments of a sent message go into the cache in the background; the history record
+// and the chat window learn the local paths. Any failure ends it silently.
+async function cacheSentAttachments(
+  hub: ChatHub,
+  toUserId: number,
+  msgId: string,
+  ts: number,
+  attachments: Attachment[],
+): Promise<void> {
+  const history = hub.refs.historyRef.current;
+  const cached: CachedAttachment[] = await history.cacheAttachments(attachments);
+  await history.setMessageAttachments(toUserId, msgId, cached, ts);
+  await emitToWindow(chatWindowLabel(toUserId), "attachment:cached", {
+    buddyUserId: toUserId,
+    msgId,
+    attachments: cached,
+  });
+}
+
+export async function sendChatMessage(hub: ChatHub, payload: AnyObject): Promise<void> {
+  const toUserId = readUserId(payload.toUserId);
+  const body = readText(payload.body);
+  // The service checks each record; only objects are passed on.
+  const attachments = readList(payload.attachments).filter(
+    isPlainObject,
+  ) as unknown[] as Attachment[];
+  if (!toUserId || (body.trim() === "" && attachments.length === 0)) return;
+
+  let reply: AnyObject;
+  try {
+    reply = asObject(await sendMessage(toUserId, body, attachments));
+  } catch (error) {
+    console.error("[MainWindow] Failed to send message:", error);
+    const message = error instanceof Error ? error.message : "Failed to send message";
+    emitToWindow(chatWindowLabel(toUserId), "chat:error", { message }).catch(ignoreFailure);
+    return;
+  }
+  const ts = sentAtMs(reply.timestamp, Date.now());
+  const msgId = readText(reply.msgId) || localMessageId(toUserId, ts);
+  console.log(`[MainWindow] Message sent via HTTP, msgId: ${msgId}`);
+
+  await hub.refs.historyRef.current.appendHistory(toUserId, {
+    id: msgId,
+    dir: "out",
+    body,
+    ts,
+    attachments,
+  });
+  if (attachments.length > 0) {
+    cacheSentAttachments(hub, toUserId, msgId, ts, attachments).catch(ignoreFailure);
+  }
+}
+
+export const chatListeners: BridgeListener[] = [
+  ["chat:send", sendChatMessage],
+  [
+    "chat:typing",
+    (hub, payload) => {
+      const toUserId = readUserId(payload.toUserId);
+      if (toUserId) sendFrame(hub, "TYPING", { toUserId, isTyping: payload.isTyping === true });
+    },
+  ],
+  [
+    "chat:nudge",
+    (hub, payload) => {
+      const toUserId = readUserId(payload.toUserId);
+      if (toUserId) sendFrame(hub, "NUDGE", { toUserId });
+    },
+  ],
+];
+
+export const readListeners: BridgeListener[] = [
+  [
+    "chat:read",
+    (hub, payload) => {
+      const buddyUserId = readUserId(payload.buddyUserId);
+      if (buddyUserId) clearUnreadCount(hub, buddyUserId);
+    },
+  ],
+];

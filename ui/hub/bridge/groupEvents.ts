@@ -1,0 +1,46 @@
+// The group windows' requests: a new session from the picker, messages and leaving.
+import { sendFrame } from "../connection";
+import { createGroupSession } from "../windowOpeners";
+import type { BridgeListener } from "./listener";
+import { readText, readUserId } from "./fields";
+
+// Session ids are the service's texts; anything else names no session.
+const readSessionId = (value: unknown): string => (typeof value === "string" ? value : "");
+
+const MIN_GROUP_INVITEES = 2;
+
+// The picker's choice when it is two or more user ids, else none.
+export function groupInvitees(value: unknown): number[] | null {
+  if (!Array.isArray(value) || value.length < MIN_GROUP_INVITEES) return null;
+  return value.every((id) => typeof id === "number" && readUserId(id) === id) ? value : null;
+}
+
+export const groupStartListeners: BridgeListener[] = [
+  [
+    "start-group-chat",
+    (hub, payload) => {
+      const invitees = groupInvitees(payload.selectedUserIds);
+      if (invitees) createGroupSession(hub, invitees);
+    },
+  ],
+];
+
+export const groupListeners: BridgeListener[] = [
+  [
+    "group:send",
+    (hub, payload) => {
+      const sessionId = readSessionId(payload.sessionId);
+      const body = readText(payload.body);
+      if (sessionId === "" || body.trim() === "") return;
+      const clientMsgId = readText(payload.clientMsgId);
+      sendFrame(hub, "GROUP_MSG_SEND", { sessionId, body, clientMsgId, attachments: [] });
+    },
+  ],
+  [
+    "group:leave",
+    (hub, payload) => {
+      const sessionId = readSessionId(payload.sessionId);
+      if (sessionId !== "") sendFrame(hub, "LEAVE_GROUP_SESSION", { sessionId });
+    },
+  ],
+];

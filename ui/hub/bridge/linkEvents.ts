@@ -1,0 +1,25 @@
+// A link clicked in another window opens in the default browser, through the host.
+import { invokeHostCommand } from "../../foundation";
+import { type BridgeListener, ignoreFailure } from "./listener";
+import { readText } from "./fields";
+
+const SCHEME = /^[A-Za-z][A-Za-z0-9+.-]*:/;
+
+// Trimmed, with the scheme in lower case ("HTTPS://x" becomes "https://x"); "" for blanks.
+export function linkForHost(url: string): string {
+  const trimmed = url.trim();
+  const scheme = SCHEME.exec(trimmed)?.[0];
+  return scheme ? scheme.toLowerCase() + trimmed.slice(scheme.length) : trimmed;
+}
+
+export const linkListeners: BridgeListener[] = [
+  [
+    "open:url",
+    (_hub, payload) => {
+      const url = linkForHost(readText(payload.url));
+      if (url === "") return;
+      // The host refuses what is not http(s); nothing is reported.
+      invokeHostCommand("open_url", { url }).catch(ignoreFailure);
+    },
+  ],
+];

@@ -1,0 +1,339 @@
+import { act, cleanup, fireEvent, screen, waitFor, within } from "@testing-library/react";
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
+
+import { DEFAULT_SETTINGS, type EventRecord, type Settings, translate } from "../foundation";
+import { DA_TRANSLATIONS, EN_TRANSLATIONS } from "../locales";
+import { getUnreadCounts } from "../service";
+import type { MainWindowHub } from "./hubTypes";
+import { authRequiredReason, rememberedEmail, requireReauth } from "./reauth";
+import { teardown } from "./teardown";
+import {
+  openTestPage,
+  renderHub,
+  renderMainWindow,
+  SETTINGS_FILE,
+  settle,
+  startTestService,
+  type TestPage,
+  type TestService,
+} from "./testKit";
+
+let service: TestService;
+let page: TestPage;
+let current: (() => MainWindowHub) | undefined;
+
+beforeAll(async () => {
+  service = await startTestService();
+});
+afterAll(async () => {
+  await service.stop();
+});
+beforeEach(() => {
+  service.reset();
+  page = openTestPage();
+  vi.spyOn(console, "log").mockImplementation(() => undefined);
+  vi.spyOn(console, "warn").mockImplementation(() => undefined);
+  Object.assign(URL, { createObjectURL: () => "blob:nuvik/avatar", revokeObjectURL: () => {} });
+});
+afterEach(() => {
+  if (current) teardown(current());
+  current = undefined;
+  cleanup();
+  page.close();
+});
+
+const settingsWith = (profile: Partial<Settings["profile"]>): Settings => ({
+  ...DEFAULT_SETTINGS,
+  profile: { ...DEFAULT_SETTINGS.profile, ...profile },
+});
+
+describe("authRequiredReason", () => {
+  it.each([
+    { payload: { reason: "http 401 /buddies" }, reason: "http 401 /buddies" },
+    { payload: { reason: "" }, reason: "auth required" },
+    { payload: {}, reason: "auth required" },
+    { payload: null, reason: "auth required" },
+    { payload: { reason: 401 }, reason: "401" },
+  ])("$payload gives '$reason'", ({ payload, reason }) => {
+    expect(authRequiredReason(payload)).toBe(reason);
+  });
+});
+
+describe("rememberedEmail", () => {
+  it.each([
+    { settings: " a@example.com ", stored: "b@example.com", email: "a@example.com" },
+    { settings: "", stored: " b@example.com ", email: "b@example.com" },
+    { settings: "   ", stored: null, email: "" },
+  ])("settings '$settings', local storage '$stored': '$email'", ({ settings, stored, email }) => {
+    if (stored !== null) localStorage.setItem("im_last_email", stored);
+    expect(rememberedEmail(settingsWith({ lastLoginEmail: settings }))).toBe(email);
+  });
+
+  it("counts a failing local storage as empty", () => {
+    vi.spyOn(Storage.prototype, "getItem").mockImplementation(() => {
+      throw new Error("denied");
+    });
+    expect(rememberedEmail(settingsWith({ lastLoginEmail: "" }))).toBe("");
+  });
+});
+
+describe("requireReauth", () => {
+  function hubWithSocket() {
+    const rendered = renderHub();
+    current = rendered.hub;
+    const close = vi.fn();
+    const hub = rendered.hub();
+    hub.refs.socketRef.current = { close } as unknown as WebSocket;
+    hub.refs.reconnectAllowedRef.current = true;
+    const reconnect = vi.fn();
+    hub.refs.reconnectTimerRef.current = setTimeout(() => reconnect(), 20);
+    return { hub: rendered.hub, close, reconnect };
+  }
+
+  // What the realtime connection hands over for a close that refuses the session.
+  const closeReason = (code: number, reason: string) =>
+    reason === "" ? "ws policy" : `ws ${code} ${reason}`.trim();
+
+  it.each([
+    { name: "a close with 1008 and no reason", reason: closeReason(1008, ""), shown: "ws policy" },
+    {
+      name: "a close with 4001 'bad token'",
+      reason: closeReason(4001, "bad token"),
+      shown: "ws 4001 bad token",
+    },
+    { name: "a 401", reason: "http 401 /buddies", shown: "http 401 /buddies" },
+  ])("for $name stops the connection and opens the dialog", async ({ reason, shown }) => {
+    const { hub, close, reconnect } = hubWithSocket();
+    localStorage.setItem("im_last_email", "alice@example.com");
+    act(() => {
+      hub().set.setReauthPassword("old");
+      hub().set.setReauthError("old error");
+    });
+    act(() => requireReauth(hub(), reason));
+    expect(hub().refs.reconnectAllowedRef.current).toBe(false);
+    expect(hub().refs.reconnectTimerRef.current).toBeNull();
+    expect(close).toHaveBeenCalledWith();
+    expect(hub().refs.socketRef.current).toBeNull();
+    const view = hub().view;
+    expect([view.reauthOpen, view.reauthReason, view.reauthError, view.reauthPassword]).toEqual([
+      true,
+      shown,
+      "",
+      "",
+    ]);
+    expect(view.reauthEmail).toBe("alice@example.com");
+    await settle(40);
+    expect(reconnect).not.toHaveBeenCalled();
+  });
+
+  it("keeps an address typed in an earlier opening, and changes nothing while open", () => {
+    const { hub } = hubWithSocket();
+    localStorage.setItem("im_last_email", "alice@example.com");
+    act(() => hub().set.setReauthEmail("typed@example.com"));
+    act(() => requireReauth(hub(), "first"));
+    expect(hub().view.reauthEmail).toBe("typed@example.com");
+    hub().refs.reauthOpenRef.current = true;
+    act(() => requireReauth(hub(), "second"));
+    expect(hub().view.reauthReason).toBe("first");
+  });
+
+  it("survives a socket whose close fails", () => {
+    const { hub } = hubWithSocket();
+    hub().refs.socketRef.current = {
+      close: () => {
+        throw new Error("closed");
+      },
+    } as unknown as WebSocket;
+    act(() => requireReauth(hub(), "ws policy"));
+    expect(hub().view.reauthOpen).toBe(true);
+  });
+});
+
+// The whole main window, against the stand-in service.
+describe("the re-authentication in the main window", () => {
+  const ALICE = 1;
+  const dialog = () => document.querySelector<HTMLElement>("[data-view=ReauthDialog]");
+  const shown = () =>
+    waitFor(() => expect(screen.queryByRole("heading")?.textContent).toBe("Buddy list (2/2)"));
+  const connected = (userId: number, count = 1) =>
+    waitFor(() => expect(service.service.control.sockets({ userId })).toHaveLength(count), {
+      timeout: 3000,
+    });
+  const passwordField = () => screen.getByLabelText<HTMLInputElement>("Password");
+  const emailField = () => screen.getByLabelText<HTMLInputElement>("Email");
+
+  async function signedInMainWindow(onLogout = vi.fn()) {
+    service.signIn(ALICE);
+    localStorage.setItem("im_last_email", "alice@example.com");
+    renderMainWindow(onLogout);
+    await shown();
+    await connected(ALICE);
+    return onLogout;
+  }
+
+  // A request of the main window that the service refuses: adding a buddy.
+  async function refusedRequest() {
+    service.service.control.forceResponse({
+      path: "/buddies/request",
+      status: 401,
+      body: "bad token",
+      times: 1,
+    });
+    fireEvent.click(screen.getByRole("button", { name: "Add buddy" }));
+    fireEvent.change(screen.getByPlaceholderText("483 921 774"), {
+      target: { value: "456 789 123" },
+    });
+    fireEvent.click(screen.getByRole("button", { name: "Send request" }));
+    await waitFor(() => expect(dialog()).not.toBeNull());
+  }
+
+  async function logInAgain(email: string, password = "password") {
+    fireEvent.change(emailField(), { target: { value: email } });
+    fireEvent.change(passwordField(), { target: { value: password } });
+    fireEvent.click(screen.getByRole("button", { name: "Log in" }));
+  }
+
+  it("opens for a 401, stops the connection, and a log-in carries on in place", async () => {
+    await signedInMainWindow();
+    page.host.openWindow("chat-2");
+    const updates: EventRecord[] = [];
+    await page.host.window("chat-2").listenEvent("auth:updated", (r) => updates.push(r), {});
+
+    await refusedRequest();
+    const box = dialog() as HTMLElement;
+    expect(within(box).getByText("Reason: http 401 /buddies/request")).toBeTruthy();
+    expect(emailField().value).toBe("alice@example.com");
+    await waitFor(() => expect(document.activeElement).toBe(passwordField()));
+    await connected(ALICE, 0);
+    // No reconnect while the dialog is open.
+    await settle(900);
+    expect(service.service.control.sockets()).toHaveLength(0);
+
+    service.reset();
+    const oldToken = localStorage.getItem("im_token");
+    fireEvent.change(passwordField(), { target: { value: "password" } });
+    fireEvent.keyDown(passwordField(), { key: "Enter" });
+    await waitFor(() => expect(dialog()).toBeNull());
+    expect(localStorage.getItem("im_token")).not.toBe(oldToken);
+    await connected(ALICE);
+    await waitFor(() => expect(service.requests()).toContain("GET /buddies/pending -> 200"));
+    const asked = service.requests().filter((line) => !line.includes("/presence/all"));
+    expect(asked.slice(0, 3)).toEqual([
+      "POST /auth/login -> 200",
+      "GET /me -> 200",
+      "GET /users/1/avatar -> 200",
+    ]);
+    expect(asked.slice(3).sort()).toEqual(["GET /buddies -> 200", "GET /buddies/pending -> 200"]);
+    await page.host.flush();
+    expect(updates).toHaveLength(1);
+    // The other windows stay, and the main window with them.
+    expect(page.host.windows().sort()).toEqual(["chat-2", "main"]);
+    expect(screen.getByText("Alice Adams")).toBeTruthy();
+    // A log-in here changes neither remembered address.
+    expect(localStorage.getItem("im_last_email")).toBe("alice@example.com");
+  });
+
+  it("opens for another window's announcement, and later ones change nothing", async () => {
+    await signedInMainWindow();
+    page.host.openWindow("chat-2");
+    const other = page.host.window("chat-2");
+    expect(page.host.listenerCount("auth:required", "main")).toBe(1);
+    await act(() => other.emitToAllWindows("auth:required", {}));
+    await waitFor(() => expect(dialog()).not.toBeNull());
+    expect(screen.getByText("Reason: auth required")).toBeTruthy();
+    await settle(20);
+    await act(() => other.emitToAllWindows("auth:required", { reason: "http 401 /messages" }));
+    await settle(20);
+    expect(screen.getByText("Reason: auth required")).toBeTruthy();
+    cleanup();
+    expect(page.host.listenerCount("auth:required", "main")).toBe(0);
+  });
+
+  it("opens for a realtime close with 1008, as the connection hands it over", async () => {
+    await signedInMainWindow();
+    service.service.control.closeSockets({ userId: ALICE, code: 1008, reason: "" });
+    await waitFor(() => expect(dialog()).not.toBeNull());
+    expect(screen.getByText("Reason: ws policy")).toBeTruthy();
+    await settle(900);
+    expect(service.service.control.sockets()).toHaveLength(0);
+  });
+
+  it("shows a failed log-in in the dialog and translates it again with the language", async () => {
+    await signedInMainWindow();
+    await refusedRequest();
+    service.service.control.forceResponse({ path: "/auth/login", status: 503, times: 1 });
+    await logInAgain("alice@example.com");
+    const error = await within(dialog() as HTMLElement).findByRole("alert");
+    expect(error.textContent).toBe(translate("errors.serverProblems"));
+    expect(passwordField().value).toBe("password");
+
+    fireEvent.click(screen.getByTitle("Settings"));
+    fireEvent.click(screen.getByAltText("DK"));
+    const danish = DA_TRANSLATIONS.errors.serverProblems;
+    expect(danish).not.toBe(EN_TRANSLATIONS.errors.serverProblems);
+    await waitFor(() =>
+      expect(within(dialog() as HTMLElement).getByRole("alert").textContent).toBe(danish),
+    );
+  });
+
+  it("opens nothing for a 401 of a request sent with the token replaced by the log-in", async () => {
+    await signedInMainWindow();
+    await refusedRequest();
+    // A request with the old token, answered only after the new one is stored.
+    service.service.control.delayRoute({ path: "/messages/unread-counts", ms: 400, times: 1 });
+    service.service.control.forceResponse({
+      path: "/messages/unread-counts",
+      status: 401,
+      body: "bad token",
+      times: 1,
+    });
+    const stale = getUnreadCounts().catch((err: unknown) => err);
+    await settle(50);
+    await logInAgain("alice@example.com");
+    await waitFor(() => expect(dialog()).toBeNull());
+    expect(String(await stale)).toContain("401");
+    await settle(100);
+    await page.host.flush();
+    expect(dialog()).toBeNull();
+    await connected(ALICE);
+  });
+
+  it("signs the first account out fully when the log-in is another account's", async () => {
+    service.service.control.sendMessage({ fromUserId: 2, toUserId: ALICE, body: "hi" });
+    await signedInMainWindow();
+    await waitFor(() => expect(screen.queryByTitle("Unread message")).not.toBeNull());
+    page.host.openWindow("chat-2");
+    page.host.openWindow("group-grp_abcdefghijkl");
+    const before = document.querySelector("[data-view=MainWindow]");
+
+    await refusedRequest();
+    service.reset();
+    await logInAgain("dave@example.com");
+
+    await waitFor(() => expect(screen.queryByText("Dave Davis")).not.toBeNull());
+    await waitFor(() =>
+      expect(screen.queryByText("No buddies yet. Click Add buddy.")).not.toBeNull(),
+    );
+    expect(dialog()).toBeNull();
+    // A new view: its start-up ran from the beginning.
+    expect(document.querySelector("[data-view=MainWindow]")).not.toBe(before);
+    expect(screen.queryByText("Alice Adams")).toBeNull();
+    expect(screen.queryByTitle("Unread message")).toBeNull();
+    expect(page.host.windows()).toEqual(["main"]);
+    await connected(4);
+    expect(service.service.control.sockets({ userId: ALICE })).toHaveLength(0);
+
+    const settings = JSON.parse(page.host.fs.read(SETTINGS_FILE) ?? "{}") as Settings;
+    expect(settings.profile.unreadCounts).toEqual({});
+    expect(settings.profile.cachedMessages).toEqual({});
+    expect(settings.profile.lastLoginEmail).toBe("dave@example.com");
+    expect(localStorage.getItem("im_last_email")).toBe("dave@example.com");
+  });
+
+  it("leads to the sign-in screen through its log-out button", async () => {
+    const onLogout = await signedInMainWindow();
+    await refusedRequest();
+    fireEvent.click(within(dialog() as HTMLElement).getByRole("button", { name: "Log out" }));
+    expect(onLogout).toHaveBeenCalledTimes(1);
+  });
+});
