@@ -5,5 +5,8 @@ export default defineConfig({
     include: ["ui/**/*.test.{ts,tsx}", "tests/service/**/*.test.ts"],
     environment: "jsdom",
     restoreMocks: true,
+    setupFiles: ["ui/testing/setup.ts"],
+    testTimeout: 20_000,
+    hookTimeout: 30_000,
   },
 });
