@@ -14,4 +14,5 @@ if ! curl -s -o /dev/null "http://127.0.0.1:8790/avatars/defaults" 2>/dev/null; 
   done
   echo "Demo accounts (password \"password\"): alice@example.com, bob@example.com, carol@example.com, dave@example.com"
 fi
-build/local/nuvik
+# On machines without a sound server GStreamer's JACK sink stalls the web view (see the e2e harness).
+GST_PLUGIN_FEATURE_RANK="${GST_PLUGIN_FEATURE_RANK:-jackaudiosink:NONE}" build/local/nuvik
