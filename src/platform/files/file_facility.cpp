@@ -15,8 +15,8 @@
 
 #include "platform/files/atomic_write.hpp"
 #include "platform/files/base64.hpp"
+#include "platform/files/file_arguments.hpp"
 #include "platform/files/operations.hpp"
-#include "platform/files/scope.hpp"
 #include "platform/files/text_decode.hpp"
 
 namespace nuvik::platform::files {
@@ -96,54 +96,6 @@ std::string quoted(std::string_view op, std::string_view text) {
   return out;
 }
 
-const json* find_arg(const PageCall& call, std::string_view key) {
-  if (!call.args.is_object()) {
-    return nullptr;
-  }
-  const auto it = call.args.find(key);
-  return it == call.args.end() ? nullptr : &*it;
-}
-
-Result<std::string> string_arg(const PageCall& call, std::string_view key) {
-  const json* value = find_arg(call, key);
-  if (value == nullptr) {
-    return make_error(quoted(call.name, "missing argument \"" + std::string(key) + "\""));
-  }
-  if (!value->is_string()) {
-    return make_error(quoted(call.name, "argument \"" + std::string(key) + "\" must be a string"));
-  }
-  return value->get<std::string>();
-}
-
-Result<bool> bool_arg(const PageCall& call, std::string_view key, bool fallback) {
-  const json* value = find_arg(call, key);
-  if (value == nullptr || value->is_null()) {
-    return fallback;
-  }
-  if (!value->is_boolean()) {
-    return make_error(quoted(call.name, "argument \"" + std::string(key) + "\" must be a boolean"));
-  }
-  return value->get<bool>();
-}
-
-Result<std::filesystem::path> scoped_path(const PageCall& call,
-                                          const std::filesystem::path& app_data_dir) {
-  auto text = string_arg(call, "path");
-  if (!text) {
-    return text.error();
-  }
-  auto resolved = resolve_in_scope(call.scopes, text.value(), app_data_dir);
-  if (!resolved) {
-    return make_error(quoted(call.name, resolved.error().message));
-  }
-  return resolved;
-}
-
-bool has_scope(const PageCall& call) {
-  return std::any_of(call.scopes.begin(), call.scopes.end(),
-                     [](const auto* record) { return record != nullptr; });
-}
-
 // Writes the chunks queued on `stream` until none is left; runs on a worker.
 void write_chunks(const std::shared_ptr<State>& state, const std::shared_ptr<Stream>& stream) {
   for (;;) {
@@ -192,15 +144,10 @@ struct Context {
   const std::shared_ptr<State>& state;
 };
 
-using Handler = void (*)(const Context&, PageCall&);
+using Handler = void (*)(const Context&, PageCall&, FileArguments&);
 
-void on_exists(const Context& context, PageCall& call) {
-  auto path = scoped_path(call, context.services.app_data_dir);
-  if (!path) {
-    call.reply.reject(path.error().message);
-    return;
-  }
-  auto found = path_exists(path.value());
+void on_exists(const Context& /*context*/, PageCall& call, FileArguments& args) {
+  auto found = path_exists(args.path);
   if (!found) {
     call.reply.reject(found.error().message);
     return;
@@ -208,46 +155,26 @@ void on_exists(const Context& context, PageCall& call) {
   call.reply.resolve(found.value());
 }
 
-void on_mkdir(const Context& context, PageCall& call) {
-  auto recursive = bool_arg(call, "recursive", false);
-  if (!recursive) {
-    call.reply.reject(recursive.error().message);
-    return;
-  }
-  auto path = scoped_path(call, context.services.app_data_dir);
-  if (!path) {
-    call.reply.reject(path.error().message);
-    return;
-  }
-  if (auto made = make_directory(path.value(), recursive.value()); !made) {
+void on_mkdir(const Context& /*context*/, PageCall& call, FileArguments& args) {
+  if (auto made = make_directory(args.path, args.recursive); !made) {
     call.reply.reject(made.error().message);
     return;
   }
   call.reply.resolve(nullptr);
 }
 
-void on_read_text_file(const Context& context, PageCall& call) {
-  auto path = scoped_path(call, context.services.app_data_dir);
-  if (!path) {
-    call.reply.reject(path.error().message);
-    return;
-  }
+void on_read_text_file(const Context& context, PageCall& call, FileArguments& args) {
   auto reply = std::make_shared<Reply>(std::move(call.reply));
-  context.state->tasks->spawn([state = context.state, path = std::move(path.value()), reply] {
+  context.state->tasks->spawn([state = context.state, path = std::move(args.path), reply] {
     auto text = read_text(path);
     answer_on_main(*state, std::move(*reply),
                    text ? Result<json>(json(std::move(text.value()))) : text.error());
   });
 }
 
-void on_read_file(const Context& context, PageCall& call) {
-  auto path = scoped_path(call, context.services.app_data_dir);
-  if (!path) {
-    call.reply.reject(path.error().message);
-    return;
-  }
+void on_read_file(const Context& context, PageCall& call, FileArguments& args) {
   auto reply = std::make_shared<Reply>(std::move(call.reply));
-  context.state->tasks->spawn([state = context.state, path = std::move(path.value()), reply] {
+  context.state->tasks->spawn([state = context.state, path = std::move(args.path), reply] {
     auto bytes = read_bytes(path);
     answer_on_main(
         *state, std::move(*reply),
@@ -255,38 +182,18 @@ void on_read_file(const Context& context, PageCall& call) {
   });
 }
 
-void on_write_text_file(const Context& context, PageCall& call) {
-  auto text = string_arg(call, "text");
-  if (!text) {
-    call.reply.reject(text.error().message);
-    return;
-  }
-  auto path = scoped_path(call, context.services.app_data_dir);
-  if (!path) {
-    call.reply.reject(path.error().message);
-    return;
-  }
+void on_write_text_file(const Context& context, PageCall& call, FileArguments& args) {
   auto reply = std::make_shared<Reply>(std::move(call.reply));
-  context.state->tasks->spawn([state = context.state, path = std::move(path.value()),
-                               text = std::move(text.value()), reply] {
-    answer_on_main(*state, std::move(*reply), done_or(write_atomically(path, text)));
-  });
+  context.state->tasks->spawn(
+      [state = context.state, path = std::move(args.path), text = std::move(args.text), reply] {
+        answer_on_main(*state, std::move(*reply), done_or(write_atomically(path, text)));
+      });
 }
 
-void on_write_file(const Context& context, PageCall& call) {
-  auto encoded = string_arg(call, "base64");
-  if (!encoded) {
-    call.reply.reject(encoded.error().message);
-    return;
-  }
-  auto path = scoped_path(call, context.services.app_data_dir);
-  if (!path) {
-    call.reply.reject(path.error().message);
-    return;
-  }
+void on_write_file(const Context& context, PageCall& call, FileArguments& args) {
   auto reply = std::make_shared<Reply>(std::move(call.reply));
-  context.state->tasks->spawn([state = context.state, path = std::move(path.value()),
-                               encoded = std::move(encoded.value()), reply] {
+  context.state->tasks->spawn([state = context.state, path = std::move(args.path),
+                               encoded = std::move(args.base64), reply] {
     auto bytes = base64_decode(encoded);
     if (!bytes) {
       answer_on_main(*state, std::move(*reply),
@@ -297,14 +204,9 @@ void on_write_file(const Context& context, PageCall& call) {
   });
 }
 
-void on_open(const Context& context, PageCall& call) {
-  auto path = scoped_path(call, context.services.app_data_dir);
-  if (!path) {
-    call.reply.reject(path.error().message);
-    return;
-  }
+void on_open(const Context& context, PageCall& call, FileArguments& args) {
   auto reply = std::make_shared<Reply>(std::move(call.reply));
-  context.state->tasks->spawn([state = context.state, path = std::move(path.value()), reply] {
+  context.state->tasks->spawn([state = context.state, path = std::move(args.path), reply] {
     auto file = AtomicFile::create(path);
     if (!file) {
       answer_on_main(*state, std::move(*reply), file.error());
@@ -325,45 +227,22 @@ void on_open(const Context& context, PageCall& call) {
   });
 }
 
-void on_write(const Context& context, PageCall& call) {
-  if (!has_scope(call)) {
-    call.reply.reject(quoted(call.name, "no file scope is granted"));
-    return;
-  }
-  const json* handle = find_arg(call, "handle");
-  if (handle == nullptr) {
-    call.reply.reject(quoted(call.name, "missing argument \"handle\""));
-    return;
-  }
-  if (!handle->is_number_integer() || handle->get<std::int64_t>() < 0) {
-    call.reply.reject(quoted(call.name, "argument \"handle\" must be a handle from fs.open"));
-    return;
-  }
-  auto encoded = string_arg(call, "base64");
-  if (!encoded) {
-    call.reply.reject(encoded.error().message);
-    return;
-  }
-  auto done = bool_arg(call, "done", false);
-  if (!done) {
-    call.reply.reject(done.error().message);
-    return;
-  }
-  const auto id = handle->get<std::uint64_t>();
+void on_write(const Context& context, PageCall& call, FileArguments& args) {
+  const std::uint64_t id = args.handle;
   const auto it = context.state->streams.find(id);
   if (it == context.state->streams.end()) {
     call.reply.reject(quoted(call.name, "unknown handle " + std::to_string(id)));
     return;
   }
   std::shared_ptr<Stream> stream = it->second;
-  if (done.value()) {
+  if (args.done) {
     context.state->streams.erase(it);  // nothing may follow the last chunk
   }
   bool start = false;
   {
     const std::lock_guard lock(stream->mutex);
     stream->chunks.push_back(
-        Stream::Chunk{std::move(encoded.value()), done.value(), std::move(call.reply)});
+        Stream::Chunk{std::move(args.base64), args.done, std::move(call.reply)});
     start = !std::exchange(stream->writing, true);
   }
   if (start) {
@@ -371,7 +250,7 @@ void on_write(const Context& context, PageCall& call) {
   }
 }
 
-void on_app_data_dir(const Context& context, PageCall& call) {
+void on_app_data_dir(const Context& context, PageCall& call, FileArguments& /*args*/) {
   const std::string dir = context.services.app_data_dir.string();
   if (!is_valid_utf8(dir)) {
     call.reply.reject(quoted(call.name, "the data folder's path is not valid UTF-8"));
@@ -380,26 +259,8 @@ void on_app_data_dir(const Context& context, PageCall& call) {
   call.reply.resolve(dir);
 }
 
-void on_join(const Context& /*context*/, PageCall& call) {
-  const json* segments = find_arg(call, "segments");
-  if (segments == nullptr) {
-    call.reply.reject(quoted(call.name, "missing argument \"segments\""));
-    return;
-  }
-  if (!segments->is_array() || segments->empty()) {
-    call.reply.reject(quoted(call.name, "argument \"segments\" must be a non-empty list"));
-    return;
-  }
-  std::vector<std::string> parts;
-  parts.reserve(segments->size());
-  for (const json& segment : *segments) {
-    if (!segment.is_string()) {
-      call.reply.reject(quoted(call.name, "argument \"segments\" must hold only strings"));
-      return;
-    }
-    parts.push_back(segment.get<std::string>());
-  }
-  call.reply.resolve(join_segments(parts));
+void on_join(const Context& /*context*/, PageCall& call, FileArguments& args) {
+  call.reply.resolve(join_segments(args.segments));
 }
 
 }  // namespace
@@ -446,11 +307,12 @@ void FileFacility::call(PageCall call) {
     call.reply.reject(quoted(call.name, "the file facility is not attached"));
     return;
   }
-  if (!call.args.is_null() && !call.args.is_object()) {
-    call.reply.reject(quoted(call.name, "the arguments must be an object"));
+  auto args = read_file_arguments(call, services_.app_data_dir);
+  if (!args) {
+    call.reply.reject(args.error().message);
     return;
   }
-  handler->second(Context{services_, state_}, call);
+  handler->second(Context{services_, state_}, call, args.value());
 }
 
 }  // namespace nuvik::platform::files

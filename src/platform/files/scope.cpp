@@ -66,11 +66,11 @@ bool within(const Components& base, const Components& path, bool below_too) {
 }
 
 // Where `parts` leads once every symbolic link on the way is followed, dangling ones included;
-// the steps past the last existing one are taken as written.
+// missing steps are taken as written. Every step is checked, also after a missing one: a link's
+// ".." may lead back to steps that exist (and may be links themselves).
 Result<Components> follow_links(const Components& parts) {
   std::vector<std::string> pending(parts.rbegin(), parts.rend());  // next step at the back
   Components current;
-  bool missing = false;
   int links = 0;
   while (!pending.empty()) {
     std::string step = std::move(pending.back());
@@ -85,15 +85,11 @@ Result<Components> follow_links(const Components& parts) {
       continue;
     }
     current.push_back(std::move(step));
-    if (missing) {
-      continue;
-    }
     const std::string here = to_text(current);
     struct stat info {};
     if (::lstat(here.c_str(), &info) != 0) {
       const int error = errno;
       if (error == ENOENT || error == ENOTDIR) {
-        missing = true;
         continue;
       }
       return make_error("cannot check " + here + ": " + system_message(error));

@@ -7,7 +7,8 @@ namespace {
 
 constexpr std::string_view kScript = R"js((() => {
   "use strict";
-  const post = (message) => window.webkit.messageHandlers.nuvik.postMessage(message);
+  const token = __TOKEN__;
+  const post = (message) => window.webkit.messageHandlers.nuvik.postMessage({ ...message, token });
   const handlers = new Map();
   const bridge = Object.freeze({
     label: __LABEL__,
@@ -31,12 +32,15 @@ constexpr std::string_view kScript = R"js((() => {
 
 }  // namespace
 
-std::string bridge_script(std::string_view window_label) {
+std::string bridge_script(std::string_view window_label, std::string_view token) {
   std::string script(kScript);
-  const std::string placeholder = "__LABEL__";
-  script.replace(script.find(placeholder), placeholder.size(),
-                 nlohmann::json(std::string(window_label))
-                     .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+  const auto fill = [&script](std::string_view placeholder, std::string_view value) {
+    script.replace(script.find(placeholder), placeholder.size(),
+                   nlohmann::json(std::string(value))
+                       .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+  };
+  fill("__LABEL__", window_label);
+  fill("__TOKEN__", token);
   return script;
 }
 

@@ -13,6 +13,7 @@
 #include "platform/gtk/page_bridge.hpp"
 #include "platform/gtk/web_context.hpp"
 #include "platform/gtk/window_queries.hpp"
+#include "platform/host_arguments.hpp"
 
 namespace nuvik::platform::gtk {
 namespace {
@@ -31,22 +32,6 @@ GObjectPtr<GdkPixbuf> window_icon_pixbuf(const config::WindowIcon& icon) {
   // The pixels are constant data of the program, so the pixbuf may borrow them.
   return adopt(gdk_pixbuf_new_from_data(icon.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, icon.width,
                                         icon.height, icon.width * 4, nullptr, nullptr));
-}
-
-Result<std::string> text_argument(const json& args, const char* op, const char* name) {
-  auto found = args.find(name);
-  if (found == args.end() || !found->is_string()) {
-    return make_error(std::string(op) + ": \"" + name + "\" must be a text");
-  }
-  return found->get<std::string>();
-}
-
-std::optional<int> optional_size(const json& args, const char* name) {
-  auto found = args.find(name);
-  if (found == args.end() || !found->is_number()) {
-    return std::nullopt;
-  }
-  return found->get<int>();
 }
 
 std::filesystem::path app_data_dir() {
@@ -211,68 +196,62 @@ Result<json> GtkHost::run_builtin(WindowRecord& caller, std::string_view op, con
 }
 
 Result<json> GtkHost::run_event_op(WindowRecord& caller, std::string_view op, const json& args) {
-  const json payload = args.value("payload", json());
-  if (op == "event.unlisten") {
-    auto id = args.find("id");
-    if (id == args.end() || !id->is_number_unsigned()) {
-      return make_error("event.unlisten: \"id\" must be a listener id");
-    }
-    return json(bus_.unlisten(caller.view, id->get<std::uint64_t>()));
+  auto read = read_event_arguments(op, args);
+  if (!read) {
+    return make_error("\"" + std::string(op) + "\" is not available");
   }
-  auto event = text_argument(args, "event", "event");
-  if (!event || event.value().empty()) {
-    return make_error(std::string(op) + ": \"event\" must be a non-empty text");
+  if (!*read) {
+    return read->error();
   }
-  if (op == "event.emit") {
-    bus_.emit_to_all(event.value(), payload);
-    return json(nullptr);
-  }
-  if (op == "event.emit_to") {
-    auto label = text_argument(args, "event.emit_to", "label");
-    if (!label) {
-      return label.error();
-    }
-    bus_.emit_to(label.value(), event.value(), payload);
-    return json(nullptr);
-  }
-  if (op == "event.listen") {
-    std::optional<std::string> target;
-    if (auto found = args.find("target"); found != args.end() && found->is_string()) {
-      target = found->get<std::string>();
-    }
-    return json(bus_.listen(caller.view, std::move(event).value(), std::move(target)));
+  EventArguments& event = read->value();
+  switch (event.op) {
+    case EventOp::unlisten:
+      return json(bus_.unlisten(caller.view, event.id));
+    case EventOp::emit:
+      bus_.emit_to_all(event.event, event.payload);
+      return json(nullptr);
+    case EventOp::emit_to:
+      bus_.emit_to(event.label, event.event, event.payload);
+      return json(nullptr);
+    case EventOp::listen:
+      return json(bus_.listen(caller.view, std::move(event.event), std::move(event.target)));
   }
   return make_error("\"" + std::string(op) + "\" is not available");
 }
 
-Result<WindowRecord*> GtkHost::target_window(WindowRecord& caller, const json& args) {
-  auto found = args.find("label");
-  if (found == args.end() || found->is_null()) {
+Result<WindowRecord*> GtkHost::target_window(WindowRecord& caller,
+                                             const std::optional<std::string>& label) {
+  if (!label) {
     return &caller;
   }
-  if (!found->is_string()) {
-    return make_error("\"label\" must be a window label");
-  }
-  WindowRecord* window = windows_->find(found->get<std::string>());
+  WindowRecord* window = windows_->find(*label);
   if (window == nullptr) {
-    return make_error("no window is labelled \"" + found->get<std::string>() + "\"");
+    return make_error("no window is labelled \"" + *label + "\"");
   }
   return window;
 }
 
 Result<json> GtkHost::run_window_op(WindowRecord& caller, std::string_view op, const json& args) {
+  auto read = read_window_arguments(op, args);
+  if (!read) {
+    return read.error();
+  }
   if (op == "window.list") {
     return json(windows_->labels());
   }
   if (op == "window.create") {
-    return create_window(args);
+    auto opened = windows_->open(*read.value().definition);
+    if (!opened) {
+      return opened.error();
+    }
+    return json(nullptr);
   }
-  auto target = target_window(caller, args);
+  auto target = target_window(caller, read.value().label);
   if (!target) {
     return target.error();
   }
   WindowRecord& window = *target.value();
-  if (auto answered = answer_window_query(op, window, args)) {
+  if (auto answered = answer_window_query(op, window, read.value())) {
     return std::move(*answered);
   }
   GtkWindow* native = window.window.get();
@@ -290,45 +269,10 @@ Result<json> GtkHost::run_window_op(WindowRecord& caller, std::string_view op, c
   } else if (op == "window.destroy") {
     gtk_widget_destroy(GTK_WIDGET(native));
   } else if (op == "window.request_user_attention") {
-    const json kind = args.value("kind", json());
-    if (!kind.is_null() && kind != "critical") {
-      return make_error("window.request_user_attention: \"kind\" is \"critical\" or null");
-    }
-    window.attention = kind == "critical";
+    window.attention = read.value().critical;
     gtk_window_set_urgency_hint(native, window.attention ? TRUE : FALSE);
   } else {
     return make_error("\"" + std::string(op) + "\" is not available");
-  }
-  return json(nullptr);
-}
-
-Result<json> GtkHost::create_window(const json& args) {
-  auto label = text_argument(args, "window.create", "label");
-  auto title = text_argument(args, "window.create", "title");
-  auto url = text_argument(args, "window.create", "url");
-  for (const auto* text : {&label, &title, &url}) {
-    if (!*text) {
-      return text->error();
-    }
-  }
-  const auto width = optional_size(args, "width");
-  const auto height = optional_size(args, "height");
-  constexpr int kLargest = 16384;
-  if (!width || !height || *width <= 0 || *height <= 0 || *width > kLargest || *height > kLargest) {
-    return make_error("window.create: \"width\" and \"height\" must be sizes in pixels");
-  }
-  config::WindowDefinition definition;
-  definition.label = label.value();
-  definition.title = title.value();
-  definition.url = url.value();
-  definition.width = *width;
-  definition.height = *height;
-  definition.resizable = args.value("resizable", true);
-  definition.min_width = optional_size(args, "minWidth");
-  definition.min_height = optional_size(args, "minHeight");
-  auto opened = windows_->open(definition);
-  if (!opened) {
-    return opened.error();
   }
   return json(nullptr);
 }

@@ -48,8 +48,8 @@ class GtkHost final : public WindowObserver {
                                       const nlohmann::json& args);
   Result<nlohmann::json> run_window_op(WindowRecord& caller, std::string_view op,
                                        const nlohmann::json& args);
-  Result<nlohmann::json> create_window(const nlohmann::json& args);
-  Result<WindowRecord*> target_window(WindowRecord& caller, const nlohmann::json& args);
+  Result<WindowRecord*> target_window(WindowRecord& caller,
+                                      const std::optional<std::string>& label);
   [[nodiscard]] bool from_own_pages(WebKitWebView* view) const;
   WebKitWebView* automation_view(bool first_request);
 

@@ -1,7 +1,9 @@
 #include "platform/gtk/page_bridge.hpp"
 
 #include <memory>
+#include <string_view>
 
+#include "platform/bridge_message.hpp"
 #include "platform/gtk/bridge_script.hpp"
 #include "platform/gtk/gobject_ptr.hpp"
 #include "platform/gtk/main_thread.hpp"
@@ -46,6 +48,7 @@ Reply make_reply(WebKitScriptMessageReply* reply, JSCContext* context) {
 struct BridgeBinding {
   WebKitWebView* view;
   const BridgeCall* on_call;
+  std::string token;  // what the view's bridge script sends with every call
 };
 
 gboolean on_message(WebKitUserContentManager* /*content*/, JSCValue* value,
@@ -53,14 +56,17 @@ gboolean on_message(WebKitUserContentManager* /*content*/, JSCValue* value,
   const auto* binding = static_cast<const BridgeBinding*>(data);
   Reply answer = make_reply(reply, jsc_value_get_context(value));
   GCharPtr json(jsc_value_to_json(value, 0));
-  nlohmann::json message =
-      json ? nlohmann::json::parse(json.get(), nullptr, false) : nlohmann::json();
-  if (!message.is_object() || !message.contains("op") || !message["op"].is_string()) {
-    answer.reject("a host call names its operation");
+  auto message = parse_bridge_message(json ? std::string_view(json.get()) : std::string_view());
+  if (!message) {
+    answer.reject(message.error().message);
     return TRUE;
   }
-  nlohmann::json args = message.value("args", nlohmann::json::object());
-  (*binding->on_call)(binding->view, message["op"].get<std::string>(), std::move(args),
+  // Every frame of the view sees the handler; only the top document's script has the token.
+  if (message.value().token != binding->token) {
+    answer.reject("the host answers only the application's own pages");
+    return TRUE;
+  }
+  (*binding->on_call)(binding->view, std::move(message.value().op), std::move(message.value().args),
                       std::move(answer));
   return TRUE;
 }
@@ -71,11 +77,11 @@ void install_bridge(WebKitUserContentManager* content, WebKitWebView* view,
                     const std::string& label, const BridgeCall* on_call) {
   webkit_user_content_manager_register_script_message_handler_with_reply(
       content, kBridgeHandlerName, nullptr);
-  auto* binding = new BridgeBinding{view, on_call};
+  auto* binding = new BridgeBinding{view, on_call, new_bridge_token()};
   g_signal_connect_data(
       content, "script-message-with-reply-received::nuvik", G_CALLBACK(on_message), binding,
       [](gpointer data, GClosure*) { delete static_cast<BridgeBinding*>(data); }, GConnectFlags{});
-  const std::string source = bridge_script(label);
+  const std::string source = bridge_script(label, binding->token);
   WebKitUserScript* script =
       webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);

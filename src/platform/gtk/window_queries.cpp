@@ -10,7 +10,7 @@ namespace nuvik::platform::gtk {
 namespace {
 
 using nlohmann::json;
-using Query = std::function<Result<json>(WindowRecord&, const json&)>;
+using Query = std::function<Result<json>(WindowRecord&, const WindowArguments&)>;
 
 GtkWindow* native(WindowRecord& window) {
   return window.window.get();
@@ -48,23 +48,23 @@ GdkDisplay* display_of(WindowRecord& window) {
 const std::map<std::string, Query, std::less<>>& queries() {
   static const std::map<std::string, Query, std::less<>> table = {
       {"window.title",
-       [](WindowRecord& w, const json&) -> Result<json> {
+       [](WindowRecord& w, const WindowArguments&) -> Result<json> {
          const char* title = gtk_window_get_title(native(w));
          return json(title == nullptr ? "" : title);
        }},
       {"window.theme",
-       [](WindowRecord& w, const json&) -> Result<json> {
+       [](WindowRecord& w, const WindowArguments&) -> Result<json> {
          gboolean dark = FALSE;
          g_object_get(gtk_widget_get_settings(GTK_WIDGET(native(w))),
                       "gtk-application-prefer-dark-theme", &dark, nullptr);
          return json(dark != FALSE ? "dark" : "light");
        }},
       {"window.scale_factor",
-       [](WindowRecord& w, const json&) -> Result<json> {
+       [](WindowRecord& w, const WindowArguments&) -> Result<json> {
          return json(gtk_widget_get_scale_factor(GTK_WIDGET(native(w))));
        }},
       {"window.inner_position",
-       [](WindowRecord& w, const json&) -> Result<json> {
+       [](WindowRecord& w, const WindowArguments&) -> Result<json> {
          int x = 0;
          int y = 0;
          if (GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(native(w)))) {
@@ -74,7 +74,7 @@ const std::map<std::string, Query, std::less<>>& queries() {
          return position(x * scale, y * scale);
        }},
       {"window.outer_position",
-       [](WindowRecord& w, const json&) -> Result<json> {
+       [](WindowRecord& w, const WindowArguments&) -> Result<json> {
          int x = 0;
          int y = 0;
          gtk_window_get_position(native(w), &x, &y);
@@ -82,14 +82,14 @@ const std::map<std::string, Query, std::less<>>& queries() {
          return position(x * scale, y * scale);
        }},
       {"window.inner_size",
-       [](WindowRecord& w, const json&) -> Result<json> {
+       [](WindowRecord& w, const WindowArguments&) -> Result<json> {
          GtkAllocation area{};
          gtk_widget_get_allocation(GTK_WIDGET(w.view), &area);
          const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(native(w)));
          return size(area.width * scale, area.height * scale);
        }},
       {"window.outer_size",
-       [](WindowRecord& w, const json&) -> Result<json> {
+       [](WindowRecord& w, const WindowArguments&) -> Result<json> {
          int width = 0;
          int height = 0;
          gtk_window_get_size(native(w), &width, &height);
@@ -97,63 +97,63 @@ const std::map<std::string, Query, std::less<>>& queries() {
          return size(width * scale, height * scale);
        }},
       {"window.is_fullscreen",
-       [](WindowRecord& w, const json&) -> Result<json> {
+       [](WindowRecord& w, const WindowArguments&) -> Result<json> {
          return json(has_state(w, GDK_WINDOW_STATE_FULLSCREEN));
        }},
       {"window.is_minimized",
-       [](WindowRecord& w, const json&) -> Result<json> {
+       [](WindowRecord& w, const WindowArguments&) -> Result<json> {
          return json(has_state(w, GDK_WINDOW_STATE_ICONIFIED));
        }},
       {"window.is_maximized",
-       [](WindowRecord& w, const json&) -> Result<json> {
+       [](WindowRecord& w, const WindowArguments&) -> Result<json> {
          return json(gtk_window_is_maximized(native(w)) != FALSE);
        }},
       {"window.is_focused",
-       [](WindowRecord& w, const json&) -> Result<json> {
+       [](WindowRecord& w, const WindowArguments&) -> Result<json> {
          return json(gtk_window_is_active(native(w)) != FALSE);
        }},
       {"window.is_decorated",
-       [](WindowRecord& w, const json&) -> Result<json> {
+       [](WindowRecord& w, const WindowArguments&) -> Result<json> {
          return json(gtk_window_get_decorated(native(w)) != FALSE);
        }},
       {"window.is_resizable",
-       [](WindowRecord& w, const json&) -> Result<json> {
+       [](WindowRecord& w, const WindowArguments&) -> Result<json> {
          return json(gtk_window_get_resizable(native(w)) != FALSE);
        }},
       {"window.is_maximizable",
-       [](WindowRecord& w, const json&) -> Result<json> {
+       [](WindowRecord& w, const WindowArguments&) -> Result<json> {
          return json(gtk_window_get_resizable(native(w)) != FALSE);
        }},
       {"window.is_minimizable",
-       [](WindowRecord&, const json&) -> Result<json> { return json(true); }},
+       [](WindowRecord&, const WindowArguments&) -> Result<json> { return json(true); }},
       {"window.is_closable",
-       [](WindowRecord& w, const json&) -> Result<json> {
+       [](WindowRecord& w, const WindowArguments&) -> Result<json> {
          return json(gtk_window_get_deletable(native(w)) != FALSE);
        }},
       {"window.is_visible",
-       [](WindowRecord& w, const json&) -> Result<json> {
+       [](WindowRecord& w, const WindowArguments&) -> Result<json> {
          return json(gtk_widget_get_visible(GTK_WIDGET(native(w))) != FALSE);
        }},
       {"window.is_enabled",
-       [](WindowRecord& w, const json&) -> Result<json> {
+       [](WindowRecord& w, const WindowArguments&) -> Result<json> {
          return json(gtk_widget_get_sensitive(GTK_WIDGET(native(w))) != FALSE);
        }},
       {"window.is_always_on_top",
-       [](WindowRecord& w, const json&) -> Result<json> {
+       [](WindowRecord& w, const WindowArguments&) -> Result<json> {
          return json(has_state(w, GDK_WINDOW_STATE_ABOVE));
        }},
       {"window.current_monitor",
-       [](WindowRecord& w, const json&) -> Result<json> {
+       [](WindowRecord& w, const WindowArguments&) -> Result<json> {
          GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(native(w)));
          return describe(gdk == nullptr ? nullptr
                                         : gdk_display_get_monitor_at_window(display_of(w), gdk));
        }},
       {"window.primary_monitor",
-       [](WindowRecord& w, const json&) -> Result<json> {
+       [](WindowRecord& w, const WindowArguments&) -> Result<json> {
          return describe(gdk_display_get_primary_monitor(display_of(w)));
        }},
       {"window.available_monitors",
-       [](WindowRecord& w, const json&) -> Result<json> {
+       [](WindowRecord& w, const WindowArguments&) -> Result<json> {
          json monitors = json::array();
          GdkDisplay* display = display_of(w);
          for (int i = 0; i < gdk_display_get_n_monitors(display); ++i) {
@@ -162,17 +162,15 @@ const std::map<std::string, Query, std::less<>>& queries() {
          return monitors;
        }},
       {"window.monitor_from_point",
-       [](WindowRecord& w, const json& args) -> Result<json> {
-         const json x = args.value("x", json());
-         const json y = args.value("y", json());
-         if (!x.is_number() || !y.is_number()) {
+       [](WindowRecord& w, const WindowArguments& args) -> Result<json> {
+         if (!args.point) {
            return make_error("window.monitor_from_point: \"x\" and \"y\" must be numbers");
          }
          return describe(
-             gdk_display_get_monitor_at_point(display_of(w), x.get<int>(), y.get<int>()));
+             gdk_display_get_monitor_at_point(display_of(w), args.point->x, args.point->y));
        }},
       {"window.cursor_position",
-       [](WindowRecord& w, const json&) -> Result<json> {
+       [](WindowRecord& w, const WindowArguments&) -> Result<json> {
          int x = 0;
          int y = 0;
          GdkSeat* seat = gdk_display_get_default_seat(display_of(w));
@@ -182,7 +180,7 @@ const std::map<std::string, Query, std::less<>>& queries() {
          return position(x, y);
        }},
       {"window.toggle_maximize",
-       [](WindowRecord& w, const json&) -> Result<json> {
+       [](WindowRecord& w, const WindowArguments&) -> Result<json> {
          if (gtk_window_is_maximized(native(w)) != FALSE) {
            gtk_window_unmaximize(native(w));
          } else {
@@ -198,7 +196,7 @@ const std::map<std::string, Query, std::less<>>& queries() {
 
 std::optional<Result<nlohmann::json>> answer_window_query(std::string_view operation,
                                                           WindowRecord& window,
-                                                          const nlohmann::json& args) {
+                                                          const WindowArguments& args) {
   const auto& table = queries();
   auto found = table.find(operation);
   if (found == table.end()) {

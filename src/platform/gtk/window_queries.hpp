@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/gtk/window_set.hpp"
+#include "platform/host_arguments.hpp"
 #include "platform/result.hpp"
 
 namespace nuvik::platform::gtk {
@@ -14,6 +15,6 @@ namespace nuvik::platform::gtk {
 // Answers "window.<name>" for `window`; nothing when `operation` is not a window query.
 std::optional<Result<nlohmann::json>> answer_window_query(std::string_view operation,
                                                           WindowRecord& window,
-                                                          const nlohmann::json& args);
+                                                          const WindowArguments& args);
 
 }  // namespace nuvik::platform::gtk

@@ -179,6 +179,19 @@ TEST_F(Scope, TheDataFolderMayItselfLieBehindALink) {
       resolve_in_scope(scopes, (linked_data / "to_outside_dir").string(), linked_data).ok());
 }
 
+// Fault: after a missing step the remaining steps were no longer checked, so a link whose
+// target went back up with ".." reached a link leading out, unchecked.
+TEST_F(Scope, ALinkPastAMissingStepCannotLeadOut) {
+  fs::create_symlink("missing/../to_outside_dir", data_ / "past_missing");
+  fs::create_symlink("missing/../Nuvik", data_ / "past_missing_in");
+  const std::vector<const ScopeRecord*> scopes = {app_data_scope()};
+  EXPECT_FALSE(resolve_in_scope(scopes, data("/past_missing/secret.txt"), data_).ok());
+  EXPECT_FALSE(resolve_in_scope(scopes, data("/past_missing"), data_).ok());
+  auto inside = resolve_in_scope(scopes, data("/past_missing_in/settings.json"), data_);
+  ASSERT_TRUE(inside.ok()) << inside.error().message;
+  EXPECT_EQ(inside.value(), data_ / "Nuvik/settings.json");
+}
+
 TEST_F(Scope, ALinkLoopIsRefused) {
   fs::create_symlink(data_ / "loop_b", data_ / "loop_a");
   fs::create_symlink(data_ / "loop_a", data_ / "loop_b");

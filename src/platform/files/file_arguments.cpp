@@ -1,0 +1,167 @@
+#include "platform/files/file_arguments.hpp"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/files/scope.hpp"
+
+namespace nuvik::platform::files {
+namespace {
+
+using nlohmann::json;
+
+constexpr std::array<std::string_view, 10> kOperations = {
+    "fs.exists",     "fs.mkdir", "fs.read_text_file", "fs.read_file",      "fs.write_text_file",
+    "fs.write_file", "fs.open",  "fs.write",          "path.app_data_dir", "path.join"};
+
+std::string quoted(std::string_view op, std::string_view text) {
+  std::string out(op);
+  out += ": ";
+  out += text;
+  return out;
+}
+
+const json* find_arg(const PageCall& call, std::string_view key) {
+  if (!call.args.is_object()) {
+    return nullptr;
+  }
+  const auto it = call.args.find(key);
+  return it == call.args.end() ? nullptr : &*it;
+}
+
+Result<std::string> string_arg(const PageCall& call, std::string_view key) {
+  const json* value = find_arg(call, key);
+  if (value == nullptr) {
+    return make_error(quoted(call.name, "missing argument \"" + std::string(key) + "\""));
+  }
+  if (!value->is_string()) {
+    return make_error(quoted(call.name, "argument \"" + std::string(key) + "\" must be a string"));
+  }
+  return value->get<std::string>();
+}
+
+Result<bool> bool_arg(const PageCall& call, std::string_view key, bool fallback) {
+  const json* value = find_arg(call, key);
+  if (value == nullptr || value->is_null()) {
+    return fallback;
+  }
+  if (!value->is_boolean()) {
+    return make_error(quoted(call.name, "argument \"" + std::string(key) + "\" must be a boolean"));
+  }
+  return value->get<bool>();
+}
+
+Result<std::filesystem::path> scoped_path(const PageCall& call,
+                                          const std::filesystem::path& app_data_dir) {
+  auto text = string_arg(call, "path");
+  if (!text) {
+    return text.error();
+  }
+  auto resolved = resolve_in_scope(call.scopes, text.value(), app_data_dir);
+  if (!resolved) {
+    return make_error(quoted(call.name, resolved.error().message));
+  }
+  return resolved;
+}
+
+bool has_scope(const PageCall& call) {
+  return std::any_of(call.scopes.begin(), call.scopes.end(),
+                     [](const auto* record) { return record != nullptr; });
+}
+
+Result<std::uint64_t> handle_arg(const PageCall& call) {
+  const json* handle = find_arg(call, "handle");
+  if (handle == nullptr) {
+    return make_error(quoted(call.name, "missing argument \"handle\""));
+  }
+  if (!handle->is_number_unsigned() &&
+      !(handle->is_number_integer() && handle->get<std::int64_t>() >= 0)) {
+    return make_error(quoted(call.name, "argument \"handle\" must be a handle from fs.open"));
+  }
+  return handle->get<std::uint64_t>();
+}
+
+Result<std::vector<std::string>> segments_arg(const PageCall& call) {
+  const json* segments = find_arg(call, "segments");
+  if (segments == nullptr) {
+    return make_error(quoted(call.name, "missing argument \"segments\""));
+  }
+  if (!segments->is_array() || segments->empty()) {
+    return make_error(quoted(call.name, "argument \"segments\" must be a non-empty list"));
+  }
+  std::vector<std::string> parts;
+  parts.reserve(segments->size());
+  for (const json& segment : *segments) {
+    if (!segment.is_string()) {
+      return make_error(quoted(call.name, "argument \"segments\" must hold only strings"));
+    }
+    parts.push_back(segment.get<std::string>());
+  }
+  return parts;
+}
+
+// Moves a read value into `slot`; false (with `error` set) when it was refused.
+template <class T>
+bool take(Result<T> read, T& slot, Error& error) {
+  if (!read) {
+    error = read.error();
+    return false;
+  }
+  slot = std::move(read).value();
+  return true;
+}
+
+}  // namespace
+
+bool is_file_operation(std::string_view op) {
+  return std::find(kOperations.begin(), kOperations.end(), op) != kOperations.end();
+}
+
+Result<FileArguments> read_file_arguments(const PageCall& call,
+                                          const std::filesystem::path& app_data_dir) {
+  const std::string_view op = call.name;
+  if (!is_file_operation(op)) {
+    return make_error("fs: unknown operation \"" + call.name + "\"");
+  }
+  if (!call.args.is_null() && !call.args.is_object()) {
+    return make_error(quoted(op, "the arguments must be an object"));
+  }
+  FileArguments read;
+  Error error;
+  const bool ok = [&] {
+    if (op == "path.app_data_dir") {
+      return true;
+    }
+    if (op == "path.join") {
+      return take(segments_arg(call), read.segments, error);
+    }
+    if (op == "fs.write") {
+      if (!has_scope(call)) {
+        error = make_error(quoted(op, "no file scope is granted"));
+        return false;
+      }
+      return take(handle_arg(call), read.handle, error) &&
+             take(string_arg(call, "base64"), read.base64, error) &&
+             take(bool_arg(call, "done", false), read.done, error);
+    }
+    if (op == "fs.mkdir" && !take(bool_arg(call, "recursive", false), read.recursive, error)) {
+      return false;
+    }
+    if (op == "fs.write_text_file" && !take(string_arg(call, "text"), read.text, error)) {
+      return false;
+    }
+    if (op == "fs.write_file" && !take(string_arg(call, "base64"), read.base64, error)) {
+      return false;
+    }
+    return take(scoped_path(call, app_data_dir), read.path, error);
+  }();
+  if (!ok) {
+    return error;
+  }
+  return read;
+}
+
+}  // namespace nuvik::platform::files
