@@ -220,6 +220,26 @@ describe("saveSettings", () => {
     expect(host.fs.read(FILE)).toBe(JSON.stringify(second, null, 2));
   });
 
+  // Each received message saves the settings: a queue of whole-file writes grew with the
+  // stream, each holding its own copy, and the file fell further and further behind.
+  it("joins the saves issued while one is written into one more write of the newest", async () => {
+    const slowWrite = host.fs.holdNext("writeFileText");
+    const saves = [saveSettings(withDefaults({ profile: { language: "s0" } }))];
+    await slowWrite.reached;
+    for (let i = 1; i <= 50; i += 1) {
+      saves.push(saveSettings(withDefaults({ profile: { language: `s${i}` } })));
+    }
+    slowWrite.release();
+    await Promise.all(saves);
+    const writes = host.fs.history.filter((call) => call.op === "writeFileText");
+    expect(writes).toHaveLength(2);
+    expect(JSON.parse(host.fs.read(FILE) ?? "")).toEqual(
+      withDefaults({ profile: { language: "s50" } }),
+    );
+    await saveSettings(withDefaults({ profile: { language: "after" } }));
+    expect(JSON.parse(host.fs.read(FILE) ?? "").profile.language).toBe("after");
+  });
+
   it("fails when the folder cannot be created, leaving the old file", async () => {
     host.fs.write(FILE, "old");
     host.fs.failNext("createDirectory");

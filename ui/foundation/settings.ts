@@ -170,11 +170,38 @@ async function writeSettings(settings: Settings): Promise<void> {
   await writeFileText(file, settingsText(stripLegacyChatHistory(settings)));
 }
 
-// Saves run one at a time in the order issued; one that fails rejects and the next still runs.
-let lastSave: Promise<void> = Promise.resolve();
+interface QueuedSave {
+  settings: Settings;
+  done: Promise<void>;
+}
 
+// The save under way, and the one waiting for it.
+let running: Promise<void> | undefined;
+let queued: QueuedSave | undefined;
+
+// Saves run one at a time in the order issued; one that fails rejects and the next still runs.
+// Saves issued while one is under way join the one waiting, which writes the newest settings:
+// a burst of saves costs two writes, never a queue that grows with it.
 export function saveSettings(settings: Settings): Promise<void> {
-  const save = lastSave.then(() => writeSettings(settings));
-  lastSave = save.catch(() => undefined);
-  return save;
+  if (queued) {
+    queued.settings = settings;
+    return queued.done;
+  }
+  const previous = running;
+  const save: QueuedSave = { settings, done: Promise.resolve() };
+  const done = (previous ?? Promise.resolve())
+    .catch(() => undefined)
+    .then(() => {
+      if (queued === save) queued = undefined;
+      return writeSettings(save.settings);
+    });
+  save.done = done;
+  if (previous) queued = save;
+  running = done;
+  void done
+    .catch(() => undefined)
+    .then(() => {
+      if (running === done) running = undefined;
+    });
+  return done;
 }

@@ -49,13 +49,18 @@ describe("playSoundEffect", () => {
     expect(sounds.elements.map((element) => element.preload)).toEqual(played.map(() => "auto"));
   });
 
-  it("fetches a sound once, as a WAV blob, and plays every call on its own element", async () => {
+  it("fetches a sound once, as a WAV blob, and plays every call from the start of one element", async () => {
     await Promise.all([playSoundEffect("nudge"), playSoundEffect("nudge")]);
-    await playSoundEffect("nudge");
-    expect(sounds.fetches).toEqual([NUDGE_SOUND_URL]);
-    expect(sounds.objectUrlTypes).toEqual(["audio/wav"]);
-    expect(sounds.elements).toHaveLength(3);
-    expect(sounds.elements[0]).not.toBe(sounds.elements[1]);
+    await playSoundEffect("nudge", { volume: 0.5 });
+    await playSoundEffect("new_message");
+    expect(sounds.fetches).toEqual([NUDGE_SOUND_URL, NEW_MESSAGE_SOUND_URL]);
+    expect(sounds.objectUrlTypes).toEqual(["audio/wav", "audio/wav"]);
+    expect(sounds.elements.map((element) => element.sound)).toEqual([
+      NUDGE_SOUND_URL,
+      NEW_MESSAGE_SOUND_URL,
+    ]);
+    expect(sounds.elements[0]?.attempts).toEqual([1, 1, 0.5]);
+    expect(sounds.elements[0]?.currentTime).toBe(0);
     expect(sounds.elements.every((element) => element.src.startsWith("blob:"))).toBe(true);
   });
 
@@ -94,15 +99,15 @@ describe("unlockAudio", () => {
     // The gesture that starts the successful attempt still finds audio locked.
     expect(sounds.gestureHandlers()).toHaveLength(2);
     await settle();
-    const trial = sounds.elements[1];
+    const trial = sounds.elements[0];
     expect(trial).toMatchObject({ sound: NEW_MESSAGE_SOUND_URL, preload: "auto", paused: true });
-    expect(trial?.attempts).toEqual([0]);
+    expect(trial?.attempts).toEqual([0, 0]);
     expect(trial?.currentTime).toBe(0);
     expect(audioState().audioUnlocked).toBe(true);
 
     sounds.gesture("keydown");
     expect(sounds.gestureHandlers()).toEqual([]);
-    expect(sounds.elements).toHaveLength(2);
+    expect(sounds.elements).toHaveLength(1);
   });
 
   it("starts nothing new while an attempt is pending", async () => {
@@ -120,7 +125,8 @@ describe("unlockAudio", () => {
     sounds.setPlayback("allow");
     sounds.gesture("keydown");
     await settle();
-    expect(sounds.elements).toHaveLength(2);
+    expect(sounds.elements).toHaveLength(1);
+    expect(sounds.elements[0]?.attempts).toHaveLength(2);
     expect(audioState().audioUnlocked).toBe(true);
   });
 

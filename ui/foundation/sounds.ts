@@ -58,6 +58,9 @@ interface AudioState {
   // Sound URL -> blob URL, once fetched; and the fetches under way.
   playable: Map<string, string>;
   loading: Map<string, Promise<string>>;
+  // One element per sound, started again for every play: a new element per play costs the web
+  // view a media pipeline each time, and dropping them stalls the page under a burst of messages.
+  elements: Map<string, AudioElementLike>;
 }
 
 const freshState = (port: AudioPort): AudioState => ({
@@ -67,6 +70,7 @@ const freshState = (port: AudioPort): AudioState => ({
   pendingAudioUnlock: null,
   playable: new Map(),
   loading: new Map(),
+  elements: new Map(),
 });
 
 let state = freshState(browserAudioPort);
@@ -110,8 +114,14 @@ function loadPlayable(current: AudioState, url: string): Promise<string> {
 // Once fetched, an element is made and started in the same turn, inside the user's gesture.
 async function startAudio(current: AudioState, url: string, volume: number) {
   const src = current.playable.get(url) ?? (await loadPlayable(current, url));
-  const audio = current.port.createAudio(src);
-  audio.preload = "auto";
+  let audio = current.elements.get(url);
+  if (audio) {
+    audio.currentTime = 0;
+  } else {
+    audio = current.port.createAudio(src);
+    audio.preload = "auto";
+    current.elements.set(url, audio);
+  }
   audio.volume = volume;
   await audio.play();
   return audio;

@@ -1,4 +1,4 @@
-// The day lists in memory and their files: one load per day, debounced and chained writes, and
+// The day lists in memory and their files: one load per day, delayed and chained writes, and
 // "latest.json", which only moves forward.
 import { fileExists, readFileText, writeFileText } from "../foundation";
 import { isDayKey } from "./days";
@@ -63,10 +63,28 @@ export function createDayFiles(now: () => number): DayFiles {
   // Per conversation: the day latest.json names, as last read or written here.
   const latestDays = new Map<string, string>();
   const latestChains = new Map<string, Promise<unknown>>();
+  // File paths by key, each asked for once: building one makes its folders, a host call per
+  // step. A failed write forgets its path, so that the next one makes the folders again.
+  const paths = new Map<string, Promise<string>>();
+
+  function pathOnce(key: string, build: () => Promise<string>): Promise<string> {
+    let path = paths.get(key);
+    if (!path) {
+      path = build();
+      paths.set(key, path);
+      path.catch(() => paths.delete(key));
+    }
+    return path;
+  }
+
+  const dayPathOf = (me: number, buddy: number, day: string) =>
+    pathOnce(dayCacheKey(me, buddy, day), () => dayFile(me, buddy, day));
+  const latestPathOf = (me: number, buddy: number) =>
+    pathOnce(`${me}:${buddy}:latest`, () => latestDayFile(me, buddy));
 
   async function readDay(me: number, buddy: number, day: string): Promise<HistoryRecord[]> {
     const key = dayCacheKey(me, buddy, day);
-    const path = await dayFile(me, buddy, day);
+    const path = await dayPathOf(me, buddy, day);
     const exists = await fileExists(path).catch(() => true);
     if (!exists) return [];
     let text: string;
@@ -108,9 +126,10 @@ export function createDayFiles(now: () => number): DayFiles {
       // A day never loaded is never written, and neither is one whose file could not be kept.
       if (!list || unwritableDays.has(key)) return false;
       try {
-        await writeFileText(await dayFile(me, buddy, day), dayText(list));
+        await writeFileText(await dayPathOf(me, buddy, day), dayText(list));
         return true;
       } catch {
+        paths.delete(key);
         return false;
       }
     });
@@ -118,11 +137,11 @@ export function createDayFiles(now: () => number): DayFiles {
     return write;
   }
 
+  // The first change arms the timer and later ones wait for it: a steady stream of receipts
+  // is written every FLUSH_DELAY_MS, not only once it stops.
   function scheduleDayFlush(me: number, buddy: number, day: string): void {
     const key = dayCacheKey(me, buddy, day);
-    clearTimeout(dayFlushTimersRef.get(key));
-    dayFlushTimersRef.delete(key);
-    if (unwritableDays.has(key)) return;
+    if (dayFlushTimersRef.has(key) || unwritableDays.has(key)) return;
     const timer = setTimeout(() => {
       dayFlushTimersRef.delete(key);
       void flushDay(me, buddy, day);
@@ -144,7 +163,7 @@ export function createDayFiles(now: () => number): DayFiles {
   }
 
   async function readLatestFile(me: number, buddy: number): Promise<string | undefined> {
-    const path = await latestDayFile(me, buddy);
+    const path = await latestPathOf(me, buddy);
     if (!(await fileExists(path).catch(() => false))) return undefined;
     try {
       return parseLatestDay(await readFileText(path));
@@ -173,7 +192,12 @@ export function createDayFiles(now: () => number): DayFiles {
         latestDays.set(key, named);
         if (day <= named) return;
       }
-      await writeFileText(await latestDayFile(me, buddy), JSON.stringify({ day }, null, 2));
+      try {
+        await writeFileText(await latestPathOf(me, buddy), JSON.stringify({ day }, null, 2));
+      } catch (error) {
+        paths.delete(`${key}:latest`);
+        throw error;
+      }
       latestDays.set(key, day);
     });
     latestChains.set(

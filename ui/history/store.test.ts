@@ -80,16 +80,33 @@ describe("appendHistory", () => {
     expect(reads).toHaveLength(1);
   });
 
-  it("writes a day once per 250 ms of quiet", async () => {
-    const { store, writesTo } = setUp();
+  it("writes a day once, 250 ms after the first of a burst of receipts", async () => {
+    const { store, writesTo, ids } = setUp();
     for (let i = 0; i < 10; i += 1) {
       await store.appendHistory(BUDDY, record(`q${i}`, NOON + i));
       await vi.advanceTimersByTimeAsync(10);
     }
-    await vi.advanceTimersByTimeAsync(239);
+    await vi.advanceTimersByTimeAsync(149);
     expect(writesTo(dayPath(DAY))).toBe(0);
     await vi.advanceTimersByTimeAsync(1);
     expect(writesTo(dayPath(DAY))).toBe(1);
+    expect(ids(dayPath(DAY))).toHaveLength(10);
+    await vi.advanceTimersByTimeAsync(5000);
+    expect(writesTo(dayPath(DAY))).toBe(1);
+  });
+
+  // A receipt every 50 ms used to push the write out until the stream stopped: a crash in the
+  // middle of it lost every acknowledged message since it began.
+  it("writes a steady stream of receipts every 250 ms, not only after it stops", async () => {
+    const { store, writesTo, ids } = setUp();
+    for (let i = 0; i < 40; i += 1) {
+      await store.appendHistory(BUDDY, record(`s${i}`, NOON + i));
+      await vi.advanceTimersByTimeAsync(50);
+      const stored = writesTo(dayPath(DAY)) > 0 ? ids(dayPath(DAY)) : [];
+      // Everything received more than 250 ms ago is on disk.
+      expect(stored.length).toBeGreaterThanOrEqual(i + 1 - 5);
+    }
+    expect(writesTo(dayPath(DAY))).toBe(8);
   });
 
   it("pushes out the oldest record with the 251st", async () => {

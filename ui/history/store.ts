@@ -204,9 +204,9 @@ export function createHistoryStore(deps: HistoryStoreDeps): HistoryStore {
       if (id === "" || !list.some((held) => idOf(held) === id)) {
         days.setList(me, buddy, day, keepLast250([...list, { ...record }]));
       }
-      // The day file is written even when latest.json cannot be.
-      await days.writeLatestDay(me, buddy, day).catch(() => undefined);
+      // The day file waits neither for latest.json nor for its success.
       days.scheduleDayFlush(me, buddy, day);
+      await days.writeLatestDay(me, buddy, day).catch(() => undefined);
     } catch {
       // Never fails; what is in memory stays.
     }
