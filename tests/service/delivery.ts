@@ -58,7 +58,14 @@ export function acknowledge(core: ServiceCore, conn: Connection, userId: number,
   const message = core.store.messages.find((m) => m.msgId === msgId && m.toUserId === userId);
   const tsUnix = nowSeconds();
   if (message && message.ackedAt === null) message.ackedAt = tsUnix;
-  core.store.acks.push({ msgId, userId, socketId: conn.id, tsUnix, valid: message !== undefined });
+  core.store.acks.push({
+    msgId,
+    userId,
+    socketId: conn.id,
+    tsUnix,
+    atMs: Date.now(),
+    valid: message !== undefined,
+  });
 }
 
 // Messages the client has acknowledged and not yet read. One still waiting for its MSG_ACK is

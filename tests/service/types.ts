@@ -78,8 +78,17 @@ export interface MessageAck {
   userId: number;
   socketId: number;
   tsUnix: number;
+  // Epoch milliseconds at which the service received it.
+  atMs: number;
   // False when the id names no message addressed to that user.
   valid: boolean;
+}
+
+// One request for the WebSocket upgrade on /ws, as it arrived.
+export interface UpgradeAttempt {
+  atMs: number;
+  // False when an override refused it.
+  accepted: boolean;
 }
 
 export interface GroupMessage {

@@ -7,6 +7,10 @@ export interface StandIn extends RunningService {
   log(): string;
 }
 
+// The port the client under test was built for: 8790 unless NUVIK_STANDIN_PORT names another
+// (a build configured with other service addresses, so that runs can go side by side).
+const standInPort = Number(process.env.NUVIK_STANDIN_PORT ?? DEFAULT_PORT);
+
 // Only one run at a time may hold the port: while another has it, this waits.
 export async function startStandIn(waitForPortMs = 120_000): Promise<StandIn> {
   const lines: string[] = [];
@@ -14,7 +18,7 @@ export async function startStandIn(waitForPortMs = 120_000): Promise<StandIn> {
   for (;;) {
     try {
       const service = await startService({
-        port: DEFAULT_PORT,
+        port: standInPort,
         log: (line) => lines.push(line),
       });
       return { ...service, log: () => lines.slice(-200).join("\n") };

@@ -13,6 +13,7 @@ import type {
   MessageAck,
   Presence,
   PushSubscription,
+  UpgradeAttempt,
 } from "../types";
 import type { ConnectionInfo } from "../ws/hub";
 import type { DelayRuleInput, Overrides, ResponseRuleInput, Rule } from "./overrides";
@@ -83,6 +84,8 @@ export interface Control {
   terminateSockets(target?: SocketTarget): number;
   sendRaw(target: SocketTarget & { text: string }): number;
   frames(filter?: FrameFilter): FrameLogEntry[];
+  // Every WebSocket upgrade request on /ws since the last reset or clearFrames, oldest first.
+  upgrades(): UpgradeAttempt[];
   lastFrameSeq(): number;
   clearFrames(): void;
   waitForFrame(filter: FrameFilter & { timeoutMs?: number }): Promise<FrameLogEntry>;
@@ -272,6 +275,8 @@ export function createControl({ core, overrides, listener, seedByDefault }: Cont
     },
 
     frames: (filter = {}) => hub.frames().filter((entry) => frameMatches(entry, filter)),
+
+    upgrades: () => hub.upgrades().map((attempt) => ({ ...attempt })),
 
     lastFrameSeq: () => hub.lastFrameSeq(),
 

@@ -172,6 +172,8 @@ async function dispatch(control: Control, req: IncomingMessage, url: URL): Promi
       const userId = optionalId(query, "userId");
       return { reply: json(control.acks(userId === undefined ? {} : { userId })) };
     }
+    case "GET /upgrades":
+      return { reply: json(control.upgrades()) };
     case "GET /groups":
       return { reply: json(control.groups()) };
     case "GET /push-subscriptions":

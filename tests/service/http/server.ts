@@ -155,8 +155,10 @@ export function handleUpgrade(
     `WebSocket from ${req.socket.remoteAddress ?? ""}, origin ${originOf(req) ?? "none"}`,
   );
   socket.on("error", () => socket.destroy());
+  const attempt = door.core.hub.recordUpgrade();
   applyOverrides(door, "GET", "/ws")
     .then((forced) => {
+      attempt.accepted = !forced;
       if (forced) {
         refuseUpgrade(socket, forced.status, forced.body);
         return;

@@ -1,6 +1,6 @@
 import { WebSocket } from "ws";
 import { asObject, parseJson } from "../readers";
-import type { FrameLogEntry } from "../types";
+import type { FrameLogEntry, UpgradeAttempt } from "../types";
 
 // The open sockets, which user each belongs to once it said HELLO, and the log of every
 // frame that went through them.
@@ -32,6 +32,7 @@ export class Hub {
   private readonly connections = new Map<number, Connection>();
   private readonly byUser = new Map<number, Set<Connection>>();
   private frameLog: FrameLogEntry[] = [];
+  private upgradeLog: UpgradeAttempt[] = [];
   private nextSocketId = 1;
   private nextLogSeq = 1;
   private readonly listeners = new Set<FrameListener>();
@@ -170,5 +171,18 @@ export class Hub {
 
   clearFrames(): void {
     this.frameLog = [];
+    this.upgradeLog = [];
+  }
+
+  // Logs an upgrade request on arrival; the caller sets `accepted` once it is decided.
+  recordUpgrade(): UpgradeAttempt {
+    const attempt: UpgradeAttempt = { atMs: Date.now(), accepted: false };
+    this.upgradeLog.push(attempt);
+    if (this.upgradeLog.length > FRAME_LOG_LIMIT) this.upgradeLog.splice(0, FRAME_LOG_LIMIT / 2);
+    return attempt;
+  }
+
+  upgrades(): readonly UpgradeAttempt[] {
+    return this.upgradeLog;
   }
 }

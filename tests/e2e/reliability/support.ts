@@ -1,0 +1,183 @@
+// Shared pieces of the reliability tests: the client's files as they lie on disk, signing in with
+// a token, the process tree's memory, and starting the client under a wrapper.
+import { existsSync, readdirSync, readFileSync } from "node:fs";
+import { join } from "node:path";
+
+import { invokeIn } from "../harness/bridge";
+import type { Client, ClientHome } from "../harness/client";
+import { clientBinary } from "../harness/paths";
+import type { StandIn } from "../harness/service";
+import { waitFor } from "../harness/wait";
+
+export const productDir = (home: ClientHome) => join(home.dataHome, "im.nuvik", "Nuvik");
+export const settingsPath = (home: ClientHome) => join(productDir(home), "settings.json");
+export const historyDir = (home: ClientHome, me: number) =>
+  join(productDir(home), "history", `u_${me}`);
+
+export interface DayRecord {
+  id: string;
+  dir: string;
+  body: string;
+  ts: number;
+}
+
+export interface DayFile {
+  path: string;
+  buddy: number;
+  day: string;
+  text: string;
+  records: DayRecord[] | undefined; // undefined: the text is not a whole day file
+}
+
+export interface SettingsOnDisk {
+  text: string;
+  value: Record<string, Record<string, unknown>> | undefined; // undefined: not whole
+}
+
+const SECTIONS = ["presence", "profile", "ui"] as const;
+
+const isObject = (value: unknown): value is Record<string, unknown> =>
+  typeof value === "object" && value !== null && !Array.isArray(value);
+
+function parseOr<T>(text: string, check: (value: unknown) => value is T): T | undefined {
+  try {
+    const value: unknown = JSON.parse(text);
+    return check(value) ? value : undefined;
+  } catch {
+    return undefined;
+  }
+}
+
+const isSettings = (value: unknown): value is Record<string, Record<string, unknown>> =>
+  isObject(value) && SECTIONS.every((name) => isObject(value[name]));
+
+const isRecord = (value: unknown): value is DayRecord =>
+  isObject(value) &&
+  typeof value.id === "string" &&
+  (value.dir === "in" || value.dir === "out") &&
+  typeof value.body === "string" &&
+  typeof value.ts === "number";
+
+const isDayList = (value: unknown): value is DayRecord[] =>
+  Array.isArray(value) && value.every(isRecord);
+
+export function readSettings(home: ClientHome): SettingsOnDisk | undefined {
+  const path = settingsPath(home);
+  if (!existsSync(path)) return undefined;
+  const text = readFileSync(path, "utf8");
+  return { text, value: parseOr(text, isSettings) };
+}
+
+// Every day file of the own user, by buddy folder.
+export function readDayFiles(home: ClientHome, me: number): DayFile[] {
+  const root = historyDir(home, me);
+  if (!existsSync(root)) return [];
+  const files: DayFile[] = [];
+  for (const folder of readdirSync(root)) {
+    const buddy = Number(/^b_(\d+)$/.exec(folder)?.[1]);
+    if (!buddy) continue;
+    for (const name of readdirSync(join(root, folder))) {
+      const day = /^(\d{4}-\d{2}-\d{2})\.json$/.exec(name)?.[1];
+      if (!day) continue;
+      const path = join(root, folder, name);
+      const text = readFileSync(path, "utf8");
+      files.push({ path, buddy, day, text, records: parseOr(text, isDayList) });
+    }
+  }
+  return files;
+}
+
+// Every record on disk of one buddy, day by day.
+export function recordsOf(home: ClientHome, me: number, buddy: number): DayRecord[] {
+  return readDayFiles(home, me)
+    .filter((file) => file.buddy === buddy)
+    .sort((a, b) => (a.day < b.day ? -1 : 1))
+    .flatMap((file) => file.records ?? []);
+}
+
+// Temporary files of the atomic writer left in the product folder, at any depth.
+export function leftoverTemporaries(home: ClientHome): string[] {
+  const found: string[] = [];
+  const walk = (dir: string) => {
+    if (!existsSync(dir)) return;
+    for (const entry of readdirSync(dir, { withFileTypes: true })) {
+      const path = join(dir, entry.name);
+      if (entry.isDirectory()) walk(path);
+      else if (/^\..+\.tmp-[0-9a-f]+$/.test(entry.name)) found.push(path);
+    }
+  };
+  walk(productDir(home));
+  return found;
+}
+
+// Stores a token for the user and loads the main page: signed in, realtime connection open.
+export async function signInWithToken(
+  client: Client,
+  service: StandIn,
+  userId: number,
+): Promise<void> {
+  const { browser } = client;
+  const token = service.control.issueToken(userId);
+  await browser.execute((value: string) => localStorage.setItem("im_token", value), token);
+  await browser.url("nuvik://localhost/");
+  await waitForSocket(service, userId);
+}
+
+export async function waitForSocket(service: StandIn, userId: number, timeoutMs = 30_000) {
+  await waitFor(
+    `user ${userId}'s realtime connection`,
+    () => (service.control.sockets({ userId }).length > 0 ? true : undefined),
+    timeoutMs,
+  );
+}
+
+// Sends an event into the main window's page as another window of the client would.
+export async function emitToMain(
+  browser: WebdriverIO.Browser,
+  event: string,
+  payload: Record<string, unknown>,
+): Promise<void> {
+  const sent = await invokeIn(browser, "event.emit_to", { label: "main", event, payload });
+  if (!sent.ok) throw new Error(`emit ${event}: ${sent.reason}`);
+}
+
+// The process and everything it started, by walking the parent links in /proc.
+export function processTree(root: number): number[] {
+  const parents = new Map<number, number>();
+  for (const entry of readdirSync("/proc")) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = readFileSync(`/proc/${entry}/stat`, "utf8");
+      // The name is in parentheses and may hold spaces: the parent id follows the last ")".
+      const ppid = Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]);
+      parents.set(Number(entry), ppid);
+    } catch {
+      // gone meanwhile
+    }
+  }
+  const tree = [root];
+  for (let i = 0; i < tree.length; i += 1) {
+    for (const [pid, ppid] of parents) if (ppid === tree[i]) tree.push(pid);
+  }
+  return tree;
+}
+
+// Proportional set size of the process tree, in KiB.
+export function treePssKiB(root: number): number {
+  let total = 0;
+  for (const pid of processTree(root)) {
+    try {
+      const rollup = readFileSync(`/proc/${pid}/smaps_rollup`, "utf8");
+      total += Number(/^Pss:\s+(\d+) kB/m.exec(rollup)?.[1] ?? 0);
+    } catch {
+      // gone meanwhile
+    }
+  }
+  return total;
+}
+
+// The client started through `sh`, which ignores SIGXFSZ before it becomes the client, so that
+// a write past the file-size limit fails with EFBIG instead of ending the process.
+export function withoutFileSizeSignal(): { binary: string; args: string[] } {
+  return { binary: "/bin/sh", args: ["-c", 'trap "" XFSZ; exec "$0"', clientBinary] };
+}
