@@ -1,16 +1,40 @@
 // The least GTK 3 + WebKitGTK program that shows the client's page: one window per view, the
 // page shell and scripts read from a folder on every request, later views related to the first.
-// Benchmarks measure the client against it. Usage: nuvik-floor <dist folder> [views]
+// Its one host operation is "window.create", so that a page can open a further view the way the
+// client's pages do. Benchmarks measure the client against it.
+// Usage: nuvik-floor <dist folder> [views]
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
+
+// Owning pointers for the few GLib values this program keeps for a moment.
+struct GObjectUnref {
+  void operator()(gpointer object) const { g_object_unref(object); }
+};
+template <class T>
+using GObjectPtr = std::unique_ptr<T, GObjectUnref>;
+struct GFree {
+  void operator()(gpointer memory) const { g_free(memory); }
+};
+using GText = std::unique_ptr<char, GFree>;
+struct GBytesUnref {
+  void operator()(GBytes* bytes) const { g_bytes_unref(bytes); }
+};
+struct UserScriptUnref {
+  void operator()(WebKitUserScript* script) const { webkit_user_script_unref(script); }
+};
+
+constexpr int kDefaultWidth = 280;
+constexpr int kDefaultHeight = 520;
 
 struct Floor {
   std::string dist;
@@ -48,24 +72,25 @@ void serve(WebKitURISchemeRequest* request, gpointer data) {
   }
   std::stringstream bytes;
   bytes << file.rdbuf();
-  GBytes* body = g_bytes_new(bytes.str().data(), bytes.str().size());
-  GInputStream* stream = g_memory_input_stream_new_from_bytes(body);
-  WebKitURISchemeResponse* response =
-      webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(body)));
-  webkit_uri_scheme_response_set_content_type(response, content_type(path));
+  const std::string text = bytes.str();
+  const std::unique_ptr<GBytes, GBytesUnref> body(g_bytes_new(text.data(), text.size()));
+  const GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(body.get()));
+  const GObjectPtr<WebKitURISchemeResponse> response(
+      webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(text.size())));
+  webkit_uri_scheme_response_set_content_type(response.get(), content_type(path));
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   soup_message_headers_append(headers, "Content-Type", content_type(path));
-  webkit_uri_scheme_response_set_http_headers(response, headers);
-  webkit_uri_scheme_request_finish_with_response(request, response);
-  g_object_unref(response);
-  g_object_unref(stream);
-  g_bytes_unref(body);
+  webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes ownership
+  webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
 
-// The page expects a host bridge; this one refuses every call, as a host without grants would.
+// The page expects a host bridge; this one opens windows and refuses every other call, as a host
+// without grants would.
 constexpr const char* kStubBridge = R"js(Object.defineProperty(window, "__nuvik", { value: {
   label: "main",
-  invoke: () => Promise.reject(new Error("no host")),
+  invoke: (op, args) => op === "window.create"
+    ? window.webkit.messageHandlers.floor.postMessage(args ?? {})
+    : Promise.reject(new Error("no host")),
   listen: () => Promise.resolve(0),
   unlisten: () => Promise.resolve(false),
 }});)js";
@@ -80,35 +105,64 @@ void on_close(WebKitWebView*, gpointer window) {
   gtk_widget_destroy(GTK_WIDGET(window));
 }
 
-WebKitWebView* open_view(Floor& floor) {
-  WebKitUserContentManager* content = webkit_user_content_manager_new();
-  WebKitUserScript* script =
+gboolean on_floor_call(WebKitUserContentManager*, JSCValue* args, WebKitScriptMessageReply* reply,
+                       gpointer data);
+
+WebKitWebView* open_view(Floor& floor, const std::string& path = "/", int width = kDefaultWidth,
+                         int height = kDefaultHeight) {
+  const GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
+  webkit_user_content_manager_register_script_message_handler_with_reply(content.get(), "floor",
+                                                                         nullptr);
+  g_signal_connect(content.get(), "script-message-with-reply-received::floor",
+                   G_CALLBACK(on_floor_call), &floor);
+  const std::unique_ptr<WebKitUserScript, UserScriptUnref> script(
       webkit_user_script_new(kStubBridge, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-  webkit_user_content_manager_add_script(content, script);
-  webkit_user_script_unref(script);
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
+  webkit_user_content_manager_add_script(content.get(), script.get());
   WebKitWebView* view = nullptr;
   if (floor.views.empty()) {
     const bool automated = std::getenv("WEBKIT_INSPECTOR_SERVER") != nullptr;
     view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", floor.context,
-                                        "user-content-manager", content,
+                                        "user-content-manager", content.get(),
                                         "is-controlled-by-automation", automated, nullptr));
   } else {
     view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", floor.views[0],
-                                        "user-content-manager", content, nullptr));
+                                        "user-content-manager", content.get(), nullptr));
   }
-  g_object_unref(content);
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(window), "floor");
-  gtk_window_set_default_size(GTK_WINDOW(window), 280, 520);
+  gtk_window_set_default_size(GTK_WINDOW(window), width, height);
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
   g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), &floor);
   g_signal_connect(view, "close", G_CALLBACK(on_close), window);
-  webkit_web_view_load_uri(view, "nuvik://localhost/");
+  const std::string address = "nuvik://localhost" + path;
+  webkit_web_view_load_uri(view, address.c_str());
   gtk_widget_show_all(window);
   floor.views.push_back(view);
   ++floor.open_windows;
   return view;
+}
+
+// A text or number property of the call's argument object, as text.
+std::string text_property(JSCValue* args, const char* name, const char* fallback) {
+  if (!jsc_value_is_object(args) || !jsc_value_object_has_property(args, name))
+    return fallback;
+  const GObjectPtr<JSCValue> value(jsc_value_object_get_property(args, name));
+  const GText text(jsc_value_to_string(value.get()));
+  return text ? text.get() : fallback;
+}
+
+gboolean on_floor_call(WebKitUserContentManager*, JSCValue* args, WebKitScriptMessageReply* reply,
+                       gpointer data) {
+  auto* floor = static_cast<Floor*>(data);
+  const std::string asked = text_property(args, "url", "/");
+  const std::string path = !asked.empty() && asked.front() == '/' ? asked : std::string(1, '/');
+  const int width = std::atoi(text_property(args, "width", "0").c_str());
+  const int height = std::atoi(text_property(args, "height", "0").c_str());
+  open_view(*floor, path, width > 0 ? width : kDefaultWidth, height > 0 ? height : kDefaultHeight);
+  const GObjectPtr<JSCValue> answer(jsc_value_new_null(jsc_value_get_context(args)));
+  webkit_script_message_reply_return_value(reply, answer.get());
+  return TRUE;
 }
 
 WebKitWebView* on_driver_view(WebKitAutomationSession*, gpointer data) {
@@ -141,7 +195,8 @@ int main(int argc, char** argv) {
   Floor floor;
   floor.dist = argv[1];
   const int views = argc > 2 ? std::max(1, std::atoi(argv[2])) : 1;
-  floor.context = webkit_web_context_new();
+  const GObjectPtr<WebKitWebContext> context(webkit_web_context_new());
+  floor.context = context.get();
   webkit_web_context_register_uri_scheme(floor.context, "nuvik", serve, &floor, nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(floor.context);
   webkit_security_manager_register_uri_scheme_as_secure(security, "nuvik");
