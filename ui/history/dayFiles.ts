@@ -14,7 +14,10 @@ export interface DayFiles {
   list(me: number, buddy: number, day: string): readonly HistoryRecord[] | undefined;
   setList(me: number, buddy: number, day: string, list: readonly HistoryRecord[]): void;
   flushDay(me: number, buddy: number, day: string): Promise<boolean>;
-  scheduleDayFlush(me: number, buddy: number, day: string): void;
+  // Arms the day's write unless one is armed; settles, true when written, once that write ends.
+  scheduleDayFlush(me: number, buddy: number, day: string): Promise<boolean>;
+  // Settles once what the day holds now has been written, or its write has failed.
+  whenWritten(me: number, buddy: number, day: string): Promise<boolean>;
   // Merges by id into the day and writes the file now; fails when the file is not written.
   mergeIntoDay(
     me: number,
@@ -56,6 +59,11 @@ function parseLatestDay(text: string): string | undefined {
 export function createDayFiles(now: () => number): DayFiles {
   const dayCacheRef = new Map<string, readonly HistoryRecord[]>();
   const dayFlushTimersRef = new Map<string, ReturnType<typeof setTimeout>>();
+  // The armed writes' outcomes, by day key, until each write has started.
+  const armedFlushes = new Map<
+    string,
+    { done: Promise<boolean>; start: (written: Promise<boolean>) => void }
+  >();
   const dayWriteChainsRef = new Map<string, Promise<boolean>>();
   const dayLoads = new Map<string, Promise<void>>();
   // Days whose file could neither be read nor kept aside: never written.
@@ -139,14 +147,35 @@ export function createDayFiles(now: () => number): DayFiles {
 
   // The first change arms the timer and later ones wait for it: a steady stream of receipts
   // is written every FLUSH_DELAY_MS, not only once it stops.
-  function scheduleDayFlush(me: number, buddy: number, day: string): void {
+  function startArmedFlush(key: string, me: number, buddy: number, day: string): void {
+    clearTimeout(dayFlushTimersRef.get(key));
+    dayFlushTimersRef.delete(key);
+    const armed = armedFlushes.get(key);
+    armedFlushes.delete(key);
+    const written = flushDay(me, buddy, day);
+    armed?.start(written);
+  }
+
+  function scheduleDayFlush(me: number, buddy: number, day: string): Promise<boolean> {
     const key = dayCacheKey(me, buddy, day);
-    if (dayFlushTimersRef.has(key) || unwritableDays.has(key)) return;
-    const timer = setTimeout(() => {
-      dayFlushTimersRef.delete(key);
-      void flushDay(me, buddy, day);
-    }, FLUSH_DELAY_MS);
-    dayFlushTimersRef.set(key, timer);
+    if (unwritableDays.has(key)) return Promise.resolve(false);
+    const armed = armedFlushes.get(key);
+    if (armed) return armed.done;
+    let start: (written: Promise<boolean>) => void = () => undefined;
+    const done = new Promise<boolean>((resolve) => {
+      start = (written) => resolve(written);
+    });
+    armedFlushes.set(key, { done, start });
+    dayFlushTimersRef.set(
+      key,
+      setTimeout(() => startArmedFlush(key, me, buddy, day), FLUSH_DELAY_MS),
+    );
+    return done;
+  }
+
+  function whenWritten(me: number, buddy: number, day: string): Promise<boolean> {
+    const key = dayCacheKey(me, buddy, day);
+    return armedFlushes.get(key)?.done ?? dayWriteChainsRef.get(key) ?? Promise.resolve(true);
   }
 
   async function mergeIntoDay(
@@ -210,11 +239,9 @@ export function createDayFiles(now: () => number): DayFiles {
   async function flushAll(pendingWork: () => readonly Promise<unknown>[]): Promise<void> {
     for (let round = 0; round < 100; round += 1) {
       await Promise.allSettled(pendingWork());
-      for (const [key, timer] of [...dayFlushTimersRef]) {
-        clearTimeout(timer);
-        dayFlushTimersRef.delete(key);
+      for (const key of [...dayFlushTimersRef.keys()]) {
         const [me, buddy, day] = key.split(":");
-        void flushDay(Number(me), Number(buddy), day ?? "");
+        startArmedFlush(key, Number(me), Number(buddy), day ?? "");
       }
       const writes = [...dayWriteChainsRef.values(), ...latestChains.values()];
       await Promise.allSettled(writes);
@@ -234,6 +261,7 @@ export function createDayFiles(now: () => number): DayFiles {
     setList: (me, buddy, day, list) => void dayCacheRef.set(dayCacheKey(me, buddy, day), list),
     flushDay,
     scheduleDayFlush,
+    whenWritten,
     mergeIntoDay,
     readLatestDay,
     writeLatestDay,

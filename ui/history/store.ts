@@ -36,6 +36,8 @@ export interface HistoryStore {
   // The token's "sub", else the loaded profile's id, else 0; only positive safe integers count.
   currentUserId(): number;
   appendHistory(buddyUserId: number, record: HistoryRecord): Promise<void>;
+  // After an append has settled: settles once the day of `ts` is on disk, or its write failed.
+  whenWritten(buddyUserId: number, ts: number): Promise<void>;
   setMessageAttachments(
     buddyUserId: number,
     msgId: string,
@@ -205,7 +207,7 @@ export function createHistoryStore(deps: HistoryStoreDeps): HistoryStore {
         days.setList(me, buddy, day, keepLast250([...list, { ...record }]));
       }
       // The day file waits neither for latest.json nor for its success.
-      days.scheduleDayFlush(me, buddy, day);
+      void days.scheduleDayFlush(me, buddy, day);
       await days.writeLatestDay(me, buddy, day).catch(() => undefined);
     } catch {
       // Never fails; what is in memory stays.
@@ -282,9 +284,16 @@ export function createHistoryStore(deps: HistoryStoreDeps): HistoryStore {
     return days.readLatestDay(me, buddy);
   }
 
+  async function whenWritten(buddyUserId: number, ts: number): Promise<void> {
+    const me = currentUserId();
+    if (!me || !isUserId(buddyUserId)) return;
+    await days.whenWritten(me, buddyUserId, dayKeyOf(timeOf(ts, now())));
+  }
+
   return {
     currentUserId,
     appendHistory,
+    whenWritten,
     setMessageAttachments,
     loadDay,
     readLatestDay,

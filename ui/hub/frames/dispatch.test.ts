@@ -150,6 +150,22 @@ describe("MSG_RECV", () => {
     expect(requestAttention).toHaveBeenCalledTimes(2);
   });
 
+  it("acknowledges a message only once its day file is written, also when the write fails", async () => {
+    await connectedHub([{ userId: BOB, displayName: "Bob Brown" }]);
+    const isDayFile = (call: { path: string }) => /\d{4}-\d{2}-\d{2}\.json$/.test(call.path);
+    const acks = () => service.service.control.acks({ userId: ALICE }).length;
+    for (const outcome of [undefined, new Error("disk full")]) {
+      const before = acks();
+      const held = page.host.fs.holdNext("writeFileText", isDayFile);
+      service.service.control.sendMessage({ fromUserId: BOB, toUserId: ALICE, body: "hello" });
+      await held.reached;
+      await new Promise((resolve) => setTimeout(resolve, 50));
+      expect(acks()).toBe(before);
+      held.release(outcome);
+      await until(() => acks() === before + 1);
+    }
+  });
+
   it("without tsUnix, or with 0, takes the time of receipt", async () => {
     const hub = mountHub();
     for (const tsUnix of [undefined, 0]) {

@@ -92,7 +92,7 @@ export const msgRecv: FrameHandler = (hub, data) => {
 
   const id = msgId !== "" ? msgId : `in:${fromUserId}:${ts}`;
   const history = refs.historyRef.current;
-  history
+  const appended = history
     .appendHistory(fromUserId, { id, dir: "in", body, ts, attachments })
     .catch(() => undefined);
   if (attachments.length > 0) cacheInBackground(hub, fromUserId, id, ts, attachments);
@@ -104,7 +104,14 @@ export const msgRecv: FrameHandler = (hub, data) => {
   });
   saveSettingsNow(hub).catch(() => undefined);
 
-  if (msgId !== "") acknowledge(hub, msgId);
+  // Acknowledged once the message is on disk (or its write has failed): a client that ends
+  // before that is sent the message again at its next HELLO instead of losing it.
+  if (msgId !== "") {
+    void appended
+      .then(() => history.whenWritten(fromUserId, ts))
+      .catch(() => undefined)
+      .then(() => acknowledge(hub, msgId));
+  }
 
   const name = asText(refs.buddiesByIdRef.current.get(fromUserId)?.displayName).trim();
   showToast(hub, `New message from ${name || "Buddy"}`);
