@@ -5,6 +5,7 @@
 
 #include "commands/command_table.hpp"
 #include "platform/files/file_facility.hpp"
+#include "shell/process_signals.hpp"
 
 namespace nuvik::shell {
 namespace {
@@ -47,6 +48,7 @@ int run_shell(const ShellDependencies& dependencies) {
 }
 
 int app_main() {
+  ignore_file_size_signal();
   return run_shell();
 }
 
