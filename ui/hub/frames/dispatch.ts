@@ -1,5 +1,6 @@
 // The frame dispatch: every text message of the main window's sockets, one at a time. A frame
-// that cannot be read is dropped with one log line; a failure ends that frame only.
+// that cannot be read is dropped with one log line (a few per second at most); a failure ends
+// that frame only.
 import type { MainWindowHub } from "../hubTypes";
 import {
   groupInvite,
@@ -12,6 +13,7 @@ import {
 import { msgRecv } from "./messages";
 import { buddyAdded, nudgeRecv, typingUpdate } from "./notices";
 import { presenceUpdate } from "./presence";
+import { createIgnoredLog, type IgnoredLog } from "./ignoredLog";
 import { FrameFieldError, parseFrame } from "./read";
 import type { FrameHandler } from "./types";
 
@@ -32,9 +34,20 @@ const HANDLERS: ReadonlyMap<string, FrameHandler> = new Map([
 // Frame types are short words; anything else is cut for the log.
 const shown = (type: string) => (type.length > 40 ? `${type.slice(0, 40)}…` : type);
 
-const ignored = (reason: string) => console.warn(`[WebSocket] Ignored frame: ${reason}`);
+// One log per main window, so that each page counts its own.
+const logs = new WeakMap<MainWindowHub["refs"], IgnoredLog>();
+
+function ignoredLogOf(hub: MainWindowHub): IgnoredLog {
+  let log = logs.get(hub.refs);
+  if (!log) {
+    log = createIgnoredLog();
+    logs.set(hub.refs, log);
+  }
+  return log;
+}
 
 export function dispatchFrame(hub: MainWindowHub, text: string): void {
+  const ignored = ignoredLogOf(hub);
   const frame = parseFrame(text);
   if (typeof frame === "string") {
     ignored(frame);
