@@ -207,6 +207,29 @@ describe("migrateProfileChatHistory", () => {
     expect(JSON.parse(host.fs.read(latestPath()) ?? "")).toEqual({ day: TODAY });
   });
 
+  // The first append used to wait for the retry while the next ones went past it: the day file
+  // then held the first message of a burst after the later ones.
+  it("keeps the order of appends while the first of them retries the section", async () => {
+    const { host, store, ids } = setUp();
+    const settings = withChatHistory({ [BUDDY]: [record("s", at(D1, 9))] });
+    const stop = host.fs.failWhen((call) => call.op === "writeFileText");
+    await store.migrateProfileChatHistory(settings);
+    stop();
+
+    const held = host.fs.holdNext("writeFileText");
+    const appends = [store.appendHistory(BUDDY, record("live1", at(TODAY, 9)))];
+    await held.reached;
+    for (const id of ["live2", "live3"]) {
+      appends.push(store.appendHistory(BUDDY, record(id, at(TODAY, 9))));
+      await vi.advanceTimersByTimeAsync(1);
+    }
+    held.release();
+    await Promise.all(appends);
+    await store.flushAll();
+    expect(ids(dayPath(TODAY))).toEqual(["live1", "live2", "live3"]);
+    expect(ids(dayPath(D1))).toEqual(["s"]);
+  });
+
   it("does not hide a buddy's older file behind latest.json when that file cannot be migrated", async () => {
     const { host, store } = setUp();
     host.fs.write(legacyPath(), JSON.stringify([record("legacy", at(D1, 9))]));

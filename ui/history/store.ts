@@ -82,6 +82,9 @@ export function createHistoryStore(deps: HistoryStoreDeps): HistoryStore {
 
   // Appends still running, by own id, buddy and record id; and every change still running.
   const pendingAppends = new Map<string, Promise<void>>();
+  // Per conversation, the last append: each one waits for the one before, so that records keep
+  // the order of the calls even when one append has more to wait for (a migration it retries).
+  const appendChains = new Map<string, Promise<void>>();
   const running = new Set<Promise<unknown>>();
   const legacyMigrations = new Map<string, Promise<boolean>>();
   let pendingChatHistory: Record<string, unknown> | undefined;
@@ -217,7 +220,13 @@ export function createHistoryStore(deps: HistoryStoreDeps): HistoryStore {
   function appendHistory(buddyUserId: number, record: HistoryRecord): Promise<void> {
     const me = currentUserId();
     if (!me || !isUserId(buddyUserId) || !isRecordObject(record)) return Promise.resolve();
-    const work = track(addRecord(me, buddyUserId, record));
+    const conversation = `${me}:${buddyUserId}`;
+    const before = appendChains.get(conversation) ?? Promise.resolve();
+    const work = track(before.then(() => addRecord(me, buddyUserId, record)));
+    appendChains.set(conversation, work);
+    void work.finally(() => {
+      if (appendChains.get(conversation) === work) appendChains.delete(conversation);
+    });
     const id = idOf(record);
     if (id !== "") {
       const key = appendKey(me, buddyUserId, id);
