@@ -1,5 +1,5 @@
 // The buddy list: a search field and one row per shown buddy. It keeps no state of its own.
-import type { CSSProperties } from "react";
+import { type CSSProperties, memo, useCallback, useLayoutEffect, useRef } from "react";
 
 import { useTranslator } from "../foundation";
 import type { Buddy } from "../service";
@@ -35,7 +35,8 @@ const search: CSSProperties = {
 const rows: CSSProperties = { flex: 1, minHeight: 0, overflowY: "auto" };
 const empty: CSSProperties = { color: "#667", padding: "6px 2px" };
 
-export function BuddyList({
+// Rendered again only when one of its props changes.
+export const BuddyList = memo(function BuddyList({
   buddies,
   presence,
   query,
@@ -44,6 +45,12 @@ export function BuddyList({
   unreadCounts,
 }: BuddyListProps) {
   const t = useTranslator();
+  // The rows get one callback for the list's life, which calls the newest handler.
+  const openChatRef = useRef(onOpenChat);
+  useLayoutEffect(() => {
+    openChatRef.current = onOpenChat;
+  });
+  const openChat = useCallback((buddy: Buddy) => openChatRef.current(buddy), []);
   console.log("[BuddyList] Rendering with presence:", presence, "unreadCounts:", unreadCounts);
   const all = Array.isArray(buddies) ? buddies : [];
   const shown = visibleBuddies(all, presence, query);
@@ -75,11 +82,11 @@ export function BuddyList({
               buddy={buddy}
               info={presenceOf(presence, asRecord(buddy).userId)}
               unread={hasUnread(unreadCounts, asRecord(buddy).userId)}
-              onOpenChat={onOpenChat}
+              onOpenChat={openChat}
             />
           ))
         )}
       </div>
     </div>
   );
-}
+});

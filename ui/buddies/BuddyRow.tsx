@@ -1,5 +1,5 @@
 // One buddy: presence mark, name, device mark, status and one line of detail.
-import type { CSSProperties } from "react";
+import { type CSSProperties, memo } from "react";
 
 import { deviceIcon, dot, useTranslator } from "../foundation";
 import type { Buddy } from "../service";
@@ -44,7 +44,8 @@ const unreadMark: CSSProperties = {
   boxSizing: "border-box",
 };
 
-export function BuddyRow({ buddy, info, unread, onOpenChat }: BuddyRowProps) {
+// Rendered again only when its own props change: a presence update redraws one row, not the list.
+export const BuddyRow = memo(function BuddyRow({ buddy, info, unread, onOpenChat }: BuddyRowProps) {
   const t = useTranslator();
   const parts = buddyRowParts(buddy, info);
   const device = deviceIcon(asText(parts.device));
@@ -65,4 +66,4 @@ export function BuddyRow({ buddy, info, unread, onOpenChat }: BuddyRowProps) {
       {unread && <span style={unreadMark} title={t("buddies.unread")} data-unread="" />}
     </button>
   );
-}
+});

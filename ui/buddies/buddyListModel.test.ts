@@ -72,6 +72,22 @@ describe("visibleBuddies", () => {
     expect(names(shown)).toEqual(["Bob", null, "Odd"]);
   });
 
+  it("orders the same list anew when only presence changes", () => {
+    const list = [zed, bob, alice, twin2, twin1];
+    expect(names(visibleBuddies(list, presence, ""))).toEqual([
+      "alice",
+      "Bob",
+      "Twin",
+      "Twin",
+      "Zed",
+    ]);
+    const changed = new Map(presence).set(4, { state: "online" }).set(3, { state: "busy" });
+    const shown = visibleBuddies(list, changed, "");
+    expect(names(shown)).toEqual(["Bob", "Zed", "Twin", "Twin", "alice"]);
+    expect(shown.slice(2, 4).map((entry) => entry.imId)).toEqual(["2", "1"]);
+    expect(names(visibleBuddies(list, changed, "i"))).toEqual(["Twin", "Twin", "alice"]);
+  });
+
   it("does not fail on records that are not objects or hold other types", () => {
     const bad = [null, 7, { userId: "9", displayName: 42, imId: ["x"] }] as unknown as Buddy[];
     expect(visibleBuddies(bad, presence, "42")).toHaveLength(1);

@@ -35,6 +35,22 @@ export function buddySearchString(buddy: Buddy, info: PresenceInfo): string {
     .toLowerCase();
 }
 
+// Each buddy's place when the list is ordered by name alone (equal names in the service's order),
+// by the list's index. Worked out once per list: the names do not change with presence.
+const nameOrders = new WeakMap<readonly Buddy[], Int32Array>();
+
+function nameOrderOf(buddies: readonly Buddy[]): Int32Array {
+  const known = nameOrders.get(buddies);
+  if (known && known.length === buddies.length) return known;
+  const names = buddies.map((buddy) => asText(asRecord(buddy).displayName));
+  const byName = names.map((_, index) => index);
+  byName.sort((a, b) => collator.compare(names[a] ?? "", names[b] ?? "") || a - b);
+  const order = new Int32Array(buddies.length);
+  byName.forEach((index, place) => (order[index] = place));
+  nameOrders.set(buddies, order);
+  return order;
+}
+
 // Filtered by the search text, then by presence rank and name; equal ones keep the service's order.
 export function visibleBuddies(
   buddies: readonly Buddy[],
@@ -42,24 +58,16 @@ export function visibleBuddies(
   query: string,
 ): Buddy[] {
   const search = searchText(query);
-  const entries = buddies.map((buddy) => {
+  const byName = nameOrderOf(buddies);
+  const entries = buddies.map((buddy, index) => {
     const info = presenceOf(presence, asRecord(buddy).userId);
-    return { buddy, info, rank: presenceRank(presenceState(info)) };
+    return { buddy, info, rank: presenceRank(presenceState(info)), place: byName[index] ?? 0 };
   });
   const shown =
     search === ""
       ? entries
       : entries.filter(({ buddy, info }) => buddySearchString(buddy, info).includes(search));
-  return shown
-    .sort(
-      (a, b) =>
-        a.rank - b.rank ||
-        collator.compare(
-          asText(asRecord(a.buddy).displayName),
-          asText(asRecord(b.buddy).displayName),
-        ),
-    )
-    .map(({ buddy }) => buddy);
+  return shown.sort((a, b) => a.rank - b.rank || a.place - b.place).map(({ buddy }) => buddy);
 }
 
 // Away and busy: note, music, IM ID; everybody else: music, note, IM ID.

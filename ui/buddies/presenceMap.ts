@@ -35,6 +35,9 @@ export function presenceMapFromSnapshot(snapshot: unknown): Map<number, Presence
   return map;
 }
 
+// One shared entry for everybody without one, so that an unchanged row gets the same props.
+const NO_PRESENCE: PresenceInfo = Object.freeze({});
+
 export function presenceOf(presence: PresenceMap | undefined, userId: unknown): PresenceInfo {
-  return presence?.get(Number(userId)) ?? {};
+  return presence?.get(Number(userId)) ?? NO_PRESENCE;
 }

@@ -19,6 +19,7 @@ import {
   uploadAvatar,
 } from "../buddies";
 import { APP_NAME } from "../foundation";
+import type { Buddy } from "../service";
 import { ReauthDialog } from "./ReauthDialog";
 import { submitReauth } from "./reauth";
 import { useAttentionReset } from "./useAttentionReset";
@@ -127,6 +128,9 @@ function SignedInWindow({
   useStatusMessage(mountHub, view.status, view.effectiveStatus);
   useStartup(mountHub, isLeaving);
 
+  // The list is the costly part of a render: its props change only with what it shows.
+  const openBuddyChat = useCallback((buddy: Buddy) => openChat(mountHub, buddy), [mountHub]);
+
   const meName = asText(view.me?.displayName) || "…";
   const meImId = asText(view.me?.imId);
 
@@ -188,7 +192,7 @@ function SignedInWindow({
             presence={view.presence}
             query={view.query}
             onQueryChange={set.setQuery}
-            onOpenChat={(buddy) => openChat(hub, buddy)}
+            onOpenChat={openBuddyChat}
             unreadCounts={view.unreadCounts}
           />
         </div>
