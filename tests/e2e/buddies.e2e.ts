@@ -139,7 +139,12 @@ describe("the buddy list of the real program", () => {
 
     for (const delayMs of [0, 15, 40, 120]) {
       // New unread messages make the start-up write the counts to the settings file.
+      const acked = service.control.acks({ userId: ALICE }).length;
       service.control.sendMessage({ fromUserId: BOB, toUserId: ALICE, body: `hi ${delayMs}` });
+      // Once acknowledged, the service counts it: the start-up after the refresh writes it.
+      await waitFor("alice's client to acknowledge it", () =>
+        service.control.acks({ userId: ALICE }).length > acked ? true : undefined,
+      );
       await client.browser.refresh();
       await listShown(client.browser);
       await sleep(delayMs);

@@ -1,5 +1,5 @@
 // @vitest-environment node
-import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
+import { afterAll, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import type { RunningService } from "./index";
 import { api, login, startQuietService, TestSocket, userIdOf } from "./test-support";
 
@@ -88,6 +88,38 @@ describe("sockets", () => {
     expect(alice.texts).toEqual(["{broken", huge]);
   });
 
+  it("sends a burst of raw frames in order, never ahead of its rate", async () => {
+    const alice = await TestSocket.signedIn(service, await login(service, "alice@example.com"));
+    const aliceId = userIdOf(service, "alice@example.com");
+    const texts = ["{not json", JSON.stringify({ type: "NO_SUCH_TYPE", data: {} })];
+
+    const result = await service.control.sendBurst({
+      userId: aliceId,
+      texts,
+      count: 41,
+      perSecond: 200,
+    });
+    expect(result.sent).toBe(41);
+    // The 41st frame is due 200 ms after the first.
+    expect(result.durationMs).toBeGreaterThanOrEqual(200);
+    await vi.waitFor(() => expect(alice.texts).toHaveLength(41));
+    expect(alice.texts).toEqual(Array.from({ length: 41 }, (_, i) => texts[i % 2]));
+
+    // Nobody connected: nothing sent, and the burst still ends.
+    expect(
+      await service.control.sendBurst({ userId: 4, texts, count: 5, perSecond: 1000 }),
+    ).toMatchObject({ sent: 0 });
+    const refusals = [
+      { texts: [], count: 1, perSecond: 10 },
+      { texts, count: -1, perSecond: 10 },
+      { texts, count: 1.5, perSecond: 10 },
+      { texts, count: 1, perSecond: 0 },
+    ];
+    for (const burst of refusals) {
+      expect(() => service.control.sendBurst(burst), JSON.stringify(burst)).toThrow();
+    }
+  });
+
   it("closes a user's sockets with a code and reason, or cuts them off", async () => {
     const aliceToken = await login(service, "alice@example.com");
     const aliceId = userIdOf(service, "alice@example.com");
@@ -165,6 +197,17 @@ describe("the control API over HTTP", () => {
     const frames = await controlCall(base, "GET", `/frames?userId=${aliceId}&dir=toClient`);
     const types = (frames.json as { frames: { type: string }[] }).frames.map((f) => f.type);
     expect(types).toEqual(["PRESENCE_UPDATE", "MSG_RECV"]);
+
+    const burst = { userId: aliceId, texts: ["a", "b"], count: 3, perSecond: 100 };
+    expect((await controlCall(base, "POST", "/sockets/burst", burst)).json).toMatchObject({
+      sent: 3,
+    });
+    await vi.waitFor(() => expect(alice.texts.slice(-3)).toEqual(["a", "b", "a"]));
+    const refused = await fetch(`${base}/_control/sockets/burst`, {
+      method: "POST",
+      body: JSON.stringify({ ...burst, texts: ["a", 1] }),
+    });
+    expect(refused.status).toBe(400);
 
     const closed = await controlCall(base, "POST", "/sockets/close", {
       userId: aliceId,

@@ -1,11 +1,10 @@
 // Shared pieces of the reliability tests: the client's files as they lie on disk, signing in with
-// a token, the process tree's memory, and starting the client under a wrapper.
+// a token, and the process tree's memory.
 import { existsSync, readdirSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 
 import { invokeIn } from "../harness/bridge";
 import type { Client, ClientHome } from "../harness/client";
-import { clientBinary } from "../harness/paths";
 import type { StandIn } from "../harness/service";
 import { waitFor } from "../harness/wait";
 
@@ -174,10 +173,4 @@ export function treePssKiB(root: number): number {
     }
   }
   return total;
-}
-
-// The client started through `sh`, which ignores SIGXFSZ before it becomes the client, so that
-// a write past the file-size limit fails with EFBIG instead of ending the process.
-export function withoutFileSizeSignal(): { binary: string; args: string[] } {
-  return { binary: "/bin/sh", args: ["-c", 'trap "" XFSZ; exec "$0"', clientBinary] };
 }

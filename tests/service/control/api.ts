@@ -16,6 +16,7 @@ import type {
   UpgradeAttempt,
 } from "../types";
 import type { ConnectionInfo } from "../ws/hub";
+import { type BurstInput, type BurstResult, sendBurst } from "./burst";
 import type { DelayRuleInput, Overrides, ResponseRuleInput, Rule } from "./overrides";
 
 // What tests may do to the service besides talking to it as a client would.
@@ -83,6 +84,8 @@ export interface Control {
   closeSockets(target: SocketTarget & { code?: number; reason?: string }): number;
   terminateSockets(target?: SocketTarget): number;
   sendRaw(target: SocketTarget & { text: string }): number;
+  // Sends `count` frames at about `perSecond`, cycling through `texts`; resolves when done.
+  sendBurst(burst: BurstInput): Promise<BurstResult>;
   frames(filter?: FrameFilter): FrameLogEntry[];
   // Every WebSocket upgrade request on /ws since the last reset or clearFrames, oldest first.
   upgrades(): UpgradeAttempt[];
@@ -273,6 +276,8 @@ export function createControl({ core, overrides, listener, seedByDefault }: Cont
       for (const conn of hub.select(userId)) if (hub.sendText(conn, text)) sent++;
       return sent;
     },
+
+    sendBurst: (burst) => sendBurst(hub, burst),
 
     frames: (filter = {}) => hub.frames().filter((entry) => frameMatches(entry, filter)),
 

@@ -199,6 +199,19 @@ async function dispatch(control: Control, req: IncomingMessage, url: URL): Promi
         reply: json({ count: control.terminateSockets(userId === undefined ? {} : { userId }) }),
       };
     }
+    case "POST /sockets/burst": {
+      const userId = optionalId(body, "userId");
+      const given = need(readArray(body, "texts"), "texts");
+      const texts = given.filter((item): item is string => typeof item === "string");
+      if (texts.length !== given.length) throw new BadInput("texts holds only texts");
+      const burst = {
+        ...(userId !== undefined ? { userId } : {}),
+        texts,
+        count: need(readNumber(body, "count"), "count"),
+        perSecond: need(readNumber(body, "perSecond"), "perSecond"),
+      };
+      return { reply: json(await control.sendBurst(burst)) };
+    }
     case "POST /sockets/send": {
       const userId = optionalId(body, "userId");
       const raw = need(readText(body, "text"), "text");

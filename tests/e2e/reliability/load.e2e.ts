@@ -1,0 +1,43 @@
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+
+import { type Display, startDisplay } from "../harness/display";
+import { stopAll } from "../harness/processes";
+import { type StandIn, startStandIn } from "../harness/service";
+import { runLoad } from "./load";
+
+// A short run; bench/soak runs it with 10,000 messages.
+const MESSAGES = 500;
+
+describe("two clients exchanging messages while their presence changes", () => {
+  let service: StandIn;
+  let display: Display;
+
+  beforeAll(async () => {
+    service = await startStandIn(600_000);
+    display = await startDisplay();
+  });
+
+  afterAll(async () => {
+    await display?.stop();
+    await service?.stop();
+    await stopAll();
+  });
+
+  it(`keeps each of ${MESSAGES} messages once and in order on both sides`, async () => {
+    const figures = await runLoad({ display, service, messages: MESSAGES, log: console.log });
+    console.log(JSON.stringify({ ...figures, missing: figures.missing.length }));
+    expect(figures.messages).toBe(MESSAGES);
+    expect(figures.typed).toBeGreaterThan(0);
+    expect(figures.storedTwice).toBe(0);
+    expect(figures.misordered).toEqual([]);
+    expect(figures.duplicated).toEqual([]);
+    expect(figures.missing).toEqual([]);
+    for (const count of figures.unread) {
+      expect({ side: count.side, counts: [count.client, count.service] }).toEqual({
+        side: count.side,
+        counts: count.expected,
+      });
+    }
+    for (const shown of figures.presence) expect(shown.shown).toContain(`(${shown.expected})`);
+  }, 600_000);
+});
