@@ -1,12 +1,34 @@
 #!/usr/bin/env bash
-# Runs every benchmark against the test build and prints its figures. Benchmarks are compared side
-# by side by hand; nothing here asserts a time.
+# Runs every benchmark against the test build and prints its figures, then the table of them.
+# Nothing here asserts a time. NUVIK_BUILD names another build folder (default build/test);
+# NUVIK_STANDIN_PORT the port that build talks to (default 8790). BENCH_ONLY=word runs only the
+# benchmarks whose name holds it, e.g. BENCH_ONLY=scale.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=build/test
-echo "== embedded files"
-"$build/bench/embedded/bench_embedded"
-echo "== start-up, against the bare web view"
-NUVIK_BINARY="$build/nuvik" npx --no-install tsx bench/startup/first-paint.ts
-echo "== host bridge"
-NUVIK_BINARY="$build/nuvik" npx --no-install tsx bench/host/bridge.ts
+build="${NUVIK_BUILD:-build/test}"
+export NUVIK_BINARY="$PWD/$build/nuvik"
+export BENCH_RESULTS="${BENCH_RESULTS:-$(mktemp -t nuvik-bench.XXXXXX.jsonl)}"
+: >"$BENCH_RESULTS"
+
+run() {
+  local name="$1"
+  shift
+  if [[ -n "${BENCH_ONLY:-}" && "$name" != *"$BENCH_ONLY"* ]]; then return; fi
+  echo "== $name"
+  "$@" || echo "!! $name did not finish (exit $?)"
+}
+bench() { npx --no-install tsx "bench/$1"; }
+
+run "embedded files" "$build/bench/embedded/bench_embedded"
+run "bundle size" bench bundle/size.ts
+run "start-up, against the bare web view" bench startup/first-paint.ts
+run "window open, against a related bare view" bench window/open.ts
+run "memory, main window + 3 chat windows" bench memory/windows.ts
+run "message latency, two clients" bench latency/messages.ts
+run "scale: 5,000 buddies" bench scale/buddies.ts
+run "scale: a history of 10,000 records" bench scale/history.ts
+run "scale: settings with 10,000 cached messages" bench scale/settings.ts
+run "host bridge" bench host/bridge.ts
+
+echo "== table ($BENCH_RESULTS)"
+npx --no-install tsx bench/lib/table.ts "$BENCH_RESULTS"

@@ -1,0 +1,135 @@
+// Opening a conversation whose history holds 10,000 records, against the same with 50: a click on
+// the buddy in the main window to the chat window painted with the newest history line. The two
+// buddies alternate; the first round is not counted. Run with `bench/run.sh` (not a test).
+import { handlesByLabel } from "../../tests/e2e/harness/bridge";
+import { startDisplay } from "../../tests/e2e/harness/display";
+import { stopAll } from "../../tests/e2e/harness/processes";
+import { startStandIn } from "../../tests/e2e/harness/service";
+import {
+  addUser,
+  armClickClock,
+  closeWindowAndReturn,
+  newWindowHandle,
+  readClickClock,
+  startSignedIn,
+} from "../lib/clients";
+import { report } from "../lib/report";
+import { spread, summarize } from "../lib/stats";
+import { seedConversation } from "../window/conversation";
+
+const rounds = Number(process.env.ROUNDS ?? 8);
+const SMALL = 50;
+const LARGE = Number(process.env.HISTORY ?? 10_000);
+
+// In the just opened window: the epoch time of the frame after the line ending in `#<last>` is
+// there, or undefined when it was there before this was called.
+function waitForLine(browser: WebdriverIO.Browser, last: number) {
+  return browser
+    .executeAsync((wanted: string, done: (at: number | null) => void) => {
+      const shown = () =>
+        [...document.querySelectorAll("[data-testid=conversation] [data-testid=message-body]")]
+          .slice(-3)
+          .some((body) => body.textContent?.trim().endsWith(wanted));
+      if (shown()) {
+        done(null);
+        return;
+      }
+      const observer = new MutationObserver(() => {
+        if (!shown()) return;
+        observer.disconnect();
+        requestAnimationFrame(() =>
+          setTimeout(() => done(performance.timeOrigin + performance.now()), 0),
+        );
+      });
+      observer.observe(document.documentElement, { childList: true, subtree: true });
+    }, `#${last}`)
+    .then((at) => at ?? undefined);
+}
+
+const service = await startStandIn(600_000);
+const display = await startDisplay();
+const times = new Map<number, number[]>([
+  [SMALL, []],
+  [LARGE, []],
+]);
+const lines = new Map<number, number>();
+let late = 0;
+try {
+  const me = addUser(service, "History Owner");
+  const small = addUser(service, "History Short");
+  const large = addUser(service, "History Long");
+  service.control.linkBuddies(me, small);
+  service.control.linkBuddies(me, large);
+  seedConversation(service, me, small, SMALL);
+  seedConversation(service, me, large, LARGE);
+
+  const client = await startSignedIn(display, service, me);
+  const { browser } = client;
+  await browser.setTimeout({ script: 120_000 });
+  const main = (await handlesByLabel(browser)).get("main") ?? "";
+
+  const open = async (buddy: number, count: number) => {
+    await browser.switchToWindow(main);
+    const row = `button[data-buddy-row="${buddy}"]`;
+    await browser.$(row).waitForClickable({ timeout: 60_000 });
+    await armClickClock(browser);
+    const before = await browser.getWindowHandles();
+    await browser.$(row).click();
+    const handle = await newWindowHandle(browser, before);
+    await browser.switchToWindow(handle);
+    const shownAt = await waitForLine(browser, count - 1);
+    lines.set(
+      count,
+      await browser.execute(
+        () => document.querySelectorAll("[data-testid=conversation] [data-line]").length,
+      ),
+    );
+    await browser.switchToWindow(main);
+    const clickAt = await readClickClock(browser);
+    await closeWindowAndReturn(browser, handle, main);
+    if (clickAt === undefined) throw new Error("the click was not seen");
+    return shownAt === undefined ? undefined : shownAt - clickAt;
+  };
+
+  for (let round = 0; round <= rounds; round += 1) {
+    const order: [number, number][] =
+      round % 2 === 0
+        ? [
+            [small, SMALL],
+            [large, LARGE],
+          ]
+        : [
+            [large, LARGE],
+            [small, SMALL],
+          ];
+    for (const [buddy, count] of order) {
+      const ms = await open(buddy, count);
+      if (round === 0) continue;
+      if (ms === undefined) late += 1;
+      else times.get(count)?.push(ms);
+    }
+  }
+  await client.stop();
+} finally {
+  await display.stop();
+  await service.stop();
+  await stopAll();
+}
+
+const short = summarize(times.get(SMALL) ?? []);
+const long = summarize(times.get(LARGE) ?? []);
+console.log(`open with ${SMALL} records (${lines.get(SMALL)} lines shown): ${spread(short)}`);
+console.log(`open with ${LARGE} records (${lines.get(LARGE)} lines shown): ${spread(long)}`);
+if (late > 0) console.log(`rounds not timed (line shown before the observer): ${late}`);
+report({
+  name: `Scale: open a conversation of ${LARGE} records, vs ${SMALL}`,
+  ours: long.median,
+  floor: short.median,
+  unit: "ms",
+  target: `≤ 1.5 × the open with ${SMALL}`,
+  bound: 1.5,
+  note: `medians of ${long.n} and ${short.n} rounds`,
+});
+
+// Nothing more to wait for: a handle the driver leaves behind must not keep the run alive.
+process.exit(0);
