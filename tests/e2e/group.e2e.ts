@@ -348,8 +348,9 @@ describe("group chats between three clients", () => {
     expect(await inWindow("alice", groupLabel()).then((b) => b.$("h1").getText())).toBe(
       "Group Chat",
     );
-    expect(await inWindow("bob", groupLabel()).then((b) => b.$("h1").getText())).toBe(
-      USERS.alice.name,
+    // An invitee's window is named after the members there when it joined: Carol may be first.
+    expect([USERS.alice.name, `${USERS.alice.name}, ${USERS.carol.name}`]).toContain(
+      await inWindow("bob", groupLabel()).then((b) => b.$("h1").getText()),
     );
     await waitFor("all three members", () =>
       service.control.groups()[0]?.members.length === 3 ? true : undefined,
