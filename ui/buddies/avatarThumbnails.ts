@@ -1,5 +1,5 @@
 // The default avatars' thumbnails for the picker: fetched one after another, in list order.
-import { imageObjectUrl } from "./imageUrls";
+import { imageObjectUrl } from "../foundation";
 import { type DefaultAvatarItem, thumbnailUrl } from "../service";
 import { asText } from "./text";
 

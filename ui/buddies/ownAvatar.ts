@@ -2,7 +2,7 @@
 // as a data URL for the next start and the sign-in screen, and changed through the picker.
 import { clearError, type MainWindowHub, saveSettingsSoon, showError, showErrorText } from "../hub";
 import { announceAuthRequired, getToken, serviceUrl, setDefaultAvatar } from "../service";
-import { imageObjectUrl, revokeObjectUrl, safeImageType } from "./imageUrls";
+import { imageObjectUrl, revokeObjectUrl, safeImageType } from "../foundation";
 
 type AvatarHub = Pick<MainWindowHub, "set" | "refs" | "viewRef">;
 

@@ -2,7 +2,7 @@
 // thumbnails downloaded while it is open and released when it closes.
 import { useCallback, useEffect, useRef, useState } from "react";
 
-import { revokeObjectUrl } from "./imageUrls";
+import { revokeObjectUrl } from "../foundation";
 import { type DefaultAvatarItem, errorToText, getToken, listDefaultAvatars } from "../service";
 import { downloadThumbnails } from "./avatarThumbnails";
 

@@ -1,5 +1,5 @@
 // Attachments of the conversation: which ones are images, and fetching them.
-import { imageObjectUrl } from "./objectUrls";
+import { imageObjectUrl } from "../foundation";
 import { announceAuthRequired, type Attachment, attachmentUrl, getToken } from "./service";
 
 export type { Attachment };

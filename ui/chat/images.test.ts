@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 
 import { imageFilesOnly, namePastedFile, pastedImages } from "./images";
-import { safeImageType } from "./objectUrls";
+import { safeImageType } from "../foundation";
 
 const file = (name: string, type: string) => new File(["x"], name, { type });
 const item = (type: string, found: File | null = file("", type)) => ({

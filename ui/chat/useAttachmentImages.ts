@@ -2,7 +2,7 @@ import { useEffect, useRef, useState } from "react";
 
 import { attachmentId, fetchAttachmentUrl, isImageAttachment } from "./attachments";
 import type { ChatMessage } from "./messages";
-import { revokeObjectUrl } from "./objectUrls";
+import { revokeObjectUrl } from "../foundation";
 
 // Object URLs of the conversation's images by attachment id. After every change of the list the
 // images not fetched yet are fetched one after the other; a failed one is tried at the next change.

@@ -1,6 +1,6 @@
 import { useEffect, useRef, useState } from "react";
 
-import { imageObjectUrl, revokeObjectUrl } from "./objectUrls";
+import { imageObjectUrl, revokeObjectUrl } from "../foundation";
 import { fetchUserAvatar } from "./service";
 
 // The buddy's picture as an object URL ("" while there is none), loaded again for each new

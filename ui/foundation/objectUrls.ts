@@ -1,5 +1,5 @@
-// Object URLs for image bytes from the service. They carry an image type from this list or none,
-// so a reply can never be shown as a page or run as a script.
+// Object URLs for bytes from the service. They carry one of these image types, or none, so a
+// reply can never be shown as a page or a script.
 const IMAGE_TYPES: readonly string[] = [
   "image/png",
   "image/jpeg",
