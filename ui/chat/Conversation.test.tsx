@@ -4,6 +4,8 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type * as Service from "../service";
 
 import type { Attachment } from "./attachments";
+import type * as Links from "./links";
+import { tokenizeMessageText } from "./links";
 import { fetchUserAvatar, uploadAttachment } from "./service";
 import { startOfTodayMs } from "./time";
 import {
@@ -25,6 +27,12 @@ vi.mock("../service", async (importOriginal) => ({
   fetchUserAvatar: vi.fn(),
 }));
 
+// The real tokenizer, counted: each line drawn tokenizes its text once.
+vi.mock("./links", async (importOriginal) => {
+  const links = await importOriginal<typeof Links>();
+  return { ...links, tokenizeMessageText: vi.fn(links.tokenizeMessageText) };
+});
+
 const upload = vi.mocked(uploadAttachment);
 const avatar = vi.mocked(fetchUserAvatar);
 const NOW = new Date(2026, 11, 14, 15, 0).getTime();
@@ -38,6 +46,8 @@ const composer = () => screen.getByPlaceholderText("Type a message…") as HTMLT
 const sendButton = () => screen.getByRole("button", { name: "Send" }) as HTMLButtonElement;
 const chips = () =>
   screen.queryAllByTestId("image-chip").map((chip) => chip.firstChild?.textContent);
+const fromBuddy = (body: string, ts: number, msgId: string) =>
+  fromMain(world, "chat:recv", { fromUserId: 7, body, ts, msgId }, OWN);
 const errorLine = () => screen.queryByRole("alert")?.textContent;
 const png = (name: string) => new File(["png"], name, { type: "image/png" });
 const record = (id: string, filename: string): Attachment => ({
@@ -360,6 +370,33 @@ describe("the conversation", () => {
       { event: "chat:read", payload: { buddyUserId: 7 } },
       { event: "clearCachedMessages", payload: { buddyUserId: 7 } },
       { event: "chat:read", payload: { buddyUserId: 7 } },
+    ]);
+  });
+
+  it("draws only the new line when a line joins a long conversation", async () => {
+    const { container } = await openChatWindow(world);
+    for (let n = 0; n < 30; n += 1) {
+      await fromBuddy(`m${n}`, NOW, `${n}`);
+    }
+    const tokenized = vi.mocked(tokenizeMessageText);
+    tokenized.mockClear();
+    await fromBuddy("m30", NOW, "30");
+    expect(lineTexts(container)).toHaveLength(31);
+    expect(lineTexts(container).at(-1)).toBe("Ann B says:15:00m30");
+    expect(tokenized.mock.calls).toEqual([["m30"]]);
+  });
+
+  it("gives the earlier lines their date once the list changes after midnight", async () => {
+    const lateEvening = TODAY + 86_400_000 - 120_000;
+    vi.setSystemTime(lateEvening);
+    const { container } = await openChatWindow(world);
+    await fromBuddy("late", lateEvening, "a");
+    expect(lineTexts(container)).toEqual(["Ann B says:23:58late"]);
+    vi.setSystemTime(lateEvening + 180_000);
+    await fromBuddy("early", Date.now(), "b");
+    expect(lineTexts(container)).toEqual([
+      "Ann B says:2026-12-14 23:58late",
+      "Ann B says:00:01early",
     ]);
   });
 

@@ -3,6 +3,7 @@ import { useRef } from "react";
 import { styles } from "./chatStyles";
 import type { ChatMessage } from "./messages";
 import { MessageLine } from "./MessageLine";
+import { startOfTodayMs } from "./time";
 import { useScrollToBottom } from "./useScrollToBottom";
 
 // Kept unread messages may share an id, so a key counts the id's earlier lines too.
@@ -26,6 +27,7 @@ export function ConversationView({ lines, myName, buddyName, imageUrls }: Conver
   const box = useRef<HTMLDivElement>(null);
   useScrollToBottom(box, lines);
   const keys = lineKeys(lines);
+  const today = startOfTodayMs();
   return (
     <div ref={box} style={styles.conversation} data-testid="conversation">
       {lines.map((line, index) => (
@@ -35,6 +37,7 @@ export function ConversationView({ lines, myName, buddyName, imageUrls }: Conver
           myName={myName}
           buddyName={buddyName}
           imageUrls={imageUrls}
+          today={today}
         />
       ))}
     </div>

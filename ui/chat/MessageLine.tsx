@@ -1,3 +1,5 @@
+import { memo } from "react";
+
 import { useTranslator } from "../foundation";
 import { attachmentId } from "./attachments";
 import { AttachmentBlock } from "./AttachmentBlock";
@@ -11,6 +13,8 @@ interface MessageLineProps {
   myName: string;
   buddyName: string;
   imageUrls: ReadonlyMap<string, string>;
+  // Start of the day the list is drawn on: lines of earlier days show their date.
+  today: number;
 }
 
 function Divider({ line }: { line: ChatMessage }) {
@@ -46,7 +50,14 @@ function SystemLine({ line }: { line: ChatMessage }) {
   );
 }
 
-export function MessageLine({ line, myName, buddyName, imageUrls }: MessageLineProps) {
+// Drawn again only when its own props change, not for every line added to the conversation.
+export const MessageLine = memo(function MessageLine({
+  line,
+  myName,
+  buddyName,
+  imageUrls,
+  today,
+}: MessageLineProps) {
   const t = useTranslator();
   if (line.from === "system") {
     return line.id.startsWith(DIVIDER_ID_PREFIX) ? (
@@ -64,7 +75,7 @@ export function MessageLine({ line, myName, buddyName, imageUrls }: MessageLineP
       <div style={styles.messageHeader}>
         <span>{`${sender} ${t("chat.says")}`}</span>
         <span style={styles.messageTime} title={fullTime}>
-          {formatMessageTime(line.ts)}
+          {formatMessageTime(line.ts, today)}
         </span>
       </div>
       {line.body !== "" && (
@@ -85,4 +96,4 @@ export function MessageLine({ line, myName, buddyName, imageUrls }: MessageLineP
       )}
     </div>
   );
-}
+});

@@ -36,6 +36,25 @@ describe("insertChatLine", () => {
     }
     expect(ids(lines)).toEqual(["a", "d", "b", "c"]);
   });
+
+  const inOrder = [line("a", 10), line("b", 20), line("c", 20), line("d", 30)];
+  it.each([
+    ["a later line goes last", inOrder, line("n", 40), ["a", "b", "c", "d", "n"]],
+    ["an earlier line goes by its time", inOrder, line("n", 15), ["a", "n", "b", "c", "d"]],
+    ["an equal time goes after its equals", inOrder, line("n", 20), ["a", "b", "c", "n", "d"]],
+    ["no time counts as 0", inOrder, line("n", Number.NaN), ["n", "a", "b", "c", "d"]],
+    ["into an empty list", [], line("n", 5), ["n"]],
+    [
+      "a list out of order is sorted whole, equal times in list order",
+      [line("a", 30), line("b", 10), line("c", 0), line("d", 10)],
+      line("n", 10),
+      ["c", "b", "d", "n", "a"],
+    ],
+  ])("%s, and the list given stays as it was", (_, lines, added, expected) => {
+    const before = ids(lines);
+    expect(ids(insertChatLine(lines, added))).toEqual(expected);
+    expect(ids(lines)).toEqual(before);
+  });
 });
 
 describe("mergeHistoryBatch", () => {

@@ -17,13 +17,23 @@ export interface ChatMessage {
 
 export const DIVIDER_ID_PREFIX = "sys:history:divider:";
 
+const timeOf = (line: ChatMessage | undefined) => line?.ts || 0;
+
 // Stable: equal times keep the order they stand in.
 export function sortByTime(lines: readonly ChatMessage[]): ChatMessage[] {
-  return [...lines].sort((a, b) => (a.ts || 0) - (b.ts || 0));
+  return [...lines].sort((a, b) => timeOf(a) - timeOf(b));
 }
 
+const isInTimeOrder = (lines: readonly ChatMessage[]) =>
+  lines.every((line, index) => index === 0 || timeOf(lines[index - 1]) <= timeOf(line));
+
+// The list with the line appended and sorted stably. A list in time order (the usual case) gets
+// the line after every line of its time or earlier, without sorting it all again.
 export function insertChatLine(lines: readonly ChatMessage[], line: ChatMessage): ChatMessage[] {
-  return sortByTime([...lines, line]);
+  if (!isInTimeOrder(lines)) return sortByTime([...lines, line]);
+  let at = lines.length;
+  while (at > 0 && timeOf(lines[at - 1]) > timeOf(line)) at -= 1;
+  return [...lines.slice(0, at), line, ...lines.slice(at)];
 }
 
 const orNow = (ts: number, now: number) => (ts === 0 ? now : ts);

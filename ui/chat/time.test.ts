@@ -1,4 +1,4 @@
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 
 import { formatFullTimestamp, formatMessageTime, localDate, startOfTodayMs } from "./time";
 
@@ -31,6 +31,13 @@ describe("times of the conversation", () => {
     expect(formatFullTimestamp(new Date(2026, 11, 14, 9, 5, 7).getTime())).toBe(
       "2026-12-14 09:05:07",
     );
+  });
+
+  it("makes the clock's formatter once, however many times it formats", () => {
+    const made = vi.spyOn(Intl, "DateTimeFormat");
+    for (let minute = 0; minute < 100; minute += 1) formatMessageTime(NOW + minute * 60_000, NOW);
+    expect(made.mock.calls.length).toBeLessThanOrEqual(1);
+    made.mockRestore();
   });
 
   it.each([0, undefined, Number.NaN])("gives nothing for %s", (ts) => {

@@ -15,13 +15,17 @@ export function localDate(ts: number): string {
   return `${date.getFullYear()}-${two(date.getMonth() + 1)}-${two(date.getDate())}`;
 }
 
-// Hour and minute in the order and separator of the system's locale, on a 24-hour clock.
+let clockFormat: Intl.DateTimeFormat | undefined;
+
+// Hour and minute in the order and separator of the system's locale, on a 24-hour clock. One
+// formatter serves the page: making one costs the web view far more time and memory than a format.
 function localeClock(ts: number): string {
-  return new Intl.DateTimeFormat(undefined, {
+  clockFormat ??= new Intl.DateTimeFormat(undefined, {
     hour: "2-digit",
     minute: "2-digit",
     hourCycle: "h23",
-  }).format(new Date(ts));
+  });
+  return clockFormat.format(new Date(ts));
 }
 
 export function formatMessageTime(ts: number | undefined, now: number = Date.now()): string {
