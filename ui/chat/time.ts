@@ -1,4 +1,5 @@
 // The conversation's two time formats and the local day.
+import { formatClock } from "../foundation";
 
 export function startOfTodayMs(now: number = Date.now()): number {
   const day = new Date(now);
@@ -15,23 +16,10 @@ export function localDate(ts: number): string {
   return `${date.getFullYear()}-${two(date.getMonth() + 1)}-${two(date.getDate())}`;
 }
 
-let clockFormat: Intl.DateTimeFormat | undefined;
-
-// Hour and minute in the order and separator of the system's locale, on a 24-hour clock. One
-// formatter serves the page: making one costs the web view far more time and memory than a format.
-function localeClock(ts: number): string {
-  clockFormat ??= new Intl.DateTimeFormat(undefined, {
-    hour: "2-digit",
-    minute: "2-digit",
-    hourCycle: "h23",
-  });
-  return clockFormat.format(new Date(ts));
-}
-
 export function formatMessageTime(ts: number | undefined, now: number = Date.now()): string {
   if (!ts) return "";
   try {
-    const clock = localeClock(ts);
+    const clock = formatClock(ts);
     return ts < startOfTodayMs(now) ? `${localDate(ts)} ${clock}` : clock;
   } catch {
     return "";

@@ -14,3 +14,4 @@ export * from "./popularEmojis";
 export * from "./presence";
 export * from "./settings";
 export * from "./sounds";
+export { formatClock } from "./clock";

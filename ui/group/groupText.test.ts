@@ -101,6 +101,16 @@ describe("group texts", () => {
     expect(formatShortTime(new Date(2026, 11, 14, 23, 59).getTime(), "en-US")).toBe("23:59");
   });
 
+  it("makes one formatter per locale, however many lines it formats", () => {
+    const made = vi.spyOn(Intl, "DateTimeFormat");
+    for (let minute = 0; minute < 100; minute += 1) {
+      formatShortTime(new Date(2026, 11, 14, 9, minute % 60).getTime(), "da-DK");
+      formatShortTime(new Date(2026, 11, 14, 9, minute % 60).getTime(), "en-GB");
+    }
+    expect(made.mock.calls.length).toBeLessThanOrEqual(2);
+    made.mockRestore();
+  });
+
   it.each([0, undefined, Number.NaN])("gives an empty text for %j", (ts) => {
     expect(formatShortTime(ts)).toBe("");
   });

@@ -1,5 +1,5 @@
 // Small text helpers of the group windows.
-import type { Translate } from "../foundation";
+import { formatClock, type Translate } from "../foundation";
 
 // A translated text, or the fixed English one when the translation is empty.
 export function textOr(t: Translate, key: string, fallback: string): string {
@@ -10,11 +10,7 @@ export function textOr(t: Translate, key: string, fallback: string): string {
 export function formatShortTime(ts: number | undefined, locale?: string): string {
   if (!ts) return "";
   try {
-    return new Intl.DateTimeFormat(locale, {
-      hour: "2-digit",
-      minute: "2-digit",
-      hourCycle: "h23",
-    }).format(ts);
+    return formatClock(ts, locale);
   } catch {
     return "";
   }
