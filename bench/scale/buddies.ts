@@ -18,9 +18,11 @@ const FRAME_MS = 1000 / 60;
 const QUERIES = ["s", "sc", "sca", "scale b", "scale buddy 1", "scale buddy 12", "scale buddy 123"];
 
 // Types each query's characters one at a time, then clears the field; for each keystroke the time
-// from the input event to the frame after the list changed.
-function searchKeystrokes(browser: WebdriverIO.Browser, queries: string[]) {
-  return browser.executeAsync((typed: string[], done: (ms: number[]) => void) => {
+// from the input event to the frame after the list changed. The rows in the page after that frame
+// must all match the query, and there must be some: else the list was not redrawn in time.
+async function searchKeystrokes(browser: WebdriverIO.Browser, queries: string[]) {
+  type Result = { times: number[]; failure: string };
+  const result = await browser.executeAsync((typed: string[], done: (result: Result) => void) => {
     const field = document.querySelector<HTMLInputElement>("input[type=search]");
     if (!field) throw new Error("no search field");
     const setValue = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")?.set;
@@ -33,7 +35,7 @@ function searchKeystrokes(browser: WebdriverIO.Browser, queries: string[]) {
     const next = () => {
       const text = steps.shift();
       if (text === undefined) {
-        done(times);
+        done({ times, failure: "" });
         return;
       }
       const start = performance.now();
@@ -42,12 +44,21 @@ function searchKeystrokes(browser: WebdriverIO.Browser, queries: string[]) {
       requestAnimationFrame(() =>
         setTimeout(() => {
           times.push(performance.now() - start);
+          const names = [...document.querySelectorAll("button[data-buddy-row] strong")].map(
+            (row) => row.textContent?.toLowerCase() ?? "",
+          );
+          if (names.length === 0 || names.some((name) => !name.includes(text))) {
+            done({ times, failure: `after "${text}": ${names.length} rows, not all matching` });
+            return;
+          }
           setTimeout(next, 100);
         }, 0),
       );
     };
     next();
   }, queries);
+  if (result.failure !== "") throw new Error(`search keystrokes: ${result.failure}`);
+  return result.times;
 }
 
 // The gaps between animation frames over `ms`.
@@ -90,12 +101,13 @@ try {
   const client = await startSignedIn(display, service, me, { timeoutMs: 120_000 });
   const { browser } = client;
   await browser.setTimeout({ script: 600_000 });
+  // The list draws only the rows in view; its heading counts them all.
   await waitFor(
     "the whole buddy list",
     () =>
       browser
-        .execute(() => document.querySelectorAll("button[data-buddy-row]").length || undefined)
-        .then((n) => (n !== undefined && n >= BUDDIES ? true : undefined)),
+        .execute(() => document.querySelector("h3")?.textContent ?? "")
+        .then((heading) => (heading.includes(`(${BUDDIES}/${BUDDIES})`) ? true : undefined)),
     180_000,
     200,
   );

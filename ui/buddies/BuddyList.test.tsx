@@ -124,3 +124,63 @@ describe("BuddyList", () => {
     expect(rows()).toEqual(["⚪️   (Offline) 111", "⚪️   (Offline) again", "⚪️   (Offline) "]);
   });
 });
+
+describe("BuddyList with many buddies", () => {
+  const many = Array.from({ length: 5000 }, (_, index) => ({
+    userId: index + 10,
+    displayName: `Buddy ${String(index).padStart(4, "0")}`,
+    imId: `${index}`,
+  }));
+  const names = () =>
+    screen.getAllByRole("button").map((button) => button.querySelector("strong")?.textContent);
+  const nameAt = (index: number) =>
+    `⚪️ Buddy ${String(index).padStart(4, "0")}  (Offline) ${index}`;
+  const viewport = () => screen.getAllByRole("button")[0]?.parentElement as HTMLElement;
+  const spacers = () => {
+    const parts = [...viewport().children] as HTMLElement[];
+    return [parts[0]?.style.height, parts.at(-1)?.style.height];
+  };
+  // The rows' block as the page would lay it out: `rowHeight` pixels a drawn row.
+  function layOut(rowHeight: number) {
+    vi.spyOn(HTMLElement.prototype, "getBoundingClientRect").mockImplementation(function (
+      this: HTMLElement,
+    ) {
+      const rows = this.parentElement?.querySelectorAll(":scope > button").length ?? 0;
+      const isLast = this.parentElement?.lastElementChild === this;
+      return DOMRect.fromRect({ y: isLast ? rows * rowHeight : 0, height: 0 });
+    });
+  }
+  function scrollTo(scrollTop: number, clientHeight: number) {
+    const element = viewport();
+    Object.defineProperty(element, "scrollTop", { configurable: true, value: scrollTop });
+    Object.defineProperty(element, "clientHeight", { configurable: true, value: clientHeight });
+    fireEvent.scroll(element);
+  }
+
+  it("draws the first rows in view, and spacers of the others' height", () => {
+    layOut(30);
+    show({ buddies: many, presence: new Map() });
+    expect(screen.getByRole("heading").textContent).toBe("Buddy list (5000/5000)");
+    const shown = names();
+    expect(shown.length).toBeGreaterThan(10);
+    expect(shown.length).toBeLessThan(100);
+    expect(shown).toEqual(shown.map((_, index) => nameAt(index)));
+    expect(spacers()).toEqual(["0px", `${(5000 - shown.length) * 30}px`]);
+  });
+
+  it("draws the rows at the scroll position, a few beyond each edge", () => {
+    layOut(30);
+    show({ buddies: many, presence: new Map() });
+    scrollTo(30 * 1000 + 10, 300);
+    // Rows 1000 to 1010 are in view; 8 more on either side.
+    expect(names()).toEqual(Array.from({ length: 27 }, (_, index) => nameAt(992 + index)));
+    expect(spacers()).toEqual([`${992 * 30}px`, `${(5000 - 1019) * 30}px`]);
+  });
+
+  it("filters the whole list, not only the rows drawn", () => {
+    layOut(30);
+    show({ buddies: many, presence: new Map(), query: "buddy 4999" });
+    expect(names()).toEqual([nameAt(4999)]);
+    expect(screen.getByRole("heading").textContent).toBe("Buddy list (1/5000)");
+  });
+});

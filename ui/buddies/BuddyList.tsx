@@ -1,11 +1,19 @@
-// The buddy list: a search field and one row per shown buddy. It keeps no state of its own.
-import { type CSSProperties, memo, useCallback, useLayoutEffect, useRef } from "react";
+// The buddy list: a search field and one row per shown buddy, of which only those in view are in
+// the page. It keeps no state of its own beyond the scroll position.
+import { type CSSProperties, memo, useCallback, useLayoutEffect, useMemo, useRef } from "react";
 
 import { useTranslator } from "../foundation";
 import type { Buddy } from "../service";
-import { asRecord, hasUnread, rowKeys, type UnreadCounts, visibleBuddies } from "./buddyListModel";
+import {
+  asRecord,
+  hasUnread,
+  matchingBuddies,
+  orderBuddies,
+  type UnreadCounts,
+} from "./buddyListModel";
 import { BuddyRow } from "./BuddyRow";
 import { type PresenceMap, presenceOf } from "./presenceMap";
+import { WindowedRows } from "./WindowedRows";
 
 export interface BuddyListProps {
   buddies: readonly Buddy[];
@@ -34,6 +42,7 @@ const search: CSSProperties = {
 };
 const rows: CSSProperties = { flex: 1, minHeight: 0, overflowY: "auto" };
 const empty: CSSProperties = { color: "#667", padding: "6px 2px" };
+const NO_BUDDIES: readonly Buddy[] = [];
 
 // Rendered again only when one of its props changes.
 export const BuddyList = memo(function BuddyList({
@@ -52,15 +61,16 @@ export const BuddyList = memo(function BuddyList({
   });
   const openChat = useCallback((buddy: Buddy) => openChatRef.current(buddy), []);
   console.log("[BuddyList] Rendering with presence:", presence, "unreadCounts:", unreadCounts);
-  const all = Array.isArray(buddies) ? buddies : [];
-  const shown = visibleBuddies(all, presence, query);
-  const keys = rowKeys(shown);
+  const all = Array.isArray(buddies) ? buddies : NO_BUDDIES;
+  // A keystroke only filters the ordered list; a presence change orders it anew.
+  const ordered = useMemo(() => orderBuddies(all, presence), [all, presence]);
+  const shown = useMemo(() => matchingBuddies(ordered, query), [ordered, query]);
   return (
     <div style={column}>
       <h3 style={heading}>
         {t("buddies.title")}{" "}
         <span style={count}>
-          ({shown.length}/{all.length})
+          ({shown.buddies.length}/{all.length})
         </span>
       </h3>
       <input
@@ -70,23 +80,28 @@ export const BuddyList = memo(function BuddyList({
         placeholder={t("buddies.searchPlaceholder")}
         onChange={(event) => onQueryChange(event.target.value)}
       />
-      <div style={rows}>
-        {all.length === 0 ? (
-          <div style={empty}>{t("buddies.noneYet")}</div>
-        ) : shown.length === 0 ? (
-          <div style={empty}>{t("buddies.noMatches")}</div>
-        ) : (
-          shown.map((buddy, index) => (
-            <BuddyRow
-              key={keys[index]}
-              buddy={buddy}
-              info={presenceOf(presence, asRecord(buddy).userId)}
-              unread={hasUnread(unreadCounts, asRecord(buddy).userId)}
-              onOpenChat={openChat}
-            />
-          ))
-        )}
-      </div>
+      {shown.buddies.length === 0 ? (
+        <div style={rows}>
+          <div style={empty}>{t(all.length === 0 ? "buddies.noneYet" : "buddies.noMatches")}</div>
+        </div>
+      ) : (
+        <WindowedRows
+          style={rows}
+          items={shown.buddies}
+          renderRow={(buddy, index) => {
+            const userId = asRecord(buddy).userId;
+            return (
+              <BuddyRow
+                key={shown.keys[index]}
+                buddy={buddy}
+                info={presenceOf(presence, userId)}
+                unread={hasUnread(unreadCounts, userId)}
+                onOpenChat={openChat}
+              />
+            );
+          }}
+        />
+      )}
     </div>
   );
 });

@@ -35,20 +35,88 @@ export function buddySearchString(buddy: Buddy, info: PresenceInfo): string {
     .toLowerCase();
 }
 
-// Each buddy's place when the list is ordered by name alone (equal names in the service's order),
-// by the list's index. Worked out once per list: the names do not change with presence.
-const nameOrders = new WeakMap<readonly Buddy[], Int32Array>();
+// What one buddy list gives, whatever the presence: the buddies' indexes ordered by name alone
+// (equal names in the service's order), and each row's key by index. Worked out once per list.
+interface ListOrder {
+  byName: Int32Array;
+  keys: string[];
+}
 
-function nameOrderOf(buddies: readonly Buddy[]): Int32Array {
-  const known = nameOrders.get(buddies);
-  if (known && known.length === buddies.length) return known;
+const listOrders = new WeakMap<readonly Buddy[], ListOrder>();
+
+function listOrderOf(buddies: readonly Buddy[]): ListOrder {
+  const known = listOrders.get(buddies);
+  if (known && known.byName.length === buddies.length) return known;
   const names = buddies.map((buddy) => asText(asRecord(buddy).displayName));
   const byName = names.map((_, index) => index);
   byName.sort((a, b) => collator.compare(names[a] ?? "", names[b] ?? "") || a - b);
-  const order = new Int32Array(buddies.length);
-  byName.forEach((index, place) => (order[index] = place));
-  nameOrders.set(buddies, order);
+  const order = { byName: Int32Array.from(byName), keys: rowKeys(buddies) };
+  listOrders.set(buddies, order);
   return order;
+}
+
+// The whole list in its order, for one buddy list and one presence map; a search only filters it.
+export interface OrderedBuddies {
+  buddies: readonly Buddy[];
+  // Each row's key: the user id, made unique when the service repeats one.
+  keys: readonly string[];
+  presence: PresenceMap;
+  // Each buddy's search string, made at the first search.
+  searchStrings: string[] | null;
+}
+
+// By presence rank, then by name; equal ones keep the service's order. There are four ranks, so
+// the name order is dealt out to one run per rank instead of sorted again. Plain loops: this runs
+// at every presence change, over every buddy.
+const RANKS = 4;
+
+export function orderBuddies(buddies: readonly Buddy[], presence: PresenceMap): OrderedBuddies {
+  const { byName, keys } = listOrderOf(buddies);
+  const count = buddies.length;
+  const ranks = new Uint8Array(count);
+  // starts[rank]: where that rank's run begins.
+  const starts = new Int32Array(RANKS + 1);
+  for (let index = 0; index < count; index += 1) {
+    const info = presenceOf(presence, asRecord(buddies[index]).userId);
+    const rank = presenceRank(presenceState(info));
+    ranks[index] = rank;
+    starts[rank + 1] = (starts[rank + 1] ?? 0) + 1;
+  }
+  for (let rank = 1; rank <= RANKS; rank += 1) {
+    starts[rank] = (starts[rank] ?? 0) + (starts[rank - 1] ?? 0);
+  }
+  const ordered: Buddy[] = new Array<Buddy>(count);
+  const orderedKeys: string[] = new Array<string>(count);
+  for (const index of byName) {
+    const rank = ranks[index] ?? 0;
+    const at = starts[rank] ?? 0;
+    starts[rank] = at + 1;
+    ordered[at] = buddies[index] as Buddy;
+    orderedKeys[at] = keys[index] ?? "";
+  }
+  return { buddies: ordered, keys: orderedKeys, presence, searchStrings: null };
+}
+
+export interface ShownBuddies {
+  buddies: readonly Buddy[];
+  keys: readonly string[];
+}
+
+// The ordered buddies that the search text finds.
+export function matchingBuddies(ordered: OrderedBuddies, query: string): ShownBuddies {
+  const search = searchText(query);
+  if (search === "") return ordered;
+  ordered.searchStrings ??= ordered.buddies.map((buddy) =>
+    buddySearchString(buddy, presenceOf(ordered.presence, asRecord(buddy).userId)),
+  );
+  const buddies: Buddy[] = [];
+  const keys: string[] = [];
+  ordered.searchStrings.forEach((text, index) => {
+    if (!text.includes(search)) return;
+    buddies.push(ordered.buddies[index] as Buddy);
+    keys.push(ordered.keys[index] ?? "");
+  });
+  return { buddies, keys };
 }
 
 // Filtered by the search text, then by presence rank and name; equal ones keep the service's order.
@@ -57,17 +125,7 @@ export function visibleBuddies(
   presence: PresenceMap,
   query: string,
 ): Buddy[] {
-  const search = searchText(query);
-  const byName = nameOrderOf(buddies);
-  const entries = buddies.map((buddy, index) => {
-    const info = presenceOf(presence, asRecord(buddy).userId);
-    return { buddy, info, rank: presenceRank(presenceState(info)), place: byName[index] ?? 0 };
-  });
-  const shown =
-    search === ""
-      ? entries
-      : entries.filter(({ buddy, info }) => buddySearchString(buddy, info).includes(search));
-  return shown.sort((a, b) => a.rank - b.rank || a.place - b.place).map(({ buddy }) => buddy);
+  return [...matchingBuddies(orderBuddies(buddies, presence), query).buddies];
 }
 
 // Away and busy: note, music, IM ID; everybody else: music, note, IM ID.

@@ -9,10 +9,12 @@ import {
   disconnect,
   handleWake,
   isAuthClose,
+  loadPresenceSnapshot,
   scheduleReconnect,
   sendFrame,
   setSocketSetupForTests,
 } from "./connection";
+import { dispatchFrame } from "./frames/dispatch";
 import type { MainWindowHub } from "./hubTypes";
 import type * as ReauthExports from "./reauth";
 import { requireReauth } from "./reauth";
@@ -139,6 +141,19 @@ describe("opening the connection", () => {
     ).toBe(true);
     expect(sockets[0]?.url).toBe(service.service.wsUrl);
     expect(logLines.join("\n")).not.toContain(token);
+  });
+
+  it("lets the snapshot replace presence updates that were not drawn yet", async () => {
+    vi.useFakeTimers({ toFake: [...FAKE, "requestAnimationFrame", "cancelAnimationFrame"] });
+    const snapshot = [{ userId: 2, state: "online" }];
+    vi.spyOn(globalThis, "fetch").mockResolvedValue(Response.json(snapshot));
+    const { hub } = mountHub();
+    const busy = { type: "PRESENCE_UPDATE", data: { userId: 2, state: "busy" } };
+    act(() => dispatchFrame(hub(), JSON.stringify(busy)));
+    await act(() => loadPresenceSnapshot(hub()));
+    act(() => vi.advanceTimersToNextFrame());
+    expect(hub().view.presence.get(2)?.state).toBe("online");
+    expect(hub().refs.presenceRef.current).toBe(hub().view.presence);
   });
 
   it("reports the effective status and the trimmed now-playing text on every open", async () => {

@@ -7,6 +7,7 @@ import { clearToken, getAllPresence, getToken, WS_URL } from "../service";
 import { FIRST_RECONNECT_DELAY_MS, MAX_CONSECUTIVE_FAILURES } from "./constants";
 import { dispatchFrame } from "./frames/dispatch";
 import type { MainWindowHub } from "./hubTypes";
+import { flushPresence } from "./presenceBatch";
 import { requireReauth } from "./reauth";
 
 type SocketHub = Pick<MainWindowHub, "refs">;
@@ -140,6 +141,8 @@ export async function loadPresenceSnapshot(hub: Pick<MainWindowHub, "refs" | "se
     const list = await (await presenceRequest())();
     if (hub.refs.tornDownRef.current) return;
     const map = presenceMapFromSnapshot(list);
+    // Updates that came before the snapshot go first, so that the snapshot replaces them.
+    flushPresence(hub);
     hub.refs.presenceRef.current = map;
     hub.set.setPresence(map);
     const count = Array.isArray(list) ? list.length : 0;

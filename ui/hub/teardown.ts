@@ -2,6 +2,7 @@
 import { disconnect } from "./connection";
 import type { MainWindowHub } from "./hubTypes";
 import { ACTIVITY_EVENTS } from "./constants";
+import { dropWaitingPresence } from "./presenceBatch";
 
 declare global {
   interface Window {
@@ -39,6 +40,8 @@ export function teardown(hub: Pick<MainWindowHub, "refs">): void {
   refs.refreshTimerRef.current = null;
   refs.refreshInFlightRef.current = null;
   refs.refreshAgainRef.current = false;
+
+  dropWaitingPresence(refs);
 
   if (refs.toastTimerRef.current !== null) clearTimeout(refs.toastTimerRef.current);
   refs.toastTimerRef.current = null;

@@ -104,6 +104,10 @@ export function buddyRow(name: string): HTMLElement {
 export const settle = (ms = 20) =>
   act(() => new Promise<void>((resolve) => setTimeout(resolve, ms)));
 
+// The next animation frame: the callbacks asked for before it have run.
+export const animationFrame = () =>
+  new Promise<void>((resolve) => requestAnimationFrame(() => resolve()));
+
 export function renderMainWindow(onLogout: () => void = () => undefined) {
   return render(
     <TranslationProvider i18n={i18n}>

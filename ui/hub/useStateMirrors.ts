@@ -1,9 +1,11 @@
-// The references that follow their view values: presence, buddies by id, and the two statuses.
-import { useMemo } from "react";
+// The references that follow their view values: presence (with the updates not drawn yet), buddies
+// by id, and the two statuses.
+import { useEffect, useMemo } from "react";
 
 import type { PresenceMap } from "../buddies";
 import type { Buddy } from "../service";
 import type { ChosenStatus, EffectiveStatus, MainWindowRefs } from "./hubTypes";
+import { mirrorPresence } from "./presenceBatch";
 import { useMirror } from "./useMirror";
 
 // User id -> buddy; a record whose id is not a number is left out.
@@ -25,7 +27,7 @@ export interface MirroredValues {
 
 export function useStateMirrors(refs: MainWindowRefs, values: MirroredValues): void {
   const byId = useMemo(() => buddiesById(values.buddies), [values.buddies]);
-  useMirror(refs.presenceRef, values.presence);
+  useEffect(() => mirrorPresence(refs, values.presence), [refs, values.presence]);
   useMirror(refs.buddiesByIdRef, byId);
   useMirror(refs.statusRef, values.status);
   useMirror(refs.effectiveStatusRef, values.effectiveStatus);

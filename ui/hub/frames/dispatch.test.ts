@@ -9,6 +9,7 @@ import type { MainWindowHub } from "../hubTypes";
 import { recordSockets, type RecordedSocket, sentTypes, until } from "../socketTestSupport";
 import { teardown } from "../teardown";
 import {
+  animationFrame,
   openTestPage,
   renderHub,
   SETTINGS_FILE,
@@ -117,6 +118,7 @@ const deliver = (hub: () => MainWindowHub, text: string) =>
   act(async () => {
     dispatchFrame(hub(), text);
     await page.host.flush();
+    await animationFrame();
   });
 const fileSettings = () => JSON.parse(page.host.fs.read(SETTINGS_FILE) ?? "null") as Settings;
 const sendRaw = (text: string) => service.service.control.sendRaw({ userId: ALICE, text });
@@ -340,12 +342,13 @@ describe("presence, typing, nudges and buddies", () => {
     });
   });
 
-  it("two updates between renders both stay", () => {
+  it("two updates between renders both stay", async () => {
     const hub = mountHub();
     act(() => {
       dispatchFrame(hub(), frame("PRESENCE_UPDATE", { userId: 2, state: "away" }));
       dispatchFrame(hub(), frame("PRESENCE_UPDATE", { userId: 3, state: "busy" }));
     });
+    await act(animationFrame);
     expect([...hub().view.presence.keys()].sort()).toEqual([2, 3]);
   });
 
