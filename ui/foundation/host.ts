@@ -37,6 +37,10 @@ function host(): HostBackend {
 
 const handle = (label: string): WindowHandle => ({ label });
 
+export function hostHasEnded(): boolean {
+  return host().hasEnded();
+}
+
 export function invokeHostCommand<T = unknown>(
   name: string,
   args: Record<string, unknown> = {},

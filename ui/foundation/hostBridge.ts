@@ -24,25 +24,31 @@ function bridge(): PageBridge {
   return found;
 }
 
-const call = (op: string, args: Record<string, unknown> = {}) => {
-  try {
-    return bridge().invoke(op, args);
-  } catch (error) {
-    return Promise.reject(error);
-  }
-};
+let ended = false;
+
+// The host answers every call with a value (null at least). A call still waiting when the host
+// ends is settled by the web view with nothing: that is no success.
+function answered<T>(value: T | undefined): T {
+  if (value !== undefined) return value;
+  ended = true;
+  throw new Error("the host has ended");
+}
+
+const call = async (op: string, args: Record<string, unknown> = {}): Promise<unknown> =>
+  answered(await bridge().invoke(op, args));
 const callVoid = async (op: string, args: Record<string, unknown> = {}) => {
   await call(op, args);
 };
 
 export const bridgeBackend: HostBackend = {
   currentLabel: () => bridge().label,
+  hasEnded: () => ended,
   invokeHostCommand: (name, args) => call(name, args),
   emitToAllWindows: (event, payload) => callVoid("event.emit", { event, payload }),
   emitToWindow: (label, event, payload) => callVoid("event.emit_to", { label, event, payload }),
   async listenEvent(event, handler: EventHandler, options): Promise<StopListening> {
     const page = bridge();
-    const id = await page.listen(event, options.target ?? null, handler);
+    const id = answered(await page.listen(event, options.target ?? null, handler));
     return () => void page.unlisten(id).catch(() => undefined);
   },
   allWindows: async () => (await call("window.list")) as string[],

@@ -34,6 +34,8 @@ export type AttentionKind = "critical" | null;
 
 export interface HostBackend {
   currentLabel(): string;
+  // True once a call went unanswered because the host has ended: this page is about to go too.
+  hasEnded(): boolean;
   invokeHostCommand(name: string, args: Record<string, unknown>): Promise<unknown>;
   emitToAllWindows(event: string, payload: unknown): Promise<void>;
   emitToWindow(label: string, event: string, payload: unknown): Promise<void>;

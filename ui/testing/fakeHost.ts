@@ -12,7 +12,7 @@ import {
 } from "../foundation/hostTypes";
 import { createMemoryFileSystem, type MemoryFileSystem, normalizePath } from "./memoryFileSystem";
 
-export type HostOperation = Exclude<keyof HostBackend, "currentLabel">;
+export type HostOperation = Exclude<keyof HostBackend, "currentLabel" | "hasEnded">;
 
 export interface OpenRequest {
   by: string;
@@ -79,6 +79,8 @@ export interface FakeHost {
   listenerCount(event?: string, window?: string): number;
   // Waits until every delivery in flight has run, and what the handlers started has settled.
   flush(): Promise<void>;
+  // The host ends: calls still running and later ones get no answer.
+  end(): void;
 }
 
 interface Listener {
@@ -193,6 +195,7 @@ export function createFakeHost(options: FakeHostOptions = {}): FakeHost {
   let listeners: Listener[] = [];
   let nextListenerId = 1;
   let inFlight = 0;
+  let ended = false;
 
   const openRequests: OpenRequest[] = [];
   const shown: string[] = [];
@@ -302,7 +305,9 @@ export function createFakeHost(options: FakeHostOptions = {}): FakeHost {
       }
       const failure = takeFailure(`op:${operation}`);
       if (failure) throw failure;
-      return body();
+      const result = await body();
+      if (ended) throw new Error("the host has ended");
+      return result;
     }
 
     const scoped = (path: string): string => {
@@ -318,6 +323,7 @@ export function createFakeHost(options: FakeHostOptions = {}): FakeHost {
 
     return {
       currentLabel: () => caller,
+      hasEnded: () => ended,
 
       async invokeHostCommand(name, args) {
         await Promise.resolve();
@@ -462,6 +468,9 @@ export function createFakeHost(options: FakeHostOptions = {}): FakeHost {
         await Promise.resolve();
         quiet = inFlight === 0 ? quiet + 1 : 0;
       }
+    },
+    end() {
+      ended = true;
     },
   };
 }

@@ -168,6 +168,26 @@ describe("MSG_RECV", () => {
     }
   });
 
+  it("leaves a message unacknowledged when the host ends before its day file is written", async () => {
+    await connectedHub([{ userId: BOB, displayName: "Bob Brown" }]);
+    const isDayFile = (call: { path: string }) => /\d{4}-\d{2}-\d{2}\.json$/.test(call.path);
+    const held = page.host.fs.holdNext("writeFileText", isDayFile);
+    const { msgId } = service.service.control.sendMessage({
+      fromUserId: BOB,
+      toUserId: ALICE,
+      body: "hello",
+    });
+    await held.reached;
+    page.host.end();
+    held.release();
+    await page.host.flush();
+    await new Promise((resolve) => setTimeout(resolve, 100));
+    expect(service.service.control.acks({ userId: ALICE })).toEqual([]);
+    expect(
+      service.service.control.messages({ userId: ALICE }).find((m) => m.msgId === msgId),
+    ).toMatchObject({ ackedAt: null });
+  });
+
   it("without tsUnix, or with 0, takes the time of receipt", async () => {
     const hub = mountHub();
     for (const tsUnix of [undefined, 0]) {

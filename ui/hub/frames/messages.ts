@@ -1,7 +1,7 @@
 // "MSG_RECV": a one-to-one message. Forwarded to the chat window, kept in the history with its
 // attachments cached, counted as unread, cached for the chat window, acknowledged and announced.
 import { asText } from "../../buddies";
-import { type CachedMessage, playSoundEffect, type Settings } from "../../foundation";
+import { type CachedMessage, hostHasEnded, playSoundEffect, type Settings } from "../../foundation";
 import type { Attachment } from "../../service";
 import { encodeFrame, openSocketOf } from "../connection";
 import type { MainWindowHub, UnreadCounts } from "../hubTypes";
@@ -62,6 +62,9 @@ function cacheInBackground(
 }
 
 function acknowledge(hub: MainWindowHub, msgId: string): void {
+  // A host that ended took the day file's write with it: the message stays unacknowledged, so
+  // that the service sends it again at the next start.
+  if (hostHasEnded()) return;
   const socket = openSocketOf(hub);
   if (!socket) return;
   try {
