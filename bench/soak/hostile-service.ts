@@ -30,6 +30,7 @@ try {
     "| check | result |",
     "|---|---|",
     `| page answered after every stage | ${f.answered ? "yes" : "no"} |`,
+    `| next proper message acknowledged, after the flood's end | ${f.ackAfterFloodMs} ms |`,
     `| things shown or stored that were not sent properly | ${f.falseShown.length} |`,
     `| PSS of the process tree: before / after the frames / after the storm | ` +
       `${mib(f.pss.beforeKiB)} / ${mib(f.pss.afterFramesKiB)} / ${mib(f.pss.afterStormKiB)} |`,

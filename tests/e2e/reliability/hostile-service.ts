@@ -137,6 +137,8 @@ export interface HostileFigures {
   hugeSent: number;
   floodSent: number;
   floodMs: number;
+  // From the flood's end to the acknowledgement of the next proper message.
+  ackAfterFloodMs: number;
   // Anything shown or stored that no proper frame carried.
   falseShown: string[];
   // The main window answered a script after each stage.
@@ -289,6 +291,7 @@ export async function runHostileService(options: HostileOptions): Promise<Hostil
       perSecond: floodPerSecond,
     });
     log(`sent ${malformedSent} malformed, ${nestedSent} nested, ${hugeSent} huge frames`);
+    const floodEnded = Date.now();
     log(`flood: ${flood.sent} frames in ${flood.durationMs} ms`);
 
     // A proper message still comes through.
@@ -306,6 +309,8 @@ export async function runHostileService(options: HostileOptions): Promise<Hostil
         service.control.acks({ userId: ALICE }).some((a) => a.msgId === msgId) ? true : undefined,
       60_000,
     );
+    const ackAfterFloodMs = Date.now() - floodEnded;
+    log(`proper message acknowledged ${ackAfterFloodMs} ms after the flood`);
     await readInChat(client, baseline.rows);
     await check("nested and huge frames, flood");
     const pssAfterFrames = treePssKiB(client.pid);
@@ -325,6 +330,7 @@ export async function runHostileService(options: HostileOptions): Promise<Hostil
       hugeSent,
       floodSent: flood.sent,
       floodMs: flood.durationMs,
+      ackAfterFloodMs,
       falseShown,
       answered,
       pss: { beforeKiB: pssBefore, afterFramesKiB: pssAfterFrames, afterStormKiB: pssAfterStorm },
