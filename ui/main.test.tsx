@@ -1,10 +1,13 @@
 import { act, waitFor } from "@testing-library/react";
+import type { Root } from "react-dom/client";
 import { afterEach, describe, expect, it, vi } from "vitest";
 
-const roots: { unmount(): void }[] = [];
+import type { RootViewLoaders } from "./foundation/entry";
+
+const roots: Root[] = [];
 
 // Loads the main script as a page at this address would.
-async function loadPage(address: string): Promise<HTMLElement> {
+async function loadPage(address: string) {
   history.replaceState(null, "", address);
   const root = document.createElement("div");
   root.id = "root";
@@ -16,20 +19,45 @@ async function loadPage(address: string): Promise<HTMLElement> {
     await import("./main");
   });
   const started = startPage.mock.results[0];
-  if (started?.type === "return") roots.push(started.value);
-  return root;
+  if (started?.type === "return") roots.push(await act(() => started.value));
+  const loaders = startPage.mock.calls[0]?.[0];
+  if (!loaders) throw new Error("the main script did not start the page");
+  return { root, loaders };
 }
 
 afterEach(() => {
   act(() => roots.splice(0).forEach((root) => root.unmount()));
   document.body.innerHTML = "";
   history.replaceState(null, "", "/");
+  vi.restoreAllMocks();
 });
 
 describe("the main script", () => {
   it("starts the page: the root path shows the sign-in screen while no session exists", async () => {
     localStorage.removeItem("im_token");
-    const root = await loadPage("/index.html");
+    const { root } = await loadPage("/index.html");
     await waitFor(() => expect(root.querySelector('[data-view="LoginScreen"]')).not.toBeNull());
+  });
+
+  it("loads each root view from its own folder, and the main window as the signed-in view", async () => {
+    localStorage.removeItem("im_token");
+    const { loaders } = await loadPage("/index.html");
+    const [chat, group, hub, service] = await Promise.all([
+      import("./chat"),
+      import("./group"),
+      import("./hub"),
+      import("./service"),
+    ]);
+    const registered = vi.spyOn(service, "setSignedInView");
+    const expected: Record<keyof RootViewLoaders, unknown> = {
+      StartGroupChatWindow: group.StartGroupChatWindow,
+      GroupChatWindow: group.GroupChatWindow,
+      ChatWindow: chat.ChatWindow,
+      MainRoot: service.MainRoot,
+    };
+    for (const [name, view] of Object.entries(expected)) {
+      expect(await loaders[name as keyof RootViewLoaders](), name).toBe(view);
+    }
+    expect(registered.mock.calls).toEqual([[hub.MainWindow]]);
   });
 });

@@ -1,8 +1,14 @@
-import { ChatWindow } from "./chat";
-import { startPage } from "./foundation";
-import { GroupChatWindow, StartGroupChatWindow } from "./group";
-import { MainWindow } from "./hub";
-import { MainRoot, setSignedInView } from "./service";
+// Straight from the entry module: the foundation's index would bring all of its modules into the
+// script every page loads before its first paint.
+import { startPage } from "./foundation/entry";
 
-setSignedInView(MainWindow);
-startPage({ StartGroupChatWindow, GroupChatWindow, ChatWindow, MainRoot });
+void startPage({
+  StartGroupChatWindow: () => import("./group").then((page) => page.StartGroupChatWindow),
+  GroupChatWindow: () => import("./group").then((page) => page.GroupChatWindow),
+  ChatWindow: () => import("./chat").then((page) => page.ChatWindow),
+  MainRoot: () =>
+    Promise.all([import("./service"), import("./hub")]).then(([service, hub]) => {
+      service.setSignedInView(hub.MainWindow);
+      return service.MainRoot;
+    }),
+});

@@ -63,11 +63,12 @@ describe("the program at start", () => {
     await waitFor("the sign-in screen", async () =>
       (await browser.$('[data-view="LoginScreen"]').isExisting()) ? true : undefined,
     );
-    // The shared library's entry is the chunk that the page shell does not load itself.
+    // The shared library's entry is a chunk of its own (named after its folder) that the page
+    // shell does not load itself.
     const dist = resolve(dirname(clientBinary), "dist");
     const shell = readFileSync(resolve(dist, "index.html"), "utf8");
     const chunks = readdirSync(resolve(dist, "assets")).filter(
-      (name) => name.endsWith(".js") && !shell.includes(name),
+      (name) => /^shared-[\w-]+\.js$/.test(name) && !shell.includes(name),
     );
     expect(chunks).toHaveLength(1);
     // Written as text: the test runner would rewrite an import() in a function.

@@ -1,4 +1,5 @@
 import { act } from "@testing-library/react";
+import type { ComponentType } from "react";
 import type { Root } from "react-dom/client";
 import { afterEach, describe, expect, it, vi } from "vitest";
 
@@ -25,7 +26,31 @@ async function freshPage() {
     ChatWindow: view("ChatWindow"),
     MainRoot: view("MainRoot"),
   };
-  return { ...entry, ...i18n, ...platform, views };
+  // Each loader hands out its view once the test lets its chunk arrive.
+  const arrivals = new Map<RootViewName, () => void>();
+  const loader = (name: RootViewName) =>
+    vi.fn(
+      () =>
+        new Promise<ComponentType>((resolve) => {
+          arrivals.set(name, () => resolve(views[name]));
+        }),
+    );
+  const loaders = {
+    StartGroupChatWindow: loader("StartGroupChatWindow"),
+    GroupChatWindow: loader("GroupChatWindow"),
+    ChatWindow: loader("ChatWindow"),
+    MainRoot: loader("MainRoot"),
+  };
+  // Lets every requested chunk arrive and waits for the page's first render.
+  async function started(starting: Promise<Root>): Promise<Root> {
+    const root = await act(async () => {
+      arrivals.forEach((arrive) => arrive());
+      return starting;
+    });
+    roots.push(root);
+    return root;
+  }
+  return { ...entry, ...i18n, ...platform, views, loaders, started };
 }
 
 function container(id?: string): HTMLElement {
@@ -89,16 +114,38 @@ describe("renderApp", () => {
 });
 
 describe("startPage", () => {
-  it("sets the desktop adapter and renders the path's view into #root", async () => {
+  it("sets the desktop adapter and renders the path's view into #root once its chunk is there", async () => {
     history.replaceState(null, "", "/group-chat?session=s1#end");
     const page = await freshPage();
     expect(() => page.getPlatform()).toThrow();
     const root = container("root");
-    act(() => {
-      roots.push(page.startPage(page.views));
-    });
+    const starting = page.startPage(page.loaders);
     expect(page.getPlatform()).toBe(page.desktopPlatformAdapter);
+    await act(async () => {
+      await Promise.resolve();
+    });
+    expect(root.innerHTML).toBe("");
+
+    await page.started(starting);
     expect(shownView(root)).toBe("GroupChatWindow");
+  });
+
+  it.each([
+    ["/", "MainRoot"],
+    ["/chat?buddy=b1", "ChatWindow"],
+    ["/group-chat", "GroupChatWindow"],
+    ["/start-group-chat", "StartGroupChatWindow"],
+  ] as const)("loads only the chunk of the view for %s", async (address, expected) => {
+    history.replaceState(null, "", address);
+    const page = await freshPage();
+    const root = container("root");
+    await page.started(page.startPage(page.loaders));
+    expect(shownView(root)).toBe(expected);
+    const loaded = Object.entries(page.loaders)
+      .filter(([, load]) => load.mock.calls.length > 0)
+      .map(([name]) => name);
+    expect(loaded).toEqual([expected]);
+    expect(page.loaders[expected]).toHaveBeenCalledTimes(1);
   });
 
   it.each([
@@ -112,9 +159,7 @@ describe("startPage", () => {
       vi.spyOn(navigator, "language", "get").mockReturnValue(browser);
       const page = await freshPage();
       const root = container("root");
-      act(() => {
-        roots.push(page.startPage(page.views));
-      });
+      await page.started(page.startPage(page.loaders));
       expect(page.activeLanguage()).toBe(language);
       // The first render already has the texts.
       expect(root.textContent).toBe(text);

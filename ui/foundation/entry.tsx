@@ -10,8 +10,10 @@ import { pickRootView, type RootViewName } from "./routing";
 // The views come from the caller: this folder does not import the feature folders.
 export type RootViews = Readonly<Record<RootViewName, ComponentType>>;
 
-export function renderApp(container: Element, path: string, views: RootViews): Root {
-  const View = views[pickRootView(path)];
+// Each root view is its own chunk, so a window fetches only its own page's code.
+export type RootViewLoaders = Readonly<Record<RootViewName, () => Promise<ComponentType>>>;
+
+export function renderView(container: Element, View: ComponentType): Root {
   const root = createRoot(container);
   root.render(
     <ErrorBoundary>
@@ -23,10 +25,17 @@ export function renderApp(container: Element, path: string, views: RootViews): R
   return root;
 }
 
-export function startPage(views: RootViews): Root {
+export function renderApp(container: Element, path: string, views: RootViews): Root {
+  return renderView(container, views[pickRootView(path)]);
+}
+
+// The view's chunk is fetched while the page sets up; the first render waits for it, so the
+// page never shows an empty or wrong view in between.
+export function startPage(loaders: RootViewLoaders): Promise<Root> {
+  const loading = loaders[pickRootView(location.pathname)]();
   setPlatformAdapter(desktopPlatformAdapter);
   initI18n();
   const container = document.getElementById("root");
   if (!container) throw new Error('The page has no element with id "root"');
-  return renderApp(container, location.pathname, views);
+  return loading.then((View) => renderView(container, View));
 }
