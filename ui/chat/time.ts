@@ -15,13 +15,17 @@ export function localDate(ts: number): string {
   return `${date.getFullYear()}-${two(date.getMonth() + 1)}-${two(date.getDate())}`;
 }
 
-// Hour and minute in the order and separator of the system's locale, on a 24-hour clock.
+// Hour and minute in the order and separator of the system's locale, on a 24-hour clock. The
+// format is made once per page: making one costs about a millisecond, a line's render less.
+let clockFormat: Intl.DateTimeFormat | undefined;
+
 function localeClock(ts: number): string {
-  return new Intl.DateTimeFormat(undefined, {
+  clockFormat ??= new Intl.DateTimeFormat(undefined, {
     hour: "2-digit",
     minute: "2-digit",
     hourCycle: "h23",
-  }).format(new Date(ts));
+  });
+  return clockFormat.format(new Date(ts));
 }
 
 export function formatMessageTime(ts: number | undefined, now: number = Date.now()): string {
