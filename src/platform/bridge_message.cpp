@@ -11,7 +11,10 @@
 namespace nuvik::platform {
 
 Result<BridgeMessage> parse_bridge_message(std::string_view json_text) {
-  nlohmann::json message = nlohmann::json::parse(json_text, nullptr, false);
+  return read_bridge_message(nlohmann::json::parse(json_text, nullptr, false));
+}
+
+Result<BridgeMessage> read_bridge_message(nlohmann::json message) {
   if (!message.is_object()) {
     return make_error("a host call names its operation");
   }

@@ -20,6 +20,9 @@ struct BridgeMessage {
 // operation. Never throws.
 Result<BridgeMessage> parse_bridge_message(std::string_view json_text);
 
+// The same from the message already read as JSON.
+Result<BridgeMessage> read_bridge_message(nlohmann::json message);
+
 // A fresh secret for one view's bridge script (128 random bits as hex). Only the script put
 // into the view's top document knows it, so a call without it comes from another document,
 // e.g. a frame, and is not answered.

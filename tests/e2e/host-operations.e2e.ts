@@ -219,6 +219,34 @@ describe("host operations across windows", () => {
     expect(readFileSync(path, "utf8")).toBe('{"å": 1}');
   });
 
+  it("writes a long text unchanged and refuses one with half a surrogate pair", async () => {
+    const dir = await call("main", "path.app_data_dir");
+    const folder = join(dir.ok ? String(dir.value) : "", "Nuvik");
+    const path = join(folder, "long.json");
+    expect((await call("main", "fs.mkdir", { path: folder, recursive: true })).ok).toBe(true);
+    const text = `{\n  "line": "å \\"quoted\\" 😀\\t"\n}\n`.repeat(40_000);
+    expect((await call("main", "fs.write_text_file", { path, text })).ok).toBe(true);
+    expect(readFileSync(path, "utf8")).toBe(text);
+    // Made in the page: the driver would not carry half a pair as it is.
+    await inWindow("main");
+    const broken = await browser.execute(
+      (target: string) =>
+        new Promise<string>((resolve) => {
+          const bridge = (
+            window as unknown as { __nuvik: { invoke(o: string, a: unknown): Promise<unknown> } }
+          ).__nuvik;
+          const half = `half ${String.fromCharCode(0xd83d)}`;
+          bridge.invoke("fs.write_text_file", { path: target, text: half }).then(
+            () => resolve("written"),
+            (error: unknown) => resolve(String((error as Error).message)),
+          );
+        }),
+      path,
+    );
+    expect(broken).toBe("a host call names its operation");
+    expect(readFileSync(path, "utf8")).toBe(text);
+  });
+
   it("sets the urgency hint on request and clears it", async () => {
     const chat = await waitFor(
       "the chat window",

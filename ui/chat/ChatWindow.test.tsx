@@ -102,6 +102,10 @@ describe("starting", () => {
     expect(heardNames(world)).toEqual(["chat:read", "presence:request", "user:active"]);
     expect(errors).toHaveBeenCalledWith("Failed to setup chat event listeners:", expect.any(Error));
     expect(world.host.listenerCount("presence:update", OWN)).toBe(1);
+    // Those after the failed one are not left behind either.
+    for (const event of ["typing:update", "nudge:recv", "chat:error"]) {
+      expect(world.host.listenerCount(event, OWN)).toBe(0);
+    }
     expect(root().dataset.listening).toBeUndefined();
   });
 

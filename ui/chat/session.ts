@@ -109,6 +109,22 @@ export function conversationListeners(
   ];
 }
 
+// Registrations sent together, which the host takes in their order: the end is as if each had
+// waited for the one before. Once one fails, the later ones are undone and its error is thrown.
+export async function registerInOrder(
+  registrations: readonly Promise<StopListening>[],
+  keep: (stop: StopListening) => void,
+): Promise<void> {
+  const outcomes = await Promise.allSettled(registrations);
+  let failure: PromiseRejectedResult | undefined;
+  for (const outcome of outcomes) {
+    if (outcome.status === "rejected") failure ??= outcome;
+    else if (failure) outcome.value();
+    else keep(outcome.value);
+  }
+  if (failure) throw failure.reason as Error;
+}
+
 // Starts the window's session and gives the function that ends it.
 export function startChatSession({
   buddyUserId,
@@ -214,15 +230,18 @@ export function startChatSession({
 
   void (async () => {
     try {
-      for (const [event, handle] of conversationListeners(buddyUserId, handlers)) {
-        const target = event === "chat:error" ? { target: chatWindowLabel(buddyUserId) } : {};
-        keep(await listenEvent(event, (record) => handle(eventPayload(record)), target));
-        if (ended) return;
-      }
+      await registerInOrder(
+        conversationListeners(buddyUserId, handlers).map(([event, handle]) => {
+          const target = event === "chat:error" ? { target: chatWindowLabel(buddyUserId) } : {};
+          return listenEvent(event, (record) => handle(eventPayload(record)), target);
+        }),
+        keep,
+      );
     } catch (error) {
       console.error("Failed to setup chat event listeners:", error);
       return;
     }
+    if (ended) return;
     handlers.listening();
     emit("requestCachedMessages", buddy);
     emit("requestChatHistory", { buddyUserId, limit: HISTORY_LIMIT });

@@ -1,15 +1,18 @@
-import { useEffect, useRef } from "react";
+import { useEffect, useLayoutEffect, useRef } from "react";
 
 import { pageLocation } from "./pageLocation";
 import { type SessionHandlers, startChatSession } from "./session";
 
 // Runs the window's session while the view lives; the handlers may change from render to render.
+// The session starts before the first paint, so that the main window answers while the window is
+// drawn; it ends with the view's other effects, after the ones declared before it.
 export function useChatSession(buddyUserId: number, handlers: SessionHandlers): void {
   const handlersRef = useRef(handlers);
-  useEffect(() => {
+  const endRef = useRef<() => void>(undefined);
+  useLayoutEffect(() => {
     handlersRef.current = handlers;
   });
-  useEffect(() => {
+  useLayoutEffect(() => {
     const current = handlersRef;
     const proxy: SessionHandlers = {
       setLoggedIn: (loggedIn) => current.current.setLoggedIn(loggedIn),
@@ -24,10 +27,15 @@ export function useChatSession(buddyUserId: number, handlers: SessionHandlers): 
       leftPage: () => current.current.leftPage(),
       listening: () => current.current.listening(),
     };
-    return startChatSession({
+    endRef.current = startChatSession({
       buddyUserId,
       handlers: proxy,
       replaceLocation: (path) => pageLocation.replace(path),
     });
+  }, [buddyUserId]);
+  useEffect(() => {
+    // Runs after the layout effect of the same commit, so it holds that session's end.
+    const end = endRef.current;
+    return () => end?.();
   }, [buddyUserId]);
 }

@@ -1,11 +1,12 @@
 #include "platform/gtk/page_bridge.hpp"
 
 #include <memory>
-#include <string_view>
+#include <utility>
 
 #include "platform/bridge_message.hpp"
 #include "platform/gtk/bridge_script.hpp"
 #include "platform/gtk/gobject_ptr.hpp"
+#include "platform/gtk/js_value_json.hpp"
 #include "platform/gtk/main_thread.hpp"
 
 namespace nuvik::platform::gtk {
@@ -55,8 +56,8 @@ gboolean on_message(WebKitUserContentManager* /*content*/, JSCValue* value,
                     WebKitScriptMessageReply* reply, gpointer data) {
   const auto* binding = static_cast<const BridgeBinding*>(data);
   Reply answer = make_reply(reply, jsc_value_get_context(value));
-  GCharPtr json(jsc_value_to_json(value, 0));
-  auto message = parse_bridge_message(json ? std::string_view(json.get()) : std::string_view());
+  // A value that JSON cannot carry reads as null, which names no operation.
+  auto message = read_bridge_message(json_from_js_value(value).value_or(nlohmann::json()));
   if (!message) {
     answer.reject(message.error().message);
     return TRUE;
