@@ -25,7 +25,11 @@ try {
     ),
   );
   const whole = figures.brokenFiles.length === 0 && figures.vanished.length === 0;
-  process.exitCode = whole && figures.lostOutsideWindow.length === 0 ? 0 : 1;
+  const lost =
+    figures.lostInWindow.length +
+    figures.lostWhileWriting.length +
+    figures.lostOutsideWindow.length;
+  process.exitCode = whole && lost === 0 ? 0 : 1;
 } finally {
   await display.stop();
   await service.stop();

@@ -8,6 +8,7 @@ import { type FakeBrowser, installFakeBrowser } from "./harness/fake-browser";
 import { stopAll } from "./harness/processes";
 import { type StandIn, startStandIn } from "./harness/service";
 import { waitFor } from "./harness/wait";
+import { navigateWhenSettled } from "./harness/navigate";
 
 // Two clients chatting through the stand-in service: alice (A) and bob (B), each in the chat
 // window that a click in the buddy list opens.
@@ -64,7 +65,7 @@ async function signIn(name: UserName): Promise<void> {
   const browser = await inWindow(name, "main");
   const token = service.control.issueToken(USERS[name].id);
   await browser.execute((value: string) => localStorage.setItem("im_token", value), token);
-  await browser.url("nuvik://localhost/");
+  await navigateWhenSettled(browser, "nuvik://localhost/");
   await waitForConnection(name);
 }
 

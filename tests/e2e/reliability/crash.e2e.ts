@@ -29,6 +29,10 @@ describe("the host killed with SIGKILL while messages arrive and settings change
     expect(figures.kills).toBe(KILLS);
     expect(figures.brokenFiles).toEqual([]);
     expect(figures.vanished).toEqual([]);
+    // A message is acknowledged only once its day file is written, so none may be missing, not
+    // even one acknowledged just before the kill.
+    expect(figures.lostInWindow).toEqual([]);
+    expect(figures.lostWhileWriting).toEqual([]);
     expect(figures.lostOutsideWindow).toEqual([]);
     expect(figures.acknowledged).toBeGreaterThan(KILLS * 5);
   }, 600_000);

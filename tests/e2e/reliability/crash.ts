@@ -1,7 +1,7 @@
 // The host killed with SIGKILL at random points while messages arrive and settings change. After
 // every kill the files on disk are read before the next start: settings.json and every day file
-// must be whole, and every message the client acknowledged must be in a day file unless it was
-// acknowledged within the history's 250 ms write delay before the kill.
+// must be whole, and every message the client acknowledged must be in a day file. Losses are
+// counted by how long before the kill the acknowledgement came.
 import { type Client, type ClientHome, makeHome, startClient } from "../harness/client";
 import type { Display } from "../harness/display";
 import { isAlive, killPid } from "../harness/processes";
