@@ -142,3 +142,6 @@ report({
   bound: 1.2,
   note: `medians of ${lines.n} rounds`,
 });
+
+// Nothing more to wait for: a handle the driver leaves behind must not keep the run alive.
+process.exit(0);
