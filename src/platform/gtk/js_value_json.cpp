@@ -23,7 +23,9 @@ constexpr const char* kKindSource = R"js((value) => {
   if (Array.isArray(value)) return 2;
   const prototype = Object.getPrototypeOf(value);
   if (prototype !== Object.prototype && prototype !== null) return 3;
-  return Object.keys(value).every((key) => key.isWellFormed()) ? 4 : 0;
+  const keys = Object.keys(value);
+  if (!keys.every((key) => key.isWellFormed())) return 0;
+  return keys.some((key) => key.includes("\0")) ? 3 : 4;
 })js";
 
 enum class Kind : std::uint8_t { refused = 0, string = 1, array = 2, other_object = 3, plain = 4 };
@@ -105,12 +107,15 @@ class Walk {
     return true;
   }
 
+  // Read with its length: a text may hold NUL characters, which must reach the checks whole.
   static bool read_string(JSCValue* value, json& out) {
-    GCharPtr text(jsc_value_to_string(value));
-    if (text == nullptr) {
+    const GBytesPtr bytes(jsc_value_to_string_as_bytes(value));
+    if (bytes == nullptr) {
       return false;
     }
-    out = std::string(text.get());
+    gsize size = 0;
+    const auto* data = static_cast<const char*>(g_bytes_get_data(bytes.get(), &size));
+    out = std::string(data == nullptr ? "" : data, size);
     return true;
   }
 

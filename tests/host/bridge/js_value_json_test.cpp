@@ -38,6 +38,7 @@ TEST_F(JsValueJson, GivesWhatTheJsonTextGave) {
       R"(({odd: [NaN, Infinity, -Infinity, undefined, null, true, false]}))",
       R"(({skipped: undefined, kept: null, nested: {deeper: [[1, [2, {a: [3]}]], {}], none: []}}))",
       R"(({holes: [1, , 3], "key with \"quotes\"": 1, "ø": 2, 5: "five"}))",
+      R"(({path: "/data/a\u0000/../../etc/passwd", "key\u0000with NUL": "b\u0000", tail: "\u0000"}))",
       R"(({when: new Date(0), map: new Map([[1, 2]]), boxed: new String("s"), flag: new Boolean(false)}))",
       R"(({bytes: new Uint8Array([1, 2, 255]), bare: Object.assign(Object.create(null), {a: 1})}))",
       R"(["top", "level", 1])",
