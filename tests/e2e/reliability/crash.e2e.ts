@@ -1,30 +1,21 @@
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { describe, expect, it } from "vitest";
 
-import { type Display, startDisplay } from "../harness/display";
-import { stopAll } from "../harness/processes";
-import { type StandIn, startStandIn } from "../harness/service";
+import { useServiceAndDisplay } from "../harness/fixture";
 import { runCrashLoop } from "./crash";
 
 // A short run of the kill loop; bench/soak runs it with 200 kills.
 const KILLS = 10;
 
 describe("the host killed with SIGKILL while messages arrive and settings change", () => {
-  let service: StandIn;
-  let display: Display;
-
-  beforeAll(async () => {
-    service = await startStandIn(600_000);
-    display = await startDisplay();
-  });
-
-  afterAll(async () => {
-    await display?.stop();
-    await service?.stop();
-    await stopAll();
-  });
+  const running = useServiceAndDisplay();
 
   it(`keeps every file whole and every acknowledged message, ${KILLS} kills`, async () => {
-    const figures = await runCrashLoop({ display, service, kills: KILLS, log: console.log });
+    const figures = await runCrashLoop({
+      display: running.display,
+      service: running.service,
+      kills: KILLS,
+      log: console.log,
+    });
     console.log(JSON.stringify({ ...figures, lostInWindow: figures.lostInWindow.length }));
     expect(figures.kills).toBe(KILLS);
     expect(figures.brokenFiles).toEqual([]);

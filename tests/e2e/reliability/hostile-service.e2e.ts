@@ -1,8 +1,6 @@
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { describe, expect, it } from "vitest";
 
-import { type Display, startDisplay } from "../harness/display";
-import { stopAll } from "../harness/processes";
-import { type StandIn, startStandIn } from "../harness/service";
+import { useServiceAndDisplay } from "../harness/fixture";
 import { runHostileService } from "./hostile-service";
 
 // A short run; bench/soak runs it with a 10 s flood and a 120 s storm.
@@ -10,24 +8,12 @@ const FLOOD_SECONDS = 3;
 const STORM_MS = 20_000;
 
 describe("a service that sends hostile frames and closes sockets at random", () => {
-  let service: StandIn;
-  let display: Display;
-
-  beforeAll(async () => {
-    service = await startStandIn(600_000);
-    display = await startDisplay();
-  });
-
-  afterAll(async () => {
-    await display?.stop();
-    await service?.stop();
-    await stopAll();
-  });
+  const running = useServiceAndDisplay();
 
   it("keeps answering, shows nothing false and reconnects no faster than its delays", async () => {
     const f = await runHostileService({
-      display,
-      service,
+      display: running.display,
+      service: running.service,
       floodSeconds: FLOOD_SECONDS,
       stormMs: STORM_MS,
       log: console.log,

@@ -1,30 +1,21 @@
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { describe, expect, it } from "vitest";
 
-import { type Display, startDisplay } from "../harness/display";
-import { stopAll } from "../harness/processes";
-import { type StandIn, startStandIn } from "../harness/service";
+import { useServiceAndDisplay } from "../harness/fixture";
 import { runLoad } from "./load";
 
 // A short run; bench/soak runs it with 10,000 messages.
 const MESSAGES = 500;
 
 describe("two clients exchanging messages while their presence changes", () => {
-  let service: StandIn;
-  let display: Display;
-
-  beforeAll(async () => {
-    service = await startStandIn(600_000);
-    display = await startDisplay();
-  });
-
-  afterAll(async () => {
-    await display?.stop();
-    await service?.stop();
-    await stopAll();
-  });
+  const running = useServiceAndDisplay();
 
   it(`keeps each of ${MESSAGES} messages once and in order on both sides`, async () => {
-    const figures = await runLoad({ display, service, messages: MESSAGES, log: console.log });
+    const figures = await runLoad({
+      display: running.display,
+      service: running.service,
+      messages: MESSAGES,
+      log: console.log,
+    });
     console.log(JSON.stringify({ ...figures, missing: figures.missing.length }));
     expect(figures.messages).toBe(MESSAGES);
     expect(figures.typed).toBeGreaterThan(0);
