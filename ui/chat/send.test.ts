@@ -114,6 +114,21 @@ describe("sending the draft", () => {
     expect(new Uint8Array(await served.arrayBuffer())).toEqual(pngBytes(1));
   });
 
+  it("hands a text over at once, so the line and the cleared composer are one update", () => {
+    const outcome = sendDraft(input(), ports());
+
+    expect(outcome).toEqual({
+      kind: "sent",
+      line: { id: "client-1", from: "me", body: "hello there", ts: T, attachments: [] },
+    });
+    expect(emitted).toEqual([
+      {
+        event: "chat:send",
+        payload: { toUserId: BOB, body: "hello there", clientMsgId: "client-1", attachments: [] },
+      },
+    ]);
+  });
+
   it("sends only an image with an empty body", async () => {
     const outcome = await sendDraft(
       input({ draftText: "   ", pendingImages: [png("p.png", 3)] }),

@@ -37,7 +37,9 @@ export interface OutgoingChatMessage {
 const messageOf = (error: unknown): string | undefined =>
   error instanceof Error && error.message !== "" ? error.message : undefined;
 
-export async function sendDraft(input: SendInput, ports: SendPorts): Promise<SendOutcome> {
+// Without images nothing is awaited: the outcome comes back at once, so that the window draws
+// the sent line in the same update that clears the composer.
+export function sendDraft(input: SendInput, ports: SendPorts): SendOutcome | Promise<SendOutcome> {
   const body = input.draftText.trim();
   if (input.buddyUserId === 0) return { kind: "missingBuddy" };
   if (!ports.hasToken()) return { kind: "notLoggedIn" };
@@ -46,14 +48,29 @@ export async function sendDraft(input: SendInput, ports: SendPorts): Promise<Sen
   }
   ports.begin();
   const clientMsgId = ports.newClientMsgId();
+  if (input.pendingImages.length === 0)
+    return handOver(input.buddyUserId, body, clientMsgId, [], ports);
+  return uploadAll(input.pendingImages, ports).then(
+    (attachments) => handOver(input.buddyUserId, body, clientMsgId, attachments, ports),
+    (error: unknown): SendOutcome => ({ kind: "failed", message: messageOf(error) }),
+  );
+}
+
+async function uploadAll(files: readonly File[], ports: SendPorts): Promise<Attachment[]> {
   const attachments: Attachment[] = [];
-  try {
-    for (const file of input.pendingImages) attachments.push(await ports.upload(file));
-  } catch (error) {
-    return { kind: "failed", message: messageOf(error) };
-  }
+  for (const file of files) attachments.push(await ports.upload(file));
+  return attachments;
+}
+
+function handOver(
+  toUserId: number,
+  body: string,
+  clientMsgId: string,
+  attachments: Attachment[],
+  ports: SendPorts,
+): SendOutcome {
   const message: OutgoingChatMessage = {
-    toUserId: input.buddyUserId,
+    toUserId,
     body,
     clientMsgId,
     attachments,

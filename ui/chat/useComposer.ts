@@ -62,7 +62,7 @@ export function useComposer({
   const send = async () => {
     setError(undefined);
     let began = false;
-    const outcome = await sendDraft(
+    const pending = sendDraft(
       { buddyUserId, draftText, pendingImages, sending: sendingRef.current },
       {
         hasToken,
@@ -78,6 +78,7 @@ export function useComposer({
         },
       },
     );
+    const outcome = pending instanceof Promise ? await pending : pending;
     switch (outcome.kind) {
       case "missingBuddy":
         setError(t("chat.errorMissingBuddyUid"));

@@ -32,4 +32,33 @@ describe("the page's bridge to the host", () => {
     await expect(backend.writeFileText("/a", "x")).rejects.toThrow("No space left");
     expect(backend.hasEnded()).toBe(false);
   });
+
+  it("asks the host once for its folder and for each join, and again after a failure", async () => {
+    const calls: string[] = [];
+    let failNext = true;
+    const backend = await bridgeAnswering((op, args) => {
+      calls.push(op === "path.join" ? `join ${(args.segments as string[]).join("|")}` : op);
+      if (op === "path.app_data_dir" && failNext) {
+        failNext = false;
+        return Promise.reject(new Error("busy"));
+      }
+      if (op === "path.app_data_dir") return Promise.resolve("/data");
+      return Promise.resolve((args.segments as string[]).join("/"));
+    });
+    await expect(backend.resolveAppDataDir()).rejects.toThrow("busy");
+    const folders = await Promise.all([backend.resolveAppDataDir(), backend.resolveAppDataDir()]);
+    expect(folders).toEqual(["/data", "/data"]);
+    expect(await backend.joinPath(["/data", "a"])).toBe("/data/a");
+    expect(await backend.joinPath(["/data", "a"])).toBe("/data/a");
+    // Segments that would run together in a plain joined key are told apart.
+    expect(await backend.joinPath(["/data/a"])).toBe("/data/a");
+    expect(await backend.joinPath(["/data", "b"])).toBe("/data/b");
+    expect(calls).toEqual([
+      "path.app_data_dir",
+      "path.app_data_dir",
+      "join /data|a",
+      "join /data/a",
+      "join /data|b",
+    ]);
+  });
 });

@@ -40,6 +40,35 @@ const callVoid = async (op: string, args: Record<string, unknown> = {}) => {
   await call(op, args);
 };
 
+// The host's folder and its way of joining paths do not change while it runs: each answer is
+// kept, so a file written per message costs one call instead of four. A failed call is not kept.
+function remembered<T>(ask: () => Promise<T>): () => Promise<T> {
+  let kept: Promise<T> | undefined;
+  return () => {
+    kept ??= ask().catch((error: unknown) => {
+      kept = undefined;
+      throw error;
+    });
+    return kept;
+  };
+}
+
+const JOINS_KEPT = 512;
+const joins = new Map<string, () => Promise<string>>();
+
+function joinedPath(segments: string[]): Promise<string> {
+  const key = JSON.stringify(segments);
+  let join = joins.get(key);
+  if (!join) {
+    if (joins.size >= JOINS_KEPT) joins.clear();
+    join = remembered(async () => String(await call("path.join", { segments })));
+    joins.set(key, join);
+  }
+  return join();
+}
+
+const appDataDir = remembered(async () => String(await call("path.app_data_dir")));
+
 export const bridgeBackend: HostBackend = {
   currentLabel: () => bridge().label,
   hasEnded: () => ended,
@@ -62,8 +91,8 @@ export const bridgeBackend: HostBackend = {
   isWindowFocused: async (label) => (await call("window.is_focused", { label })) === true,
   requestWindowAttention: (label, kind) =>
     callVoid("window.request_user_attention", { label, kind }),
-  resolveAppDataDir: async () => String(await call("path.app_data_dir")),
-  joinPath: async (segments) => String(await call("path.join", { segments })),
+  resolveAppDataDir: appDataDir,
+  joinPath: (segments) => joinedPath([...segments]),
   fileExists: async (path) => (await call("fs.exists", { path })) === true,
   createDirectory: (path, options) => callVoid("fs.mkdir", { path, ...options }),
   readFileText: async (path) => String(await call("fs.read_text_file", { path })),
