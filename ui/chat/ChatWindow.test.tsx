@@ -275,6 +275,30 @@ describe("typing notices", () => {
   });
 });
 
+describe("a received message", () => {
+  it("is drawn, with the typing row cleared, before the event's handler returns", async () => {
+    const { container } = await openChatWindow(world);
+    await fromMain(world, "typing:update", { fromUserId: 7, isTyping: true }, OWN);
+    let drawn: (string | null)[] = [];
+    let typingText: string | null = null;
+    await act(async () => {
+      await world.host.window("main").emitToWindow(OWN, "chat:recv", {
+        fromUserId: 7,
+        body: "hi",
+        ts: 1,
+        msgId: "m1",
+      });
+      await world.host.flush();
+      // Still inside act: work React only scheduled would not be in the page yet.
+      drawn = lineTexts(container);
+      typingText = typingRow().textContent;
+    });
+    expect(drawn).toHaveLength(1);
+    expect(drawn[0]).toContain("hi");
+    expect(typingText).toBe("");
+  });
+});
+
 describe("nudges", () => {
   it("a nudge from the buddy, or from nobody named, shakes for 600 ms and shows the notice for 2 s", async () => {
     const { container } = await openChatWindow(world);

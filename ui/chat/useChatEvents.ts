@@ -1,4 +1,5 @@
 import { useRef } from "react";
+import { flushSync } from "react-dom";
 
 import {
   emitToAllWindows,
@@ -57,13 +58,17 @@ export function useChatEvents(options: ChatEventOptions): void {
     },
     received(payload) {
       let accepted = false;
-      change((current) => {
-        const reception = receiveMessage(current, payload, buddyUserId, Date.now());
-        accepted = reception.kind !== "ignored";
-        return reception.kind === "added" ? reception.lines : current;
+      // Drawn now, with the typing row cleared in the same update: the line need not wait for
+      // the other windows' updates queued in this web process.
+      flushSync(() => {
+        change((current) => {
+          const reception = receiveMessage(current, payload, buddyUserId, Date.now());
+          accepted = reception.kind !== "ignored";
+          return reception.kind === "added" ? reception.lines : current;
+        });
+        if (accepted) typingIndicator.hide();
       });
       if (!accepted) return;
-      typingIndicator.hide();
       if (cachedReceived.current) emit("clearCachedMessages", buddy);
       emit("chat:read", buddy);
     },
