@@ -15,7 +15,7 @@ export interface ChatHistorySources {
   currentUserId(): number;
   now(): number;
   getMessageHistory: GetMessageHistory;
-  appendHistory(buddyUserId: number, record: HistoryRecord): Promise<void>;
+  appendRecords(buddyUserId: number, records: readonly HistoryRecord[]): Promise<void>;
   migrateLegacyHistoryFile(me: number, buddy: number): Promise<void>;
   loadDay(me: number, buddy: number, day: string): Promise<readonly HistoryRecord[]>;
   readLatestDay(me: number, buddy: number): Promise<string | undefined>;
@@ -67,7 +67,7 @@ export async function loadChatHistory(
       console.log(
         `[MainWindow] Loaded ${records.length} messages from server for buddy ${buddyUserId}`,
       );
-      for (const record of records) await sources.appendHistory(buddyUserId, record);
+      await sources.appendRecords(buddyUserId, records);
       return {
         messages: lastOf(records, count),
         isFallback: false,

@@ -197,38 +197,55 @@ export function createHistoryStore(deps: HistoryStoreDeps): HistoryStore {
     return migrated;
   }
 
-  async function addRecord(me: number, buddy: number, record: HistoryRecord): Promise<void> {
+  // Records in their order, each into its day's list; a run of records of one day is one step.
+  async function addRecords(
+    me: number,
+    buddy: number,
+    records: readonly HistoryRecord[],
+  ): Promise<void> {
     try {
       await retryPendingChatHistory(me);
-      const day = dayKeyOf(timeOf(record.ts, now()));
-      await migrateLegacy(me, buddy);
-      await days.ensureDay(me, buddy, day);
-      // Read and replace in one step: other appends of the day resume in between awaits.
-      const list = days.list(me, buddy, day) ?? [];
-      const id = idOf(record);
-      if (id === "" || !list.some((held) => idOf(held) === id)) {
-        days.setList(me, buddy, day, keepLast250([...list, { ...record }]));
+      let at = 0;
+      while (at < records.length) {
+        const day = dayKeyOf(timeOf(records[at]?.ts, now()));
+        let end = at + 1;
+        while (end < records.length && dayKeyOf(timeOf(records[end]?.ts, now())) === day) end += 1;
+        await migrateLegacy(me, buddy);
+        await days.ensureDay(me, buddy, day);
+        // Read and replace in one step: other appends of the day resume in between awaits.
+        let list = days.list(me, buddy, day) ?? [];
+        for (const record of records.slice(at, end)) {
+          const id = idOf(record);
+          if (id === "" || !list.some((held) => idOf(held) === id)) {
+            list = keepLast250([...list, { ...record }]);
+          }
+        }
+        days.setList(me, buddy, day, list);
+        // The day file waits neither for latest.json nor for its success.
+        void days.scheduleDayFlush(me, buddy, day);
+        await days.writeLatestDay(me, buddy, day).catch(() => undefined);
+        at = end;
       }
-      // The day file waits neither for latest.json nor for its success.
-      void days.scheduleDayFlush(me, buddy, day);
-      await days.writeLatestDay(me, buddy, day).catch(() => undefined);
     } catch {
       // Never fails; what is in memory stays.
     }
   }
 
-  function appendHistory(buddyUserId: number, record: HistoryRecord): Promise<void> {
+  // Appends of one conversation run one after the other, in the order called.
+  function appendRecords(buddyUserId: number, records: readonly HistoryRecord[]): Promise<void> {
     const me = currentUserId();
-    if (!me || !isUserId(buddyUserId) || !isRecordObject(record)) return Promise.resolve();
+    const valid = records.filter(isRecordObject);
+    if (!me || !isUserId(buddyUserId) || valid.length === 0) return Promise.resolve();
     const conversation = `${me}:${buddyUserId}`;
     const before = appendChains.get(conversation) ?? Promise.resolve();
-    const work = track(before.then(() => addRecord(me, buddyUserId, record)));
+    const work = track(before.then(() => addRecords(me, buddyUserId, valid)));
     appendChains.set(conversation, work);
     void work.finally(() => {
       if (appendChains.get(conversation) === work) appendChains.delete(conversation);
     });
-    const id = idOf(record);
-    if (id !== "") {
+    for (const record of valid) {
+      const id = idOf(record);
+      if (id === "") continue;
       const key = appendKey(me, buddyUserId, id);
       pendingAppends.set(key, work);
       void work.finally(() => {
@@ -237,6 +254,9 @@ export function createHistoryStore(deps: HistoryStoreDeps): HistoryStore {
     }
     return work;
   }
+
+  const appendHistory = (buddyUserId: number, record: HistoryRecord): Promise<void> =>
+    isRecordObject(record) ? appendRecords(buddyUserId, [record]) : Promise.resolve();
 
   async function replaceAttachments(
     me: number,
@@ -316,7 +336,7 @@ export function createHistoryStore(deps: HistoryStoreDeps): HistoryStore {
         currentUserId,
         now,
         getMessageHistory: deps.getMessageHistory ?? getMessageHistory,
-        appendHistory,
+        appendRecords,
         migrateLegacyHistoryFile: async (own, buddy) => void (await migrateLegacy(own, buddy)),
         loadDay,
         readLatestDay,
