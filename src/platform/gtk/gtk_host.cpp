@@ -265,7 +265,7 @@ Result<json> GtkHost::run_window_op(WindowRecord& caller, std::string_view op, c
     if (&window != &caller) {
       return make_error("a page closes only its own window");
     }
-    gtk_window_close(native);
+    WindowSet::request_close(native);
   } else if (op == "window.destroy") {
     gtk_widget_destroy(GTK_WIDGET(native));
   } else if (op == "window.request_user_attention") {

@@ -86,11 +86,11 @@ Result<WindowRecord*> WindowSet::open(const config::WindowDefinition& definition
 
   const std::string address = options_.page_base + definition.url;
   webkit_web_view_load_uri(record->view, address.c_str());
-  if (definition.visible) {
-    gtk_widget_show_all(window);
-  } else {
-    gtk_widget_show(GTK_WIDGET(record->view));
-  }
+  // A visible window is mapped once its page has committed. Mapped before, the view may wait
+  // on this thread, up to half a second, for a first frame of a page whose files only this
+  // thread can serve.
+  record->show_when_committed = definition.visible;
+  gtk_widget_show(GTK_WIDGET(record->view));
 
   WindowRecord* result = record.get();
   windows_.emplace(definition.label, std::move(record));
@@ -180,17 +180,33 @@ gboolean WindowSet::on_state(GtkWidget* widget, GdkEventWindowState* event, gpoi
 
 void WindowSet::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
   auto* set = static_cast<WindowSet*>(self);
-  if (event != WEBKIT_LOAD_COMMITTED) {
+  if (event != WEBKIT_LOAD_COMMITTED && event != WEBKIT_LOAD_FINISHED) {
     return;
   }
-  if (WindowRecord* record = set->find(view); record && set->options_.observer) {
+  WindowRecord* record = set->find(view);
+  if (record == nullptr) {
+    return;
+  }
+  // A load that failed before committing finishes all the same: the window shows then.
+  if (record->show_when_committed) {
+    record->show_when_committed = false;
+    gtk_widget_show_all(GTK_WIDGET(record->window.get()));
+  }
+  if (event == WEBKIT_LOAD_COMMITTED && set->options_.observer != nullptr) {
     set->options_.observer->page_committed(*record);
   }
 }
 
+// GTK ignores a close for a window that has no native window yet; realizing makes one without
+// showing it.
+void WindowSet::request_close(GtkWindow* window) {
+  gtk_widget_realize(GTK_WIDGET(window));
+  gtk_window_close(window);
+}
+
 // window.close() and the automation driver's "close window" go through the close request.
 void WindowSet::on_view_close(WebKitWebView* /*view*/, gpointer window) {
-  gtk_window_close(GTK_WINDOW(window));
+  request_close(GTK_WINDOW(window));
 }
 
 }  // namespace nuvik::platform::gtk

@@ -23,8 +23,9 @@ struct WindowRecord {
   GObjectPtr<GtkWindow> window;
   WebKitWebView* view = nullptr;  // owned by the window
   GObjectPtr<WebKitUserContentManager> content;
-  GdkWindowState state{};  // the last state the window system reported
-  bool attention = false;  // an attention request is waiting for the focus
+  GdkWindowState state{};            // the last state the window system reported
+  bool attention = false;            // an attention request is waiting for the focus
+  bool show_when_committed = false;  // a visible window waits for its page to commit
 };
 
 // What the windows tell their owner.
@@ -64,12 +65,15 @@ class WindowSet {
   WindowSet& operator=(const WindowSet&) = delete;
   ~WindowSet();
 
-  // Creates, shows and loads a window. A label in use is refused.
+  // Creates and loads a window, shown once its page has committed. A label in use is refused.
   Result<WindowRecord*> open(const config::WindowDefinition& definition);
   WindowRecord* find(std::string_view label);
   WindowRecord* find(const WebKitWebView* view);
   [[nodiscard]] std::size_t size() const { return windows_.size(); }
   [[nodiscard]] std::vector<std::string> labels() const;
+
+  // The close request of the window manager's close button, also for a window not shown yet.
+  static void request_close(GtkWindow* window);
 
   // Runs once the last window has been destroyed.
   void on_last_window_gone(std::function<void()> handler) { last_gone_ = std::move(handler); }
