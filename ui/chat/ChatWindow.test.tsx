@@ -339,10 +339,15 @@ describe("language", () => {
   it("follows i18n:changed at once; names in nudge lines keep their language", async () => {
     const { container } = await openChatWindow(world, "/chat?uid=7");
     fireEvent.click(nudgeButton());
+    const received = () => lineTexts(container).find((text) => text?.includes("hej"));
+    await fromMain(world, "chat:recv", { fromUserId: 7, body: "hej", ts: 1, msgId: "m1" }, OWN);
+    expect(received()).toContain("Buddy says:");
     await fromMain(world, "i18n:changed", { lang: "da-DK", ts: 1 });
     expect(i18n.language).toBe("da");
     expect(sendButton().title).toBe("Skriv en besked og sørg for forbindelse");
-    expect(lineTexts(container)[0]).toContain("Buddy");
+    expect(lineTexts(container).every((text) => text?.includes("Buddy"))).toBe(true);
+    // A line already drawn takes the new language's words.
+    expect(received()).toContain("siger:");
   });
 });
 

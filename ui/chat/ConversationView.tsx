@@ -1,8 +1,9 @@
-import { useRef } from "react";
+import { useMemo, useRef } from "react";
 
+import { useTranslator } from "../foundation";
 import { styles } from "./chatStyles";
 import type { ChatMessage } from "./messages";
-import { MessageLine } from "./MessageLine";
+import { type LineLabels, MessageLine } from "./MessageLine";
 import { startOfTodayMs } from "./time";
 import { useScrollToBottom } from "./useScrollToBottom";
 
@@ -24,6 +25,11 @@ interface ConversationViewProps {
 }
 
 export function ConversationView({ lines, myName, buddyName, imageUrls }: ConversationViewProps) {
+  const t = useTranslator();
+  const labels = useMemo<LineLabels>(
+    () => ({ says: t("chat.says"), you: t("chat.you"), buddy: t("chat.buddyFallback") }),
+    [t],
+  );
   const box = useRef<HTMLDivElement>(null);
   useScrollToBottom(box, lines);
   const keys = lineKeys(lines);
@@ -34,6 +40,7 @@ export function ConversationView({ lines, myName, buddyName, imageUrls }: Conver
         <MessageLine
           key={keys[index]}
           line={line}
+          labels={labels}
           myName={myName}
           buddyName={buddyName}
           imageUrls={imageUrls}

@@ -8,8 +8,16 @@ import { LinkifiedText } from "./LinkifiedText";
 import { type ChatMessage, DIVIDER_ID_PREFIX } from "./messages";
 import { formatFullTimestamp, formatMessageTime } from "./time";
 
+// The words of a line, looked up once for the whole conversation.
+export interface LineLabels {
+  says: string;
+  you: string;
+  buddy: string;
+}
+
 interface MessageLineProps {
   line: ChatMessage;
+  labels: LineLabels;
   myName: string;
   buddyName: string;
   imageUrls: ReadonlyMap<string, string>;
@@ -53,12 +61,12 @@ function SystemLine({ line }: { line: ChatMessage }) {
 // Drawn again only when its own props change, not for every line added to the conversation.
 export const MessageLine = memo(function MessageLine({
   line,
+  labels,
   myName,
   buddyName,
   imageUrls,
   today,
 }: MessageLineProps) {
-  const t = useTranslator();
   if (line.from === "system") {
     return line.id.startsWith(DIVIDER_ID_PREFIX) ? (
       <Divider line={line} />
@@ -67,19 +75,19 @@ export const MessageLine = memo(function MessageLine({
     );
   }
   const mine = line.from === "me";
-  const sender = mine ? myName || t("chat.you") : buddyName || t("chat.buddyFallback");
+  const sender = mine ? myName || labels.you : buddyName || labels.buddy;
   const fullTime = formatFullTimestamp(line.ts);
   const attachments = (line.attachments ?? []).filter((item) => attachmentId(item) !== "");
   return (
-    <div style={styles.message(mine)} data-line={line.from}>
-      <div style={styles.messageHeader}>
-        <span>{`${sender} ${t("chat.says")}`}</span>
-        <span style={styles.messageTime} title={fullTime}>
+    <div className={mine ? "chat-line mine" : "chat-line"} data-line={line.from}>
+      <div className="chat-line-head">
+        <span>{`${sender} ${labels.says}`}</span>
+        <span className="chat-line-time" title={fullTime}>
           {formatMessageTime(line.ts, today)}
         </span>
       </div>
       {line.body !== "" && (
-        <div style={styles.messageBody} title={fullTime} data-testid="message-body">
+        <div className="chat-line-body" title={fullTime} data-testid="message-body">
           <LinkifiedText text={line.body} />
         </div>
       )}

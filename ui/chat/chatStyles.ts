@@ -11,6 +11,14 @@ export const CHAT_CSS = [
   ".chat-link { color: #2a7afe; text-decoration: underline; cursor: pointer; }",
   ".chat-link:hover { filter: brightness(0.9); }",
   ".chat-emoji:hover { background: #f3f4f6 !important; }",
+  // The conversation's lines use classes: a conversation draws hundreds of lines at once, and
+  // inline styles cost the web view a style of their own for each element.
+  ".chat-line { color: #000; margin: 6px 0; }",
+  ".chat-line.mine { color: #0f174f; }",
+  ".chat-line-head { display: flex; justify-content: space-between; gap: 8px; font-weight: 600; }",
+  ".chat-line-time { font-size: 12px; opacity: 0.6; font-weight: 400; flex: 0 0 auto; }",
+  ".chat-line-body { white-space: pre-wrap; line-height: 1.35; margin-left: 8px;" +
+    " overflow-wrap: anywhere; word-break: break-word; }",
 ].join("\n");
 
 const ellipsis: CSSProperties = {
@@ -117,19 +125,6 @@ export const styles = {
     fontStyle: "italic",
     opacity: 0.75,
     margin: "6px 0",
-  },
-  message: (mine: boolean): CSSProperties => ({
-    color: mine ? "#0f174f" : "#000",
-    margin: "6px 0",
-  }),
-  messageHeader: { display: "flex", justifyContent: "space-between", gap: 8, fontWeight: 600 },
-  messageTime: { fontSize: 12, opacity: 0.6, fontWeight: 400, flex: "0 0 auto" },
-  messageBody: {
-    whiteSpace: "pre-wrap",
-    lineHeight: 1.35,
-    marginLeft: 8,
-    overflowWrap: "anywhere",
-    wordBreak: "break-word",
   },
   attachments: { display: "flex", flexDirection: "column", gap: 8, marginLeft: 8, marginTop: 4 },
   image: {

@@ -3,6 +3,7 @@ import { describe, expect, it } from "vitest";
 import { APP_NAME, LAST_EMAIL_KEY } from "./constants";
 import {
   applyEmoticons,
+  EMOTICON_MARKS,
   EMOTICON_RULES,
   EMOTICON_RULES_IN_APPLICATION_ORDER,
   replaceEmoticons,
@@ -71,6 +72,17 @@ describe("emoticons and links", () => {
 
   it("replaceEmoticons protects nothing", () => {
     expect(replaceEmoticons("https://x.dk/:)")).toBe("https\u{1F615}/x.dk/\u{1F600}");
+  });
+
+  it("finds a mark in every text a rule matches, so text without one can skip the rules", () => {
+    for (const { pattern, regex } of EMOTICON_RULES) {
+      const variants = [pattern, pattern.toLowerCase(), pattern.replace(":", ":-")];
+      for (const text of variants.filter((each) =>
+        new RegExp(regex.source, regex.flags).test(each),
+      ))
+        expect(EMOTICON_MARKS.test(text), text).toBe(true);
+    }
+    expect(replaceEmoticons("plain words 3 B x o")).toBe("plain words 3 B x o");
   });
 
   it("keeps the rules in their list order, and applies the containing ones first", () => {

@@ -57,8 +57,13 @@ export const EMOTICON_RULES_IN_APPLICATION_ORDER: readonly EmoticonRule[] = APPL
 const PROTECTED_RUN =
   /(?:https?:\/\/[^\s<]*|https?:\/[^\s<]*|www\.[^\s<]+|[A-Z0-9._%+-]+@[A-Z0-9.-]+\.[A-Z]{2,})/gi;
 
+// Every rule's text holds one of these: a stretch without them has no emoticon, and skips the
+// 23 replacements (a conversation draws hundreds of lines at once).
+export const EMOTICON_MARKS = /[:;<()_*]/;
+
 // Applies every rule to one stretch of text, without protecting anything.
 export function replaceEmoticons(segment: string): string {
+  if (!EMOTICON_MARKS.test(segment)) return segment;
   let text = segment;
   for (const { regex, emoji } of EMOTICON_RULES_IN_APPLICATION_ORDER) {
     text = text.replace(regex, () => emoji);
