@@ -108,6 +108,15 @@ void on_close(WebKitWebView*, gpointer window) {
 gboolean on_floor_call(WebKitUserContentManager*, JSCValue* args, WebKitScriptMessageReply* reply,
                        gpointer data);
 
+// Shown once the page has committed, as the client does: mapped before, the view can wait up to
+// half a second on this thread for a first frame of a page that this thread serves.
+void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer window) {
+  if (event != WEBKIT_LOAD_COMMITTED && event != WEBKIT_LOAD_FINISHED)
+    return;
+  g_signal_handlers_disconnect_by_func(view, reinterpret_cast<gpointer>(on_load_changed), window);
+  gtk_widget_show_all(GTK_WIDGET(window));
+}
+
 WebKitWebView* open_view(Floor& floor, const std::string& path = "/", int width = kDefaultWidth,
                          int height = kDefaultHeight) {
   const GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
@@ -135,9 +144,10 @@ WebKitWebView* open_view(Floor& floor, const std::string& path = "/", int width 
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
   g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), &floor);
   g_signal_connect(view, "close", G_CALLBACK(on_close), window);
+  g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), window);
   const std::string address = "nuvik://localhost" + path;
   webkit_web_view_load_uri(view, address.c_str());
-  gtk_widget_show_all(window);
+  gtk_widget_show(GTK_WIDGET(view));
   floor.views.push_back(view);
   ++floor.open_windows;
   return view;
