@@ -3,10 +3,8 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { encodePng } from "../service/png";
 import { handlesByLabel, invokeIn } from "./harness/bridge";
 import { type Client, type ClientHome, makeHome, startClient } from "./harness/client";
-import { type Display, startDisplay } from "./harness/display";
+import { sharedServiceAndDisplay } from "./harness/fixture";
 import { type FakeBrowser, installFakeBrowser } from "./harness/fake-browser";
-import { stopAll } from "./harness/processes";
-import { type StandIn, startStandIn } from "./harness/service";
 import { waitFor } from "./harness/wait";
 import { navigateWhenSettled } from "./harness/navigate";
 
@@ -24,8 +22,7 @@ const chatLabel = (name: UserName) => `chat-${USERS[other(name)].id}`;
 const PICTURE = encodePng(3, 2, new Uint8Array(3 * 2 * 4).fill(200)).toString("base64");
 const LINK = "https://example.com/docs?page=2";
 
-let service: StandIn;
-let display: Display;
+const world = sharedServiceAndDisplay();
 let fakeBrowser: FakeBrowser;
 const homes = new Map<UserName, ClientHome>();
 const clients = new Map<UserName, Client>();
@@ -50,20 +47,20 @@ async function inWindow(name: UserName, label: string): Promise<WebdriverIO.Brow
 async function start(name: UserName): Promise<void> {
   const home = homes.get(name) ?? makeHome(`chat-${name}`);
   homes.set(name, home);
-  clients.set(name, await startClient({ display, home }));
+  clients.set(name, await startClient({ display: world.display, home }));
 }
 
 async function waitForConnection(name: UserName): Promise<void> {
   await waitFor(
     `${name}'s realtime connection`,
-    () => (service.control.sockets({ userId: USERS[name].id }).length > 0 ? true : undefined),
+    () => (world.service.control.sockets({ userId: USERS[name].id }).length > 0 ? true : undefined),
     30_000,
   );
 }
 
 async function signIn(name: UserName): Promise<void> {
   const browser = await inWindow(name, "main");
-  const token = service.control.issueToken(USERS[name].id);
+  const token = world.service.control.issueToken(USERS[name].id);
   await browser.execute((value: string) => localStorage.setItem("im_token", value), token);
   await navigateWhenSettled(browser, "nuvik://localhost/");
   await waitForConnection(name);
@@ -130,17 +127,6 @@ const pictures = (browser: WebdriverIO.Browser) =>
     })),
   );
 
-beforeAll(async () => {
-  service = await startStandIn(600_000);
-  display = await startDisplay();
-});
-
-afterAll(async () => {
-  await display?.stop();
-  await service?.stop();
-  await stopAll();
-});
-
 interface Heard {
   event: string;
   payload: unknown;
@@ -196,7 +182,7 @@ describe("the chat window with the test in the main window's place", () => {
   };
 
   beforeAll(async () => {
-    single = await startClient({ display, home: makeHome("chat-single") });
+    single = await startClient({ display: world.display, home: makeHome("chat-single") });
     browser = single.browser;
     await browser.$("main[data-view=LoginScreen]").waitForExist({ timeout: 30_000 });
     await listenInMain(browser, [
@@ -209,7 +195,7 @@ describe("the chat window with the test in the main window's place", () => {
       "open:url",
     ]);
     // Stored without a reload: the main window stays on the sign-in screen and answers nothing.
-    const token = service.control.issueToken(USERS.alice.id);
+    const token = world.service.control.issueToken(USERS.alice.id);
     await browser.execute((value: string) => localStorage.setItem("im_token", value), token);
     const created = await invokeIn(browser, "window.create", {
       label,
@@ -314,7 +300,7 @@ describe("the chat window with the test in the main window's place", () => {
 // The whole way, through the main window's event bridge and the service.
 describe("one-to-one chats between two clients", () => {
   beforeAll(async () => {
-    service.control.reset();
+    world.service.control.reset();
     const aliceHome = makeHome("chat-alice");
     homes.set("alice", aliceHome);
     fakeBrowser = installFakeBrowser(aliceHome);
@@ -372,7 +358,7 @@ describe("one-to-one chats between two clients", () => {
     });
     expect(picture?.src).toMatch(/^blob:/);
     expect(picture?.alt).toBe("dot.png");
-    const [stored] = service.control.messages({ userId: USERS.bob.id });
+    const [stored] = world.service.control.messages({ userId: USERS.bob.id });
     expect(stored).toMatchObject({ body: "Hello Bob 😀" });
   });
 

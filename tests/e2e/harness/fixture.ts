@@ -11,7 +11,7 @@ export interface ServiceAndDisplay {
   readonly display: Display;
 }
 
-export function useServiceAndDisplay(): ServiceAndDisplay {
+export function sharedServiceAndDisplay(): ServiceAndDisplay {
   let service: StandIn | undefined;
   let display: Display | undefined;
   beforeAll(async () => {

@@ -1,13 +1,13 @@
 import { describe, expect, it } from "vitest";
 
-import { useServiceAndDisplay } from "../harness/fixture";
+import { sharedServiceAndDisplay } from "../harness/fixture";
 import { runCrashLoop } from "./crash";
 
 // A short run of the kill loop; bench/soak runs it with 200 kills.
 const KILLS = 10;
 
 describe("the host killed with SIGKILL while messages arrive and settings change", () => {
-  const running = useServiceAndDisplay();
+  const running = sharedServiceAndDisplay();
 
   it(`keeps every file whole and every acknowledged message, ${KILLS} kills`, async () => {
     const figures = await runCrashLoop({

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 
-import { useServiceAndDisplay } from "../harness/fixture";
+import { sharedServiceAndDisplay } from "../harness/fixture";
 import { runHostileService } from "./hostile-service";
 
 // A short run; bench/soak runs it with a 10 s flood and a 120 s storm.
@@ -8,7 +8,7 @@ const FLOOD_SECONDS = 3;
 const STORM_MS = 20_000;
 
 describe("a service that sends hostile frames and closes sockets at random", () => {
-  const running = useServiceAndDisplay();
+  const running = sharedServiceAndDisplay();
 
   it("keeps answering, shows nothing false and reconnects no faster than its delays", async () => {
     const f = await runHostileService({

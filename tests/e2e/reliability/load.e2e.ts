@@ -1,13 +1,13 @@
 import { describe, expect, it } from "vitest";
 
-import { useServiceAndDisplay } from "../harness/fixture";
+import { sharedServiceAndDisplay } from "../harness/fixture";
 import { runLoad } from "./load";
 
 // A short run; bench/soak runs it with 10,000 messages.
 const MESSAGES = 500;
 
 describe("two clients exchanging messages while their presence changes", () => {
-  const running = useServiceAndDisplay();
+  const running = sharedServiceAndDisplay();
 
   it(`keeps each of ${MESSAGES} messages once and in order on both sides`, async () => {
     const figures = await runLoad({
