@@ -48,36 +48,28 @@ export function sendDraft(input: SendInput, ports: SendPorts): SendOutcome | Pro
   }
   ports.begin();
   const clientMsgId = ports.newClientMsgId();
-  if (input.pendingImages.length === 0)
-    return handOver(input.buddyUserId, body, clientMsgId, [], ports);
-  return uploadAll(input.pendingImages, ports).then(
-    (attachments) => handOver(input.buddyUserId, body, clientMsgId, attachments, ports),
-    (error: unknown): SendOutcome => ({ kind: "failed", message: messageOf(error) }),
-  );
+  const handOver = (attachments: Attachment[]): SendOutcome => {
+    const message: OutgoingChatMessage = {
+      toUserId: input.buddyUserId,
+      body,
+      clientMsgId,
+      attachments,
+    };
+    ports.emit("chat:send", message).catch(() => undefined);
+    return {
+      kind: "sent",
+      line: { id: clientMsgId, from: "me", body, ts: ports.now(), attachments },
+    };
+  };
+  if (input.pendingImages.length === 0) return handOver([]);
+  return uploadAll(input.pendingImages, ports).then(handOver, (error: unknown): SendOutcome => ({
+    kind: "failed",
+    message: messageOf(error),
+  }));
 }
 
 async function uploadAll(files: readonly File[], ports: SendPorts): Promise<Attachment[]> {
   const attachments: Attachment[] = [];
   for (const file of files) attachments.push(await ports.upload(file));
   return attachments;
-}
-
-function handOver(
-  toUserId: number,
-  body: string,
-  clientMsgId: string,
-  attachments: Attachment[],
-  ports: SendPorts,
-): SendOutcome {
-  const message: OutgoingChatMessage = {
-    toUserId,
-    body,
-    clientMsgId,
-    attachments,
-  };
-  ports.emit("chat:send", message).catch(() => undefined);
-  return {
-    kind: "sent",
-    line: { id: clientMsgId, from: "me", body, ts: ports.now(), attachments },
-  };
 }

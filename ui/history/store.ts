@@ -197,7 +197,7 @@ export function createHistoryStore(deps: HistoryStoreDeps): HistoryStore {
     return migrated;
   }
 
-  // Records in their order, each into its day's list; a run of records of one day is one step.
+  // Records in their order, each into its day's list; each day's records are one step.
   async function addRecords(
     me: number,
     buddy: number,
@@ -205,16 +205,12 @@ export function createHistoryStore(deps: HistoryStoreDeps): HistoryStore {
   ): Promise<void> {
     try {
       await retryPendingChatHistory(me);
-      let at = 0;
-      while (at < records.length) {
-        const day = dayKeyOf(timeOf(records[at]?.ts, now()));
-        let end = at + 1;
-        while (end < records.length && dayKeyOf(timeOf(records[end]?.ts, now())) === day) end += 1;
-        await migrateLegacy(me, buddy);
+      await migrateLegacy(me, buddy);
+      for (const [day, dayRecords] of groupByDay(records, now())) {
         await days.ensureDay(me, buddy, day);
         // Read and replace in one step: other appends of the day resume in between awaits.
         let list = days.list(me, buddy, day) ?? [];
-        for (const record of records.slice(at, end)) {
+        for (const record of dayRecords) {
           const id = idOf(record);
           if (id === "" || !list.some((held) => idOf(held) === id)) {
             list = keepLast250([...list, { ...record }]);
@@ -224,7 +220,6 @@ export function createHistoryStore(deps: HistoryStoreDeps): HistoryStore {
         // The day file waits neither for latest.json nor for its success.
         void days.scheduleDayFlush(me, buddy, day);
         await days.writeLatestDay(me, buddy, day).catch(() => undefined);
-        at = end;
       }
     } catch {
       // Never fails; what is in memory stays.
