@@ -275,27 +275,44 @@ describe("typing notices", () => {
   });
 });
 
-describe("a received message", () => {
-  it("is drawn, with the typing row cleared, before the event's handler returns", async () => {
-    const { container } = await openChatWindow(world);
-    await fromMain(world, "typing:update", { fromUserId: 7, isTyping: true }, OWN);
+describe("lines from the main window", () => {
+  // Checked while still inside act: work React only scheduled would not be in the page yet.
+  async function drawnWithinHandler(container: HTMLElement, event: string, payload: object) {
     let drawn: (string | null)[] = [];
     let typingText: string | null = null;
     await act(async () => {
-      await world.host.window("main").emitToWindow(OWN, "chat:recv", {
-        fromUserId: 7,
-        body: "hi",
-        ts: 1,
-        msgId: "m1",
-      });
+      await world.host.window("main").emitToWindow(OWN, event, payload);
       await world.host.flush();
-      // Still inside act: work React only scheduled would not be in the page yet.
       drawn = lineTexts(container);
       typingText = typingRow().textContent;
+    });
+    return { drawn, typingText };
+  }
+
+  it("a received one is drawn, with the typing row cleared, before the event's handler returns", async () => {
+    const { container } = await openChatWindow(world);
+    await fromMain(world, "typing:update", { fromUserId: 7, isTyping: true }, OWN);
+    const { drawn, typingText } = await drawnWithinHandler(container, "chat:recv", {
+      fromUserId: 7,
+      body: "hi",
+      ts: 1,
+      msgId: "m1",
     });
     expect(drawn).toHaveLength(1);
     expect(drawn[0]).toContain("hi");
     expect(typingText).toBe("");
+  });
+
+  it("the history's lines are drawn before the event's handler returns", async () => {
+    const { container } = await openChatWindow(world);
+    const { drawn } = await drawnWithinHandler(container, "chat:history", {
+      buddyUserId: 7,
+      messages: [
+        { id: "h1", dir: "in", body: "older", ts: Date.now() - 60_000 },
+        { id: "h2", dir: "out", body: "newer", ts: Date.now() - 30_000 },
+      ],
+    });
+    expect(drawn.join("\n")).toMatch(/older[\s\S]*newer/);
   });
 });
 

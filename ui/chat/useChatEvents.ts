@@ -54,7 +54,8 @@ export function useChatEvents(options: ChatEventOptions): void {
     },
     history(batch) {
       const context = { buddyUserId, buddyName, now: Date.now() };
-      change((current) => mergeHistoryBatch(current, batch, context));
+      // The window's first lines, drawn now rather than behind the main window's queued updates.
+      flushSync(() => change((current) => mergeHistoryBatch(current, batch, context)));
     },
     received(payload) {
       let accepted = false;

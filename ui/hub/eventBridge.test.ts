@@ -5,6 +5,8 @@ import { DEFAULT_SETTINGS, type Settings } from "../foundation";
 import { dayKeyOf } from "../history";
 import { linkForHost } from "./bridge/linkEvents";
 import { BRIDGE_LISTENERS, installEventBridge } from "./eventBridge";
+import { msgRecv } from "./frames/messages";
+import { dropPrefetchedHistory, PREFETCH_FRESH_MS, prefetchChatHistory } from "./historyPrefetch";
 import type { MainWindowHub } from "./hubTypes";
 import {
   openTestPage,
@@ -496,6 +498,80 @@ describe("history and presence requests", () => {
       buddyUserId: BOB,
       isFallback: false,
       messages: [{ dir: "in", body: "from Bob" }],
+    });
+  });
+
+  describe("with the history loaded while the window opened", () => {
+    const batch = (body: string) => ({
+      messages: [{ id: body, dir: "in" as const, body, ts: 1 }],
+      isFallback: false,
+    });
+    const request = (limit = 250) =>
+      emitFrom("chat-2", "requestChatHistory", { buddyUserId: BOB, limit });
+
+    interface Prefetched {
+      failed?: boolean;
+      startedAt?: number;
+    }
+
+    async function answersAfter(
+      setUp: (hub: MainWindowHub) => Promise<void>,
+      { failed = false, startedAt = Date.now() }: Prefetched = {},
+    ) {
+      const { hub } = await mountBridge();
+      const load = vi.spyOn(hub.refs.historyRef.current, "loadChatHistory");
+      if (!failed) load.mockResolvedValueOnce(batch("early"));
+      else load.mockRejectedValueOnce(new Error("gone"));
+      load.mockResolvedValue(batch("late"));
+      const answers = await hear("chat-3", "chat:history");
+      prefetchChatHistory(hub.refs, BOB, 250, startedAt);
+      await setUp(hub);
+      await waitFor(() => expect(answers.length).toBeGreaterThan(0));
+      // The body of each answer's one message.
+      const bodies = () =>
+        answers.map((answer) => (answer as { messages: { body: string }[] }).messages[0]?.body);
+      return { answers, bodies, load };
+    }
+
+    it("answers the request with that load, and asks nothing more", async () => {
+      const { answers, load } = await answersAfter(() => request());
+      expect(answers).toEqual([{ buddyUserId: BOB, ...batch("early") }]);
+      expect(load).toHaveBeenCalledTimes(1);
+    });
+
+    it.each<[string, (hub: MainWindowHub) => Promise<void>, Prefetched?]>([
+      ["for another limit", () => request(40)],
+      ["when it failed", () => request(), { failed: true }],
+      [
+        "when it is no longer fresh",
+        () => request(),
+        { startedAt: Date.now() - PREFETCH_FRESH_MS },
+      ],
+      [
+        "when a message from the buddy came in between",
+        async (hub) => {
+          msgRecv(hub, { fromUserId: BOB, body: "new", msgId: "m-1" });
+          await request();
+        },
+      ],
+      [
+        "when it was dropped",
+        async (hub) => {
+          dropPrefetchedHistory(hub.refs, BOB);
+          await request();
+        },
+      ],
+    ])("loads anew %s", async (_case, setUp, prefetched) => {
+      const { bodies } = await answersAfter(setUp, prefetched);
+      expect(bodies()).toEqual(["late"]);
+    });
+
+    it("hands it out once: a second request loads anew", async () => {
+      const { bodies } = await answersAfter(async () => {
+        await request();
+        await request();
+      });
+      await waitFor(() => expect(bodies()).toEqual(["early", "late"]));
     });
   });
 

@@ -160,6 +160,7 @@ describe("openChat", () => {
     const { hub, latest } = mountHub();
     act(() => {
       hub.set.setMe({ userId: ALICE, displayName: "Alice Adams", imId: "123 456 789" });
+      hub.refs.myUserIdRef.current = ALICE;
       hub.set.setUnreadCounts({ [BOB]: 4, 3: 1 });
       hub.set.setPresence(new Map([[BOB, { state: "busy", note: "Call", avatarVersion: 3 }]]));
     });
@@ -195,6 +196,8 @@ describe("openChat", () => {
     vi.useRealTimers();
     await waitFor(() => expect(service.requests()).toContain("POST /messages/mark-read -> 200"));
     expect(fileSettings().profile.unreadCounts).toEqual({ [BOB]: 0 });
+    // The conversation's history is on its way before the new page asks for it.
+    await waitFor(() => expect(service.requests()).toContain("GET /messages/history -> 200"));
   });
 
   it("brings an open window forward, clears the count and tells the service nothing", async () => {

@@ -14,8 +14,10 @@ import {
 import { type Buddy, markAsRead } from "../service";
 import { clearError, showError, showErrorText } from "./banner";
 import { readUserId } from "./bridge/fields";
+import { DEFAULT_HISTORY_LIMIT } from "./bridge/historyEvents";
 import { presencePayload } from "./bridge/presenceEvents";
 import { isSocketOpen, sendFrame } from "./connection";
+import { prefetchChatHistory } from "./historyPrefetch";
 import type { MainWindowHub } from "./hubTypes";
 import { asObject } from "./payload";
 import { clearUnreadCount } from "./readMarks";
@@ -130,7 +132,8 @@ async function openChatWindow(hub: MainWindowHub, buddy: Buddy): Promise<void> {
     clearUnreadCount(hub, userId);
     return;
   }
-  // The new page asks for the presence itself once it listens; this one usually comes early.
+  // The new page asks for its history and presence once it listens; both are on their way first.
+  prefetchChatHistory(hub.refs, userId, DEFAULT_HISTORY_LIMIT);
   setTimeout(sendPresence, CHAT_PRESENCE_DELAY_MS);
   clearUnreadCount(hub, userId);
   markAsRead(userId).catch((error: unknown) =>

@@ -1,6 +1,8 @@
 // A chat window's request for its conversation's history.
 import { emitToAllWindows } from "../../foundation";
 import type { HistoryBatch } from "../../history";
+import { takePrefetchedHistory } from "../historyPrefetch";
+import type { MainWindowHub } from "../hubTypes";
 import { type BridgeListener, ignoreFailure } from "./listener";
 import { readNumber, readUserId } from "./fields";
 
@@ -21,6 +23,17 @@ export function historyAnswer(buddyUserId: number, batch: HistoryBatch): Record<
   return answer;
 }
 
+// The load started when the window was opened, else (or when that one failed) a new one.
+async function historyFor(
+  hub: MainWindowHub,
+  buddyUserId: number,
+  limit: number,
+): Promise<HistoryBatch> {
+  const load = () => hub.refs.historyRef.current.loadChatHistory(buddyUserId, limit);
+  const prefetched = takePrefetchedHistory(hub.refs, buddyUserId, limit);
+  return prefetched ? prefetched.catch(load) : load();
+}
+
 export const historyListeners: BridgeListener[] = [
   [
     "requestChatHistory",
@@ -28,7 +41,7 @@ export const historyListeners: BridgeListener[] = [
       const buddyUserId = readUserId(payload.buddyUserId);
       if (!buddyUserId) return;
       const limit = historyLimit(payload.limit);
-      const batch = await hub.refs.historyRef.current.loadChatHistory(buddyUserId, limit);
+      const batch = await historyFor(hub, buddyUserId, limit);
       emitToAllWindows("chat:history", historyAnswer(buddyUserId, batch)).catch(ignoreFailure);
     },
   ],

@@ -4,6 +4,7 @@ import { asText } from "../../buddies";
 import { type CachedMessage, hostHasEnded, playSoundEffect, type Settings } from "../../foundation";
 import type { Attachment } from "../../service";
 import { encodeFrame, openSocketOf } from "../connection";
+import { dropPrefetchedHistory } from "../historyPrefetch";
 import type { MainWindowHub, UnreadCounts } from "../hubTypes";
 import { asObject } from "../payload";
 import { saveSettingsNow } from "../settingsSave";
@@ -95,6 +96,7 @@ export const msgRecv: FrameHandler = (hub, data) => {
 
   const id = msgId !== "" ? msgId : `in:${fromUserId}:${ts}`;
   const history = refs.historyRef.current;
+  dropPrefetchedHistory(refs, fromUserId);
   const appended = history
     .appendHistory(fromUserId, { id, dir: "in", body, ts, attachments })
     .catch(() => undefined);
