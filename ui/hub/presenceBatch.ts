@@ -1,7 +1,13 @@
 // Presence updates drawn once per animation frame. Each frame's entry goes to `presenceRef` at
 // once and waits here; at the next animation frame all waiting entries go to the view in one
 // state update, in arrival order, the last one of a user winning.
-import type { PresenceInfo, PresenceMap } from "../buddies";
+import {
+  type PresenceDraft,
+  type PresenceInfo,
+  type PresenceMap,
+  presenceDraft,
+  withPresenceEntries,
+} from "../buddies";
 import type { MainWindowHub, MainWindowRefs } from "./hubTypes";
 import { onNextFrame } from "./nextFrame";
 
@@ -12,7 +18,7 @@ interface PresenceBatch {
   // User id -> the newest entry the view does not have yet.
   waiting: Map<number, PresenceInfo>;
   // The map in presenceRef while entries wait; made for this batch, so later frames write into it.
-  draft: Map<number, PresenceInfo> | null;
+  draft: PresenceDraft | null;
   // The map the draft was copied from, when the draft holds every waiting entry.
   base: PresenceMap | null;
   cancel: (() => void) | null;
@@ -32,21 +38,15 @@ function batchOf(refs: MainWindowRefs): PresenceBatch {
   return batch;
 }
 
-function withEntries(map: PresenceMap, entries: Iterable<[number, PresenceInfo]>) {
-  const next = new Map(map);
-  for (const [userId, entry] of entries) next.set(userId, entry);
-  return next;
-}
-
 export function queuePresence(hub: BatchHub, userId: number, entry: PresenceInfo): void {
   const { refs } = hub;
   const batch = batchOf(refs);
   if (batch.draft === null || refs.presenceRef.current !== batch.draft) {
     batch.base = batch.waiting.size === 0 ? refs.presenceRef.current : null;
-    batch.draft = new Map(refs.presenceRef.current);
+    batch.draft = presenceDraft(refs.presenceRef.current);
     refs.presenceRef.current = batch.draft;
   }
-  batch.draft.set(userId, entry);
+  batch.draft.put(userId, entry);
   batch.waiting.set(userId, entry);
   batch.cancel ??= onNextFrame(() => flushPresence(hub), PRESENCE_FALLBACK_MS);
 }
@@ -62,10 +62,9 @@ export function flushPresence(hub: BatchHub): void {
   batch.waiting.clear();
   batch.draft = null;
   batch.base = null;
-  // A copy of 5,000 entries is the costly part: the draft is that copy when the view has not
-  // changed since it was made.
+  // The draft is the new map when the view has not changed since it was made.
   hub.set.setPresence((latest) =>
-    draft !== null && latest === base ? draft : withEntries(latest, entries),
+    draft !== null && latest === base ? draft : withPresenceEntries(latest, entries),
   );
   console.log("[Desktop] Full presence state:", hub.refs.presenceRef.current);
 }
@@ -73,7 +72,11 @@ export function flushPresence(hub: BatchHub): void {
 // presenceRef after a render: the view's map, with the entries that still wait on top.
 export function mirrorPresence(refs: MainWindowRefs, presence: PresenceMap): void {
   const batch = batchOf(refs);
-  batch.draft = batch.waiting.size === 0 ? null : withEntries(presence, batch.waiting);
+  batch.draft = null;
+  if (batch.waiting.size > 0) {
+    batch.draft = presenceDraft(presence);
+    for (const [userId, entry] of batch.waiting) batch.draft.put(userId, entry);
+  }
   batch.base = batch.draft === null ? null : presence;
   refs.presenceRef.current = batch.draft ?? presence;
 }
