@@ -91,6 +91,20 @@ async function waitForLine(name: UserName, text: string): Promise<string[]> {
   });
 }
 
+// True when the conversation is scrolled to its end and its last line is inside the box.
+async function newestLineInView(browser: WebdriverIO.Browser): Promise<true | undefined> {
+  const inView = await browser.execute(() => {
+    const box = document.querySelector<HTMLElement>("[data-testid=conversation]");
+    const last = box?.querySelector("[data-line]:last-child");
+    if (!box || !last) return false;
+    const atEnd = box.scrollHeight - box.scrollTop - box.clientHeight <= 1;
+    const line = last.getBoundingClientRect();
+    const frame = box.getBoundingClientRect();
+    return atEnd && line.top >= frame.top && line.bottom <= frame.bottom;
+  });
+  return inView ? true : undefined;
+}
+
 // Types into the composer one character at a time, as input events. (The driver's key synthesis
 // on this display drops the shift level: ":D" would arrive as ";d".)
 async function typeIn(browser: WebdriverIO.Browser, text: string): Promise<void> {
@@ -428,5 +442,28 @@ describe("one-to-one chats between two clients", () => {
       const found = await pictures(bob);
       return found.length === 1 && found[0]?.size === "3x2" ? true : undefined;
     });
+  });
+
+  it("opens a long conversation at its newest line, and keeps a new line in view", async () => {
+    for (let i = 0; i < 300; i += 1) {
+      const [from, to] = i % 2 === 0 ? [USERS.alice, USERS.bob] : [USERS.bob, USERS.alice];
+      world.service.control.sendMessage({
+        fromUserId: from.id,
+        toUserId: to.id,
+        body: `older line ${i}`,
+        acknowledged: true,
+      });
+    }
+    await (await inWindow("bob", chatLabel("bob"))).closeWindow();
+    const bob = await openChat("bob");
+    await waitForLine("bob", "older line 299");
+    await waitFor("the newest history line at the bottom", () => newestLineInView(bob));
+    world.service.control.sendMessage({
+      fromUserId: USERS.alice.id,
+      toUserId: USERS.bob.id,
+      body: "the newest of all",
+    });
+    await waitForLine("bob", "the newest of all");
+    await waitFor("the new line at the bottom", () => newestLineInView(bob));
   });
 });

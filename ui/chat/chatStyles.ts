@@ -13,7 +13,10 @@ export const CHAT_CSS = [
   ".chat-emoji:hover { background: #f3f4f6 !important; }",
   // The conversation's lines use classes: a conversation draws hundreds of lines at once, and
   // inline styles cost the web view a style of their own for each element.
-  ".chat-line { color: #000; margin: 6px 0; }",
+  // A line out of view is not laid out until it comes near; until then it takes the height of a
+  // one-line message, or the height it had when it was last drawn.
+  ".chat-line { color: #000; margin: 6px 0;" +
+    " content-visibility: auto; contain-intrinsic-size: auto 40px; }",
   ".chat-line.mine { color: #0f174f; }",
   ".chat-line-head { display: flex; justify-content: space-between; gap: 8px; font-weight: 600; }",
   ".chat-line-time { font-size: 12px; opacity: 0.6; font-weight: 400; flex: 0 0 auto; }",
