@@ -1,5 +1,5 @@
 // Presence maps that share their bulk: a changed map holds only the entries changed since the
-// last compaction, over the same untouched base. A copy of 5,000 entries per change would cost
+// last fold, over the same untouched base. A copy of 5,000 entries per change would cost
 // milliseconds at every drawn frame of presence updates; this costs the changed entries.
 import type { PresenceInfo, PresenceMap } from "./presenceMap";
 
