@@ -27,14 +27,23 @@ const rowTexts = (browser: WebdriverIO.Browser) =>
     [...document.querySelectorAll("[data-buddy-row] strong")].map((row) => row.textContent),
   );
 
-const listShown = (browser: WebdriverIO.Browser) =>
-  waitFor("the buddy list", async () =>
-    (await browser.execute(() =>
-      document.querySelector("[data-view=MainWindow] h3")?.textContent?.startsWith("Buddy list"),
-    ))
-      ? true
-      : undefined,
-  );
+// On a time-out it says what the page showed instead.
+async function listShown(browser: WebdriverIO.Browser): Promise<void> {
+  try {
+    await waitFor("the buddy list", async () =>
+      (await browser.execute(() =>
+        document.querySelector("[data-view=MainWindow] h3")?.textContent?.startsWith("Buddy list"),
+      ))
+        ? true
+        : undefined,
+    );
+  } catch (error) {
+    const shown = await browser
+      .execute(() => `${location.href}: ${document.body.innerText.slice(0, 300)}`)
+      .catch((failure: unknown) => `nothing readable (${String(failure)})`);
+    throw new Error(`${String(error)}; the page showed ${shown}`, { cause: error });
+  }
+}
 
 const waitForRows = (browser: WebdriverIO.Browser, expected: string[]) =>
   waitFor(`the rows ${expected.join(", ")}`, async () => {

@@ -166,6 +166,15 @@ afterAll(async () => {
   await stopAll();
 });
 
+// A click as a user makes it, on a line scrolled into view first: a conversation draws a line
+// out of view only once it comes near, so the driver's own scroll would find nothing to click.
+async function clickInView(found: ReturnType<WebdriverIO.Browser["$"]>): Promise<void> {
+  const element = await found;
+  await element.scrollIntoView({ block: "center" });
+  await element.waitForClickable({ timeout: 5_000 });
+  await element.click();
+}
+
 describe("texts of hostile peers in the main, chat and group windows", () => {
   it("lists the peers and a buddy request by their names and IM IDs as text", async () => {
     const main = await inWindow("main");
@@ -290,8 +299,7 @@ describe("texts of hostile peers in the main, chat and group windows", () => {
     for (const target of targets) expect(target).toMatch(/^https?:\/\//);
     // A click on each text that only looks like a link.
     for (const look of ["javascript", "etc/passwd", "text/html", "press"]) {
-      const body = await chat.$(`//*[@data-testid="message-body"][contains(., "${look}")]`);
-      await body.click();
+      await clickInView(chat.$(`//*[@data-testid="message-body"][contains(., "${look}")]`));
     }
     // What a window could ask of the main window, and what a page could ask of the host.
     const others = HOSTILE.slice(5, 8);
@@ -307,8 +315,7 @@ describe("texts of hostile peers in the main, chat and group windows", () => {
     const main = await inWindow("main");
     for (const url of others) expect((await invokeIn(main, "open_url", { url })).ok).toBe(false);
     await inWindow(chatLabel());
-    const link = await chat.$(`.chat-link[data-url="${LINK}"]`);
-    await link.click();
+    await clickInView(chat.$(`.chat-link[data-url="${LINK}"]`));
     await waitFor("the browser to start", () =>
       fakeBrowser.starts().length > 0 ? true : undefined,
     );
