@@ -22,28 +22,31 @@ const SMALL = 50;
 const LARGE = Number(process.env.HISTORY ?? 10_000);
 
 // In the just opened window: the epoch time of the frame after the line ending in `#<last>` is
-// there, or undefined when it was there before this was called.
+// there. When it was there before this was called, the frame after the call: an upper bound.
 function waitForLine(browser: WebdriverIO.Browser, last: number) {
-  return browser
-    .executeAsync((wanted: string, done: (at: number | null) => void) => {
+  return browser.executeAsync(
+    (wanted: string, done: (shown: { at: number; late: boolean }) => void) => {
       const shown = () =>
         [...document.querySelectorAll("[data-testid=conversation] [data-testid=message-body]")]
           .slice(-3)
           .some((body) => body.textContent?.trim().endsWith(wanted));
+      const afterFrame = (late: boolean) =>
+        requestAnimationFrame(() =>
+          setTimeout(() => done({ at: performance.timeOrigin + performance.now(), late }), 0),
+        );
       if (shown()) {
-        done(null);
+        afterFrame(true);
         return;
       }
       const observer = new MutationObserver(() => {
         if (!shown()) return;
         observer.disconnect();
-        requestAnimationFrame(() =>
-          setTimeout(() => done(performance.timeOrigin + performance.now()), 0),
-        );
+        afterFrame(false);
       });
       observer.observe(document.documentElement, { childList: true, subtree: true });
-    }, `#${last}`)
-    .then((at) => at ?? undefined);
+    },
+    `#${last}`,
+  );
 }
 
 const service = await startStandIn(600_000);
@@ -88,7 +91,7 @@ try {
     const clickAt = await readClickClock(browser);
     await closeWindowAndReturn(browser, handle, main);
     if (clickAt === undefined) throw new Error("the click was not seen");
-    return shownAt === undefined ? undefined : shownAt - clickAt;
+    return { ms: shownAt.at - clickAt, late: shownAt.late };
   };
 
   for (let round = 0; round <= rounds; round += 1) {
@@ -103,10 +106,10 @@ try {
             [small, SMALL],
           ];
     for (const [buddy, count] of order) {
-      const ms = await open(buddy, count);
+      const { ms, late: timedLate } = await open(buddy, count);
       if (round === 0) continue;
-      if (ms === undefined) late += 1;
-      else times.get(count)?.push(ms);
+      if (timedLate) late += 1;
+      times.get(count)?.push(ms);
     }
   }
   await client.stop();
@@ -120,7 +123,7 @@ const short = summarize(times.get(SMALL) ?? []);
 const long = summarize(times.get(LARGE) ?? []);
 console.log(`open with ${SMALL} records (${lines.get(SMALL)} lines shown): ${spread(short)}`);
 console.log(`open with ${LARGE} records (${lines.get(LARGE)} lines shown): ${spread(long)}`);
-if (late > 0) console.log(`rounds not timed (line shown before the observer): ${late}`);
+if (late > 0) console.log(`rounds timed late (line shown before the observer): ${late}`);
 report({
   name: `Scale: open a conversation of ${LARGE} records, vs ${SMALL}`,
   ours: long.median,

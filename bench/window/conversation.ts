@@ -23,27 +23,31 @@ export function seedConversation(service: StandIn, me: number, buddy: number, co
 }
 
 // In the current (just opened) window: the epoch time of the first frame after the conversation
-// holds `count` lines, or undefined when it held them already before this was called.
+// holds `count` lines. When it held them already before this was called, the time is that of
+// the frame after the call: later than the lines came, an upper bound (`late`).
 export function waitForConversation(
   browser: WebdriverIO.Browser,
   count: number,
-): Promise<number | undefined> {
-  return browser
-    .executeAsync((wanted: number, done: (at: number | null) => void) => {
+): Promise<{ at: number; late: boolean }> {
+  return browser.executeAsync(
+    (wanted: number, done: (shown: { at: number; late: boolean }) => void) => {
       const shown = () =>
         document.querySelectorAll("[data-testid=conversation] [data-line]").length;
+      const afterFrame = (late: boolean) =>
+        requestAnimationFrame(() =>
+          setTimeout(() => done({ at: performance.timeOrigin + performance.now(), late }), 0),
+        );
       if (shown() >= wanted) {
-        done(null);
+        afterFrame(true);
         return;
       }
       const observer = new MutationObserver(() => {
         if (shown() < wanted) return;
         observer.disconnect();
-        requestAnimationFrame(() =>
-          setTimeout(() => done(performance.timeOrigin + performance.now()), 0),
-        );
+        afterFrame(false);
       });
       observer.observe(document.documentElement, { childList: true, subtree: true });
-    }, count)
-    .then((at) => at ?? undefined);
+    },
+    count,
+  );
 }

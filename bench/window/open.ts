@@ -5,7 +5,8 @@
 //
 // The conversation is watched from the driver: as soon as the new window's page has loaded, a
 // MutationObserver waits for the 50th line, then for the next frame. A round in which the lines
-// were there before the observer was installed cannot be timed and is counted as "late".
+// were there before the observer was installed is timed at the frame after that check, which is
+// later than the lines came, and counted as "late".
 import { handlesByLabel } from "../../tests/e2e/harness/bridge";
 import type { Client } from "../../tests/e2e/harness/client";
 import { startDisplay } from "../../tests/e2e/harness/display";
@@ -90,7 +91,7 @@ try {
     const clickAt = await readClickClock(browser);
     await closeWindowAndReturn(browser, handle, ourMain);
     if (clickAt === undefined) throw new Error("the click was not seen");
-    return { lines: shown === undefined ? undefined : shown - clickAt, paint: painted - clickAt };
+    return { lines: shown.at - clickAt, late: shown.late, paint: painted - clickAt };
   };
 
   const openFloor = async (client: Client) => {
@@ -115,8 +116,8 @@ try {
     if (round === 0) continue;
     ownPaint.push(own.paint);
     floorPaint.push(bare);
-    if (own.lines === undefined) late += 1;
-    else ownLines.push(own.lines);
+    if (own.late) late += 1;
+    ownLines.push(own.lines);
   }
   await waitFor("quiet", () => true);
   await ours.stop();
@@ -132,7 +133,7 @@ const floorFirst = summarize(floorPaint);
 console.log(`client: click to conversation (${HISTORY} lines) painted ${spread(lines)}`);
 console.log(`client: click to the chat window's first paint ${spread(summarize(ownPaint))}`);
 console.log(`floor:  click to the related view's first paint ${spread(floorFirst)}`);
-if (late > 0) console.log(`rounds not timed (lines shown before the observer): ${late}`);
+if (late > 0) console.log(`rounds timed late (lines shown before the observer): ${late}`);
 report({
   name: `Window open: click to conversation with ${HISTORY} lines painted`,
   ours: lines.median,
