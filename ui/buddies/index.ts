@@ -31,12 +31,7 @@ export {
   type PresenceInfo,
   type PresenceMap,
 } from "./presenceMap";
-export {
-  PRESENCE_LAYER_LIMIT,
-  type PresenceDraft,
-  presenceDraft,
-  withPresenceEntries,
-} from "./presenceLayers";
+export { type PresenceDraft, presenceDraft, withPresenceEntries } from "./presenceLayers";
 export { ProfileHeader, type ProfileHeaderProps } from "./ProfileHeader";
 export { changeDisplayName, switchLanguage } from "./profileSettings";
 export { refreshBuddiesSoon, refreshData } from "./refresh";

@@ -72,7 +72,7 @@ export function presenceDraft(from: PresenceMap): LayeredPresence {
 export function withPresenceEntries(
   map: PresenceMap,
   entries: Iterable<[number, PresenceInfo]>,
-): PresenceMap {
+): LayeredPresence {
   const next = presenceDraft(map);
   for (const [userId, entry] of entries) next.put(userId, entry);
   return next;

@@ -251,7 +251,7 @@ export function createHistoryStore(deps: HistoryStoreDeps): HistoryStore {
   }
 
   const appendHistory = (buddyUserId: number, record: HistoryRecord): Promise<void> =>
-    isRecordObject(record) ? appendRecords(buddyUserId, [record]) : Promise.resolve();
+    appendRecords(buddyUserId, [record]);
 
   async function replaceAttachments(
     me: number,

@@ -72,11 +72,7 @@ export function flushPresence(hub: BatchHub): void {
 // presenceRef after a render: the view's map, with the entries that still wait on top.
 export function mirrorPresence(refs: MainWindowRefs, presence: PresenceMap): void {
   const batch = batchOf(refs);
-  batch.draft = null;
-  if (batch.waiting.size > 0) {
-    batch.draft = presenceDraft(presence);
-    for (const [userId, entry] of batch.waiting) batch.draft.put(userId, entry);
-  }
+  batch.draft = batch.waiting.size === 0 ? null : withPresenceEntries(presence, batch.waiting);
   batch.base = batch.draft === null ? null : presence;
   refs.presenceRef.current = batch.draft ?? presence;
 }
