@@ -147,6 +147,30 @@ describe("signing in to the real program", () => {
     expect(await storedItem(again.browser, "im_token")).toBe(token);
   });
 
+  // The page's storage holds its newest writes in memory for a while: quitting at once must not
+  // undo a sign-in or a sign-out.
+  it("keeps a sign-in and a sign-out made right before the program quits", async () => {
+    const home = makeHome("signin-quick-quit");
+    const first = await start(home);
+    await waitForView(first.browser, (view) => view === "LoginScreen");
+    await submitLogin(first.browser, "alice@example.com", "password");
+    await waitForView(first.browser, (view) => view !== null && view !== "LoginScreen");
+    await stop(first);
+
+    const second = await start(home);
+    await waitForView(second.browser, (view) => view !== null && view !== "LoginScreen");
+    const logout = second.browser.$('button[aria-label="Logout"]');
+    await logout.waitForClickable({ timeout: 15_000 });
+    await logout.click();
+    await waitForView(second.browser, (view) => view === "LoginScreen");
+    await stop(second);
+
+    const third = await start(home);
+    await waitForView(third.browser, (view) => view !== null);
+    expect(await shownView(third.browser)).toBe("LoginScreen");
+    expect(await storedItem(third.browser, "im_token")).toBeNull();
+  });
+
   it("shows the service's own text for a wrong password", async () => {
     const { browser } = await start(makeHome("signin-wrong"));
     await waitForView(browser, (view) => view === "LoginScreen");

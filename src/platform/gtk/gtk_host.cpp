@@ -53,7 +53,8 @@ GtkHost::GtkHost(HostSettings settings, config::AppContext context)
   windows_ = std::make_unique<WindowSet>(
       ViewOptions{web_context_.get(), view_settings_.get(), &navigation_, automated,
                   context_.config.build.dev_server_url.value_or(std::string(kOrigin)), this});
-  windows_->on_last_window_gone([] { gtk_main_quit(); });
+  windows_->on_last_window_gone(
+      [this] { after_web_data_saved(web_context_.get(), [] { gtk_main_quit(); }); });
   if (automated) {
     allow_automation(web_context_.get(),
                      [this](bool first_request) { return automation_view(first_request); });

@@ -1,6 +1,8 @@
 #include "platform/gtk/web_context.hpp"
 
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/gtk/scheme_server.hpp"
 
@@ -8,6 +10,40 @@ namespace nuvik::platform::gtk {
 namespace {
 
 constexpr const char* kWebDataFolder = "nuvik";
+constexpr guint kWebDataSaveLimitMs = 1000;
+
+// Freed by the fetch's answer, which may come after the time limit has called `done`.
+struct PendingSave {
+  std::function<void()> done;
+  guint limit_source = 0;
+  bool finished = false;
+
+  void finish() {
+    if (finished) {
+      return;
+    }
+    finished = true;
+    done();
+  }
+};
+
+void on_web_data_fetched(GObject* source, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<PendingSave> pending(static_cast<PendingSave*>(data));
+  GList* entries = webkit_website_data_manager_fetch_finish(WEBKIT_WEBSITE_DATA_MANAGER(source),
+                                                            result, nullptr);
+  g_list_free_full(entries, reinterpret_cast<GDestroyNotify>(webkit_website_data_unref));
+  if (pending->limit_source != 0) {
+    g_source_remove(pending->limit_source);
+  }
+  pending->finish();
+}
+
+gboolean on_web_data_save_limit(gpointer data) {
+  auto* pending = static_cast<PendingSave*>(data);
+  pending->limit_source = 0;
+  pending->finish();
+  return G_SOURCE_REMOVE;
+}
 
 std::string join(const char* base, const char* leaf) {
   GCharPtr path(g_build_filename(base, leaf, nullptr));
@@ -25,6 +61,16 @@ GObjectPtr<WebKitWebContext> create_web_context(const config::AppContext& contex
       adopt(webkit_web_context_new_with_website_data_manager(data.get()));
   register_app_scheme(web_context.get(), *context.assets);
   return web_context;
+}
+
+void after_web_data_saved(WebKitWebContext* context, std::function<void()> done) {
+  // A fetch is answered from the queue that writes local storage, after the work that the closed
+  // pages left on it.
+  auto pending = std::make_unique<PendingSave>(PendingSave{std::move(done)});
+  pending->limit_source = g_timeout_add(kWebDataSaveLimitMs, on_web_data_save_limit, pending.get());
+  webkit_website_data_manager_fetch(webkit_web_context_get_website_data_manager(context),
+                                    WEBKIT_WEBSITE_DATA_LOCAL_STORAGE, nullptr, on_web_data_fetched,
+                                    pending.release());
 }
 
 GObjectPtr<WebKitSettings> create_view_settings() {
