@@ -5,7 +5,11 @@ import { startPage } from "./foundation/entry";
 void startPage({
   StartGroupChatWindow: () => import("./group").then((page) => page.StartGroupChatWindow),
   GroupChatWindow: () => import("./group").then((page) => page.GroupChatWindow),
-  ChatWindow: () => import("./chat").then((page) => page.ChatWindow),
+  ChatWindow: () =>
+    import("./chat").then((page) => {
+      page.startEarlyChatSession();
+      return page.ChatWindow;
+    }),
   MainRoot: () =>
     Promise.all([import("./service"), import("./hub")]).then(([service, hub]) => {
       service.setSignedInView(hub.MainWindow);

@@ -17,6 +17,7 @@ import {
   settle,
   setUpWorld,
 } from "./windowTestSupport";
+import { startEarlyChatSession } from "./earlySession";
 
 vi.mock("../service", async (importOriginal) => ({
   ...(await importOriginal<typeof Service>()),
@@ -70,6 +71,50 @@ describe("starting", () => {
       world.listenersAtFirstRequest,
     );
     expect(root().dataset.listening).toBe("true");
+  });
+
+  it("started as the page's code loads, it draws what came before the view in its first lines", async () => {
+    history.replaceState(null, "", ADDRESS);
+    startEarlyChatSession();
+    await settle(world);
+    expect(heardNames(world)).toEqual([
+      "chat:read",
+      "presence:request",
+      "user:active",
+      "requestCachedMessages",
+      "requestChatHistory",
+      "presence:request",
+    ]);
+    await fromMain(world, "chat:history", {
+      buddyUserId: 7,
+      messages: [{ id: "h1", dir: "in", body: "before the view", ts: Date.now() - 60_000 }],
+    });
+    await fromMain(world, "presence:update", { userId: 7, state: "busy", note: "Out" });
+    world.heard.length = 0;
+
+    const { container, unmount } = await openChatWindow(world, ADDRESS, { keepHeard: true });
+    expect(lineTexts(container).join("\n")).toContain("before the view");
+    expect(screen.getByText("Ann B is Busy", { exact: false })).not.toBeNull();
+    expect(root().dataset.listening).toBe("true");
+    // The view took that session over instead of starting its own.
+    expect(world.heard).toEqual([]);
+    expect(world.host.listenerCount("chat:history", OWN)).toBe(1);
+
+    unmount();
+    await settle(world);
+    expect(heardNames(world)).toEqual(["chat:closed"]);
+    expect(world.host.listenerCount(undefined, OWN)).toBe(0);
+  });
+
+  it("a view for another buddy ends the early session and starts its own", async () => {
+    history.replaceState(null, "", "/chat?uid=8&name=Carl");
+    startEarlyChatSession();
+    await settle(world);
+    world.heard.length = 0;
+    await openChatWindow(world, ADDRESS, { keepHeard: true });
+    expect(heardOf(world, "chat:closed")).toEqual([{ buddyUserId: 8 }]);
+    expect(heardOf(world, "requestChatHistory")).toEqual([{ buddyUserId: 7, limit: 250 }]);
+    expect(world.host.listenerCount("chat:history", OWN)).toBe(1);
   });
 
   it("listens for chat:error with its own label as target, for the rest without", async () => {

@@ -1,1 +1,2 @@
 export { ChatWindow } from "./ChatWindow";
+export { startEarlyChatSession } from "./earlySession";

@@ -41,6 +41,26 @@ export interface SessionHandlers {
   listening(): void;
 }
 
+// One call of a handler, to make on whichever handlers are current when it is made.
+export type HandlerCall = (handlers: SessionHandlers) => void;
+
+// Handlers that hand each call to `pass` instead of running it.
+export function relayHandlers(pass: (call: HandlerCall) => void): SessionHandlers {
+  return {
+    setLoggedIn: (loggedIn) => pass((h) => h.setLoggedIn(loggedIn)),
+    languageChanged: (lang) => pass((h) => h.languageChanged(lang)),
+    cachedMessages: (messages) => pass((h) => h.cachedMessages(messages)),
+    history: (batch) => pass((h) => h.history(batch)),
+    received: (payload) => pass((h) => h.received(payload)),
+    presence: (presence) => pass((h) => h.presence(presence)),
+    typing: (isTyping) => pass((h) => h.typing(isTyping)),
+    nudged: () => pass((h) => h.nudged()),
+    chatError: (message) => pass((h) => h.chatError(message)),
+    leftPage: () => pass((h) => h.leftPage()),
+    listening: () => pass((h) => h.listening()),
+  };
+}
+
 export interface SessionOptions {
   buddyUserId: number;
   handlers: SessionHandlers;

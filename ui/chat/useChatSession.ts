@@ -1,11 +1,13 @@
 import { useEffect, useLayoutEffect, useRef } from "react";
 
+import { takeEarlyChatSession } from "./earlySession";
 import { pageLocation } from "./pageLocation";
-import { type SessionHandlers, startChatSession } from "./session";
+import { relayHandlers, type SessionHandlers, startChatSession } from "./session";
 
 // Runs the window's session while the view lives; the handlers may change from render to render.
-// The session starts before the first paint, so that the main window answers while the window is
-// drawn; it ends with the view's other effects, after the ones declared before it.
+// The session starts before the first paint (or already did, as the page's code loaded), so that
+// the main window answers while the window is drawn; it ends with the view's other effects, after
+// the ones declared before it.
 export function useChatSession(buddyUserId: number, handlers: SessionHandlers): void {
   const handlersRef = useRef(handlers);
   const endRef = useRef<() => void>(undefined);
@@ -13,25 +15,14 @@ export function useChatSession(buddyUserId: number, handlers: SessionHandlers): 
     handlersRef.current = handlers;
   });
   useLayoutEffect(() => {
-    const current = handlersRef;
-    const proxy: SessionHandlers = {
-      setLoggedIn: (loggedIn) => current.current.setLoggedIn(loggedIn),
-      languageChanged: (lang) => current.current.languageChanged(lang),
-      cachedMessages: (messages) => current.current.cachedMessages(messages),
-      history: (batch) => current.current.history(batch),
-      received: (payload) => current.current.received(payload),
-      presence: (presence) => current.current.presence(presence),
-      typing: (isTyping) => current.current.typing(isTyping),
-      nudged: () => current.current.nudged(),
-      chatError: (message) => current.current.chatError(message),
-      leftPage: () => current.current.leftPage(),
-      listening: () => current.current.listening(),
-    };
-    endRef.current = startChatSession({
-      buddyUserId,
-      handlers: proxy,
-      replaceLocation: (path) => pageLocation.replace(path),
-    });
+    const current = () => handlersRef.current;
+    endRef.current =
+      takeEarlyChatSession(buddyUserId, current) ??
+      startChatSession({
+        buddyUserId,
+        handlers: relayHandlers((call) => call(current())),
+        replaceLocation: (path) => pageLocation.replace(path),
+      });
   }, [buddyUserId]);
   useEffect(() => {
     // Runs after the layout effect of the same commit, so it holds that session's end.
