@@ -15,39 +15,11 @@ import {
 } from "../lib/clients";
 import { report } from "../lib/report";
 import { spread, summarize } from "../lib/stats";
-import { seedConversation } from "../window/conversation";
+import { seedConversation, waitForShown } from "../window/conversation";
 
 const rounds = Number(process.env.ROUNDS ?? 8);
 const SMALL = 50;
 const LARGE = Number(process.env.HISTORY ?? 10_000);
-
-// In the just opened window: the epoch time of the frame after the line ending in `#<last>` is
-// there. When it was there before this was called, the frame after the call: an upper bound.
-function waitForLine(browser: WebdriverIO.Browser, last: number) {
-  return browser.executeAsync(
-    (wanted: string, done: (shown: { at: number; late: boolean }) => void) => {
-      const shown = () =>
-        [...document.querySelectorAll("[data-testid=conversation] [data-testid=message-body]")]
-          .slice(-3)
-          .some((body) => body.textContent?.trim().endsWith(wanted));
-      const afterFrame = (late: boolean) =>
-        requestAnimationFrame(() =>
-          setTimeout(() => done({ at: performance.timeOrigin + performance.now(), late }), 0),
-        );
-      if (shown()) {
-        afterFrame(true);
-        return;
-      }
-      const observer = new MutationObserver(() => {
-        if (!shown()) return;
-        observer.disconnect();
-        afterFrame(false);
-      });
-      observer.observe(document.documentElement, { childList: true, subtree: true });
-    },
-    `#${last}`,
-  );
-}
 
 const service = await startStandIn(600_000);
 const display = await startDisplay();
@@ -80,7 +52,7 @@ try {
     await browser.$(row).click();
     const handle = await newWindowHandle(browser, before);
     await browser.switchToWindow(handle);
-    const shownAt = await waitForLine(browser, count - 1);
+    const shownAt = await waitForShown(browser, { lastEnding: `#${count - 1}` });
     lines.set(
       count,
       await browser.execute(

@@ -22,32 +22,54 @@ export function seedConversation(service: StandIn, me: number, buddy: number, co
   }
 }
 
+// What the conversation must show: this many lines, or a line whose text ends so among its last three.
+export type Wanted = { lines: number } | { lastEnding: string };
+
 // In the current (just opened) window: the epoch time of the first frame after the conversation
-// holds `count` lines. When it held them already before this was called, the time is that of
-// the frame after the call: later than the lines came, an upper bound (`late`).
-export function waitForConversation(
+// shows what is wanted. When it showed it already before this was called, that is the first
+// paint when the page has not painted yet, else the frame after the call: later than the lines
+// came, an upper bound (`late`).
+export function waitForShown(
   browser: WebdriverIO.Browser,
-  count: number,
+  wanted: Wanted,
 ): Promise<{ at: number; late: boolean }> {
   return browser.executeAsync(
-    (wanted: number, done: (shown: { at: number; late: boolean }) => void) => {
+    (want: Wanted, done: (shown: { at: number; late: boolean }) => void) => {
       const shown = () =>
-        document.querySelectorAll("[data-testid=conversation] [data-line]").length;
+        "lines" in want
+          ? document.querySelectorAll("[data-testid=conversation] [data-line]").length >= want.lines
+          : [...document.querySelectorAll("[data-testid=conversation] [data-testid=message-body]")]
+              .slice(-3)
+              .some((body) => body.textContent?.trim().endsWith(want.lastEnding));
       const afterFrame = (late: boolean) =>
         requestAnimationFrame(() =>
           setTimeout(() => done({ at: performance.timeOrigin + performance.now(), late }), 0),
         );
-      if (shown() >= wanted) {
-        afterFrame(true);
+      if (shown()) {
+        // Not painted yet: the first paint is the one that shows them.
+        const firstPaint = () => performance.getEntriesByName("first-contentful-paint")[0];
+        if (firstPaint()) {
+          afterFrame(true);
+          return;
+        }
+        const poll = () => {
+          const paint = firstPaint();
+          if (paint) done({ at: performance.timeOrigin + paint.startTime, late: false });
+          else setTimeout(poll, 2);
+        };
+        poll();
         return;
       }
       const observer = new MutationObserver(() => {
-        if (shown() < wanted) return;
+        if (!shown()) return;
         observer.disconnect();
         afterFrame(false);
       });
       observer.observe(document.documentElement, { childList: true, subtree: true });
     },
-    count,
+    wanted,
   );
 }
+
+export const waitForConversation = (browser: WebdriverIO.Browser, count: number) =>
+  waitForShown(browser, { lines: count });
