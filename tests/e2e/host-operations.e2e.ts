@@ -185,6 +185,30 @@ describe("host operations across windows", () => {
     expect(first?.record.event).toBe("probe:rule");
   });
 
+  // The host answers a registration after it has taken it, so an event can reach the page first.
+  it("hands a listener the events sent right after it registered, in order", async () => {
+    await inWindow("main");
+    const got = await browser.executeAsync((done: (got: number[]) => void) => {
+      const bridge = (
+        window as unknown as {
+          __nuvik: {
+            listen(e: string, t: string | null, h: (r: unknown) => void): Promise<number>;
+            invoke(op: string, args: unknown): Promise<unknown>;
+          };
+        }
+      ).__nuvik;
+      const seen: number[] = [];
+      const listening = bridge.listen("probe:early", null, (record) =>
+        seen.push((record as { payload: { n: number } }).payload.n),
+      );
+      for (const n of [1, 2, 3]) {
+        void bridge.invoke("event.emit", { event: "probe:early", payload: { n } });
+      }
+      void listening.then(() => setTimeout(() => done(seen), 300));
+    });
+    expect(got).toEqual([1, 2, 3]);
+  });
+
   it("shares local storage between windows and keeps it for the next start", async () => {
     await inWindow("main");
     await browser.execute(() => localStorage.setItem("im_probe", "shared value"));

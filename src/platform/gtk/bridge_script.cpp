@@ -10,12 +10,26 @@ constexpr std::string_view kScript = R"js((() => {
   const token = __TOKEN__;
   const post = (message) => window.webkit.messageHandlers.nuvik.postMessage({ ...message, token });
   const handlers = new Map();
+  // The host can send a listener's first events before its answer to the registration: while
+  // a registration is under way, events for a listener not known yet wait for it.
+  const waiting = new Map();
+  let registering = 0;
   const bridge = Object.freeze({
     label: __LABEL__,
     invoke: (op, args) => post({ op, args: args ?? {} }),
     async listen(event, target, handler) {
-      const id = await post({ op: "event.listen", args: { event, target } });
+      registering += 1;
+      let id;
+      try {
+        id = await post({ op: "event.listen", args: { event, target } });
+      } finally {
+        registering -= 1;
+      }
       handlers.set(id, handler);
+      const early = waiting.get(id) ?? [];
+      waiting.delete(id);
+      if (registering === 0) waiting.clear();
+      for (const record of early) queueMicrotask(() => handler(record));
       return id;
     },
     unlisten(id) {
@@ -25,6 +39,7 @@ constexpr std::string_view kScript = R"js((() => {
     dispatch(id, record) {
       const handler = handlers.get(id);
       if (handler) handler(record);
+      else if (registering > 0) waiting.set(id, [...(waiting.get(id) ?? []), record]);
     },
   });
   Object.defineProperty(window, "__nuvik", { value: bridge });
