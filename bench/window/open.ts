@@ -5,8 +5,8 @@
 //
 // The conversation is watched from the driver: as soon as the new window's page has loaded, a
 // MutationObserver waits for the 50th line, then for the next frame. A round in which the lines
-// were there before the observer was installed is timed at the frame after that check, which is
-// later than the lines came, and counted as "late".
+// were there before the observer was installed is timed at the first paint when the page has not
+// painted yet; otherwise at the frame after that check, later than the lines came ("late").
 import { handlesByLabel } from "../../tests/e2e/harness/bridge";
 import type { Client } from "../../tests/e2e/harness/client";
 import { startDisplay } from "../../tests/e2e/harness/display";

@@ -39,7 +39,10 @@ constexpr std::string_view kScript = R"js((() => {
     dispatch(id, record) {
       const handler = handlers.get(id);
       if (handler) handler(record);
-      else if (registering > 0) waiting.set(id, [...(waiting.get(id) ?? []), record]);
+      else if (registering > 0) {
+        if (!waiting.has(id)) waiting.set(id, []);
+        waiting.get(id).push(record);
+      }
     },
   });
   Object.defineProperty(window, "__nuvik", { value: bridge });
