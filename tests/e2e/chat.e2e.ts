@@ -95,7 +95,7 @@ async function waitForLine(name: UserName, text: string): Promise<string[]> {
 async function newestLineInView(browser: WebdriverIO.Browser): Promise<true | undefined> {
   const inView = await browser.execute(() => {
     const box = document.querySelector<HTMLElement>("[data-testid=conversation]");
-    const last = box?.querySelector("[data-line]:last-child");
+    const last = box ? [...box.querySelectorAll("[data-line]")].at(-1) : undefined;
     if (!box || !last) return false;
     const atEnd = box.scrollHeight - box.scrollTop - box.clientHeight <= 1;
     const line = last.getBoundingClientRect();
@@ -445,12 +445,14 @@ describe("one-to-one chats between two clients", () => {
   });
 
   it("opens a long conversation at its newest line, and keeps a new line in view", async () => {
+    // Some lines wrap: the lines out of view have no exact height until they are drawn.
+    const wrapping = "and a few more words that wrap this line ";
     for (let i = 0; i < 300; i += 1) {
       const [from, to] = i % 2 === 0 ? [USERS.alice, USERS.bob] : [USERS.bob, USERS.alice];
       world.service.control.sendMessage({
         fromUserId: from.id,
         toUserId: to.id,
-        body: `older line ${i}`,
+        body: `older line ${i} ${wrapping.repeat(i % 4)}`.trim(),
         acknowledged: true,
       });
     }

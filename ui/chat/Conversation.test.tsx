@@ -386,6 +386,30 @@ describe("the conversation", () => {
     expect(tokenized.mock.calls).toEqual([["m30"]]);
   });
 
+  it("lays a long conversation out in blocks of 25 lines in order, also once older lines come", async () => {
+    const { container } = await openChatWindow(world);
+    const blockSizes = () =>
+      [...container.querySelectorAll(".chat-block")].map(
+        (block) => block.querySelectorAll("[data-line]").length,
+      );
+    for (let n = 0; n < 55; n += 1) await fromBuddy(`live ${n}`, NOW + n * 1_000, `m${n}`);
+    expect(blockSizes()).toEqual([25, 25, 5]);
+
+    const older = Array.from({ length: 10 }, (_, n) => ({
+      id: `h${n}`,
+      dir: "in",
+      body: `older ${n}`,
+      ts: TODAY + n * 1_000,
+    }));
+    await fromMain(world, "chat:history", { buddyUserId: 7, messages: older });
+    const bodies = lineTexts(container).map((text) => text?.replace(/^.*\d\d:\d\d/, ""));
+    expect(bodies).toEqual([
+      ...older.map((each) => each.body),
+      ...Array.from({ length: 55 }, (_, n) => `live ${n}`),
+    ]);
+    expect(blockSizes()).toEqual([25, 25, 15]);
+  });
+
   it("gives the earlier lines their date once the list changes after midnight", async () => {
     const lateEvening = TODAY + 86_400_000 - 120_000;
     vi.setSystemTime(lateEvening);

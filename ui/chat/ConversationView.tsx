@@ -1,9 +1,10 @@
 import { useMemo, useRef } from "react";
 
 import { useTranslator } from "../foundation";
-import { styles } from "./chatStyles";
+import { LINES_PER_BLOCK, styles } from "./chatStyles";
+import { LineBlock } from "./LineBlock";
 import type { ChatMessage } from "./messages";
-import { type LineLabels, MessageLine } from "./MessageLine";
+import type { LineLabels } from "./MessageLine";
 import { startOfTodayMs } from "./time";
 import { useScrollToBottom } from "./useScrollToBottom";
 
@@ -31,22 +32,28 @@ export function ConversationView({ lines, myName, buddyName, imageUrls }: Conver
     [t],
   );
   const box = useRef<HTMLDivElement>(null);
-  useScrollToBottom(box, lines);
+  const content = useRef<HTMLDivElement>(null);
+  useScrollToBottom(box, content, lines);
   const keys = lineKeys(lines);
   const today = startOfTodayMs();
+  const starts: number[] = [];
+  for (let start = 0; start < lines.length; start += LINES_PER_BLOCK) starts.push(start);
   return (
     <div ref={box} style={styles.conversation} data-testid="conversation">
-      {lines.map((line, index) => (
-        <MessageLine
-          key={keys[index]}
-          line={line}
-          labels={labels}
-          myName={myName}
-          buddyName={buddyName}
-          imageUrls={imageUrls}
-          today={today}
-        />
-      ))}
+      <div ref={content}>
+        {starts.map((start) => (
+          <LineBlock
+            key={start}
+            lines={lines.slice(start, start + LINES_PER_BLOCK)}
+            keys={keys.slice(start, start + LINES_PER_BLOCK)}
+            labels={labels}
+            myName={myName}
+            buddyName={buddyName}
+            imageUrls={imageUrls}
+            today={today}
+          />
+        ))}
+      </div>
     </div>
   );
 }

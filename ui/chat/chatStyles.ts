@@ -1,6 +1,9 @@
 // The chat window's look.
 import type { CSSProperties } from "react";
 
+// Lines per block of the conversation: at most this many are laid out again for a new line.
+export const LINES_PER_BLOCK = 25;
+
 const SHAKE_OFFSETS = [0, -3, 3, -3, 3, -2, 2, -1, 1, 0, 0];
 
 export const CHAT_CSS = [
@@ -13,10 +16,16 @@ export const CHAT_CSS = [
   ".chat-emoji:hover { background: #f3f4f6 !important; }",
   // The conversation's lines use classes: a conversation draws hundreds of lines at once, and
   // inline styles cost the web view a style of their own for each element.
-  // A line out of view is not laid out until it comes near; until then it takes the height of a
-  // one-line message, or the height it had when it was last drawn.
-  ".chat-line { color: #000; margin: 6px 0;" +
-    " content-visibility: auto; contain-intrinsic-size: auto 40px; }",
+  // Lines come in blocks; a block out of view is not laid out until it comes near, and until
+  // then takes the height of its lines as one-line messages (40px, 6px apart, 6px inside each
+  // end), or the height it had when last drawn. A skipped element per line instead would make
+  // every layout cost as much as all of them. A block keeps its lines' margins inside it, so
+  // its own -6px gives the 6px between lines across two blocks.
+  ".chat-block { margin: -6px 0; content-visibility: auto;" +
+    ` contain-intrinsic-size: auto ${LINES_PER_BLOCK * 46 + 6}px; }`,
+  ".chat-block:first-child { margin-top: 0; }",
+  ".chat-block:last-child { margin-bottom: 0; }",
+  ".chat-line { color: #000; margin: 6px 0; }",
   ".chat-line.mine { color: #0f174f; }",
   ".chat-line-head { display: flex; justify-content: space-between; gap: 8px; font-weight: 600; }",
   ".chat-line-time { font-size: 12px; opacity: 0.6; font-weight: 400; flex: 0 0 auto; }",

@@ -1,0 +1,39 @@
+import { memo } from "react";
+
+import type { ChatMessage } from "./messages";
+import { type LineLabels, MessageLine } from "./MessageLine";
+
+interface LineBlockProps {
+  lines: readonly ChatMessage[];
+  keys: readonly string[];
+  labels: LineLabels;
+  myName: string;
+  buddyName: string;
+  imageUrls: ReadonlyMap<string, string>;
+  today: number;
+}
+
+const sameItems = (a: readonly unknown[], b: readonly unknown[]) =>
+  a.length === b.length && a.every((item, index) => item === b[index]);
+
+// A run of lines laid out (and skipped while out of view) as one. The slices are new arrays on
+// every drawing, so a block is drawn again only when one of its own lines changed.
+export const LineBlock = memo(
+  function LineBlock({ lines, keys, ...shared }: LineBlockProps) {
+    return (
+      <div className="chat-block">
+        {lines.map((line, index) => (
+          <MessageLine key={keys[index]} line={line} {...shared} />
+        ))}
+      </div>
+    );
+  },
+  (before, after) =>
+    sameItems(before.lines, after.lines) &&
+    sameItems(before.keys, after.keys) &&
+    before.labels === after.labels &&
+    before.myName === after.myName &&
+    before.buddyName === after.buddyName &&
+    before.imageUrls === after.imageUrls &&
+    before.today === after.today,
+);
