@@ -1,4 +1,4 @@
-import { fireEvent, render } from "@testing-library/react";
+import { cleanup, fireEvent, render } from "@testing-library/react";
 import { useRef } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
@@ -44,6 +44,7 @@ describe("scrolling the conversation to its bottom", () => {
   });
 
   afterEach(() => {
+    cleanup();
     vi.unstubAllGlobals();
     Reflect.deleteProperty(HTMLElement.prototype, "scrollTo");
     Reflect.deleteProperty(HTMLElement.prototype, "scrollHeight");
@@ -71,5 +72,22 @@ describe("scrolling the conversation to its bottom", () => {
     height = 2_000;
     resized?.();
     expect(tops()).toEqual([1_000, 1_400, 1_800, 2_000]);
+  });
+
+  it.each([
+    // scrollTop from, to (content height 1,000, the box 0 high): still following?
+    { from: 600, to: 300, follows: false },
+    { from: 600, to: 999, follows: true },
+    { from: 1_200, to: 1_000, follows: true },
+  ])("a scroll from $from to $to: follows the bottom on: $follows", ({ from, to, follows }) => {
+    const { getByTestId } = render(<Box value={1} />);
+    const box = getByTestId("box");
+    for (const top of [from, to]) {
+      Object.defineProperty(box, "scrollTop", { configurable: true, value: top });
+      fireEvent.scroll(box);
+    }
+    height = 1_500;
+    resized?.();
+    expect(tops()).toEqual(follows ? [1_000, 1_500] : [1_000]);
   });
 });

@@ -11,9 +11,12 @@ function scrollToEnd(box: HTMLElement): void {
 // The user's own scrolling: from then on the box stays where the user puts it.
 const USER_SCROLLS = ["wheel", "touchstart", "pointerdown", "keydown"] as const;
 
+const atEnd = (box: HTMLElement) => box.scrollHeight - box.scrollTop - box.clientHeight <= 1;
+
 // Scrolls the box smoothly to its bottom whenever the value changes. Lines out of view have an
 // estimated height until they are drawn, so the bottom moves while the scroll passes them: until
-// the user scrolls, a change in the content's height scrolls on to the new bottom.
+// the user scrolls (also by the scroll bar: up, away from the end), a change in the content's
+// height scrolls on to the new bottom.
 export function useScrollToBottom(
   box: RefObject<HTMLElement | null>,
   content: RefObject<HTMLElement | null>,
@@ -32,14 +35,22 @@ export function useScrollToBottom(
     const release = () => {
       pinned.current = false;
     };
+    // Scrolling to the end only goes down, and a shorter content leaves the box at its end.
+    let lastTop = scroller.scrollTop;
+    const onScroll = () => {
+      if (scroller.scrollTop < lastTop && !atEnd(scroller)) release();
+      lastTop = scroller.scrollTop;
+    };
     const observer = new ResizeObserver(() => {
       if (pinned.current) scrollToEnd(scroller);
     });
     observer.observe(inner);
     for (const name of USER_SCROLLS) scroller.addEventListener(name, release, { passive: true });
+    scroller.addEventListener("scroll", onScroll, { passive: true });
     return () => {
       observer.disconnect();
       for (const name of USER_SCROLLS) scroller.removeEventListener(name, release);
+      scroller.removeEventListener("scroll", onScroll);
     };
   }, [box, content]);
 }
