@@ -16,8 +16,9 @@ interface LineBlockProps {
 const sameItems = (a: readonly unknown[], b: readonly unknown[]) =>
   a.length === b.length && a.every((item, index) => item === b[index]);
 
-// A run of lines laid out (and skipped while out of view) as one. The slices are new arrays on
-// every drawing, so a block is drawn again only when one of its own lines changed.
+// A run of lines laid out (and skipped while out of view) as one. Its slices are new arrays at
+// every drawing of the conversation, so they are compared item by item: a block is drawn again
+// only when one of its own lines changed.
 export const LineBlock = memo(
   function LineBlock({ lines, keys, ...shared }: LineBlockProps) {
     return (
