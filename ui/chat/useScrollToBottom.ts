@@ -23,9 +23,12 @@ export function useScrollToBottom(
   value: unknown,
 ): void {
   const pinned = useRef(false);
+  // The scroll height last scrolled to: a new line resizes the content too, and needs one scroll.
+  const aimedAt = useRef(-1);
   useEffect(() => {
     if (!box.current) return;
     pinned.current = true;
+    aimedAt.current = box.current.scrollHeight;
     scrollToEnd(box.current);
   }, [box, value]);
   useEffect(() => {
@@ -42,7 +45,9 @@ export function useScrollToBottom(
       lastTop = scroller.scrollTop;
     };
     const observer = new ResizeObserver(() => {
-      if (pinned.current) scrollToEnd(scroller);
+      if (!pinned.current || scroller.scrollHeight === aimedAt.current) return;
+      aimedAt.current = scroller.scrollHeight;
+      scrollToEnd(scroller);
     });
     observer.observe(inner);
     for (const name of USER_SCROLLS) scroller.addEventListener(name, release, { passive: true });
