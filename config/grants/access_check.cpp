@@ -53,9 +53,9 @@ Result<std::vector<const GrantEntry*>> check_access(const GrantTable& table,
 
 bool is_builtin_operation(std::string_view name) {
   // Every operation of a built-in facility is named "<facility>.<operation>".
-  static constexpr std::array<std::string_view, 10> kFacilityPrefixes = {
-      "event.", "window.", "webview.", "path.", "fs.",
-      "menu.",  "tray.",   "image.",   "app.",  "resources."};
+  static constexpr std::array<std::string_view, 11> kFacilityPrefixes = {
+      "event.", "window.", "webview.", "path.",      "fs.",   "menu.",
+      "tray.",  "image.",  "app.",     "resources.", "sound."};
   return std::any_of(kFacilityPrefixes.begin(), kFacilityPrefixes.end(),
                      [name](std::string_view prefix) { return name.starts_with(prefix); });
 }

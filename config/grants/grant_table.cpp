@@ -80,6 +80,9 @@ constexpr std::array<ScopedOperation, 8> kFileOperations = {{
 
 constexpr std::array<std::string_view, 1> kGroupWindowOperations = {"window.close"};
 
+// The windows that play sounds; the start-group-chat window plays none.
+constexpr std::array<std::string_view, 1> kSoundOperations = {"sound.play"};
+
 // Collects one grant set's entries per operation name; a name granted twice by one set is a
 // mistake in the data above.
 class TableBuilder {
@@ -145,7 +148,10 @@ Result<GrantTable> build_grant_table() {
   group_window.grant(kWindowQueries);
   group_window.grant(kGroupWindowOperations);
 
-  for (auto* set : {&main_window, &chat_window, &group_window}) {
+  TableBuilder sound_windows({"main", "chat-*", "group-*"}, "sound-access");
+  sound_windows.grant(kSoundOperations);
+
+  for (auto* set : {&main_window, &chat_window, &group_window, &sound_windows}) {
     if (auto done = set->finish_into(rows); !done) {
       return done.error();
     }

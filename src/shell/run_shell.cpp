@@ -5,6 +5,7 @@
 
 #include "commands/command_table.hpp"
 #include "platform/files/file_facility.hpp"
+#include "platform/sound/sound_facility.hpp"
 #include "shell/process_signals.hpp"
 
 namespace nuvik::shell {
@@ -24,6 +25,8 @@ int run_shell(const ShellDependencies& dependencies) {
     builder.backend(dependencies.host_backend);
   }
   builder.register_facility(std::make_unique<platform::files::FileFacility>());
+  builder.register_facility(std::make_unique<platform::sound::SoundFacility>(
+      platform::sound::make_platform_player(platform::sound::sink_from_environment())));
   builder.setup([] { return Result<void>{}; });
   builder.command_handler(commands::app_command_handler);
 

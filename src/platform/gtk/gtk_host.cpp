@@ -67,7 +67,7 @@ GtkHost::~GtkHost() {
 }
 
 std::optional<HostError> GtkHost::run() {
-  const HostServices services{app_data_dir(), &tasks_, run_on_main};
+  const HostServices services{app_data_dir(), &tasks_, run_on_main, context_.assets};
   for (const auto& facility : settings_.facilities) {
     for (std::string_view operation : facility->operations()) {
       if (!facility_ops_.emplace(std::string(operation), facility.get()).second) {

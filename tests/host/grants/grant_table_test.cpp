@@ -61,14 +61,16 @@ constexpr std::string_view kFileOperations[] = {
     "fs.exists",          "fs.mkdir",      "fs.read_text_file", "fs.read_file",
     "fs.write_text_file", "fs.write_file", "fs.open",           "fs.write"};
 constexpr std::string_view kGroupOnly[] = {"window.close"};
+// Every window but the start-group-chat window plays sounds.
+constexpr std::string_view kSounds[] = {"sound.play"};
 
 std::vector<std::string> all_operations() {
   std::vector<std::string> all;
   for (const std::span<const std::string_view> list :
        {std::span<const std::string_view>(kEvents),
         std::span<const std::string_view>(kWindowQueries),
-        std::span<const std::string_view>(kMainOnly),
-        std::span<const std::string_view>(kGroupOnly)}) {
+        std::span<const std::string_view>(kMainOnly), std::span<const std::string_view>(kGroupOnly),
+        std::span<const std::string_view>(kSounds)}) {
     all.insert(all.end(), list.begin(), list.end());
   }
   return all;
@@ -93,13 +95,13 @@ class GrantTableTest : public testing::Test {
   GrantTable table_;
 };
 
-TEST_F(GrantTableTest, HoldsExactlyTheFortySevenOperationsInNameOrder) {
+TEST_F(GrantTableTest, HoldsExactlyTheFortyEightOperationsInNameOrder) {
   std::vector<std::string> names;
   for (const auto& [name, entries] : table_.operations) {
     names.push_back(name);
     EXPECT_FALSE(entries.empty()) << name;
   }
-  EXPECT_EQ(names.size(), 47U);
+  EXPECT_EQ(names.size(), 48U);
   EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
   auto expected = all_operations();
   std::sort(expected.begin(), expected.end());
@@ -112,18 +114,20 @@ TEST_F(GrantTableTest, EveryOperationForEveryKindOfWindow) {
     bool main;
     bool chat;
     bool group;
+    bool sounds;
   };
   const Window windows[] = {
-      {"main", true, false, false},    {"chat-7", false, true, false},
-      {"group-x", false, false, true}, {"start-group-chat", false, false, true},
-      {"other", false, false, false},
+      {"main", true, false, false, true},    {"chat-7", false, true, false, true},
+      {"group-x", false, false, true, true}, {"start-group-chat", false, false, true, false},
+      {"other", false, false, false, false},
   };
   for (const auto& window : windows) {
     for (const auto& operation : all_operations()) {
       const bool shared = contains(kEvents, operation) || contains(kWindowQueries, operation);
       const bool expected = (shared && (window.main || window.chat || window.group)) ||
                             (window.main && contains(kMainOnly, operation)) ||
-                            (window.group && contains(kGroupOnly, operation));
+                            (window.group && contains(kGroupOnly, operation)) ||
+                            (window.sounds && contains(kSounds, operation));
       EXPECT_EQ(allowed(operation, window.label), expected)
           << operation << " from " << window.label;
     }

@@ -81,8 +81,9 @@ TEST(RunShell, HandsTheHostItsFacilityCommandsAndContext) {
   const Outcome outcome = run_with(dependencies);
   EXPECT_EQ(outcome.exit_code, 0);
   EXPECT_EQ(outcome.report, "");
-  ASSERT_EQ(seen.facilities.size(), 1U);
+  ASSERT_EQ(seen.facilities.size(), 2U);
   EXPECT_EQ(seen.facilities[0]->name(), "fs");
+  EXPECT_EQ(seen.facilities[1]->name(), "sound");
   ASSERT_TRUE(seen.setup);
   EXPECT_TRUE(seen.setup().ok());
   EXPECT_TRUE(seen.commands);

@@ -1,0 +1,120 @@
+#include "platform/sound/sound_facility.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "config/embedded/serve.hpp"
+
+namespace nuvik::platform::sound {
+namespace {
+
+using nlohmann::json;
+
+constexpr std::string_view kPlay = "sound.play";
+
+struct PlayArguments {
+  std::string src;
+  double volume = 1.0;
+  bool trial = false;
+};
+
+Error argument_error(std::string_view text) {
+  return make_error(std::string(kPlay) + ": " + std::string(text));
+}
+
+Result<PlayArguments> read_play_arguments(const json& args) {
+  if (!args.is_object()) {
+    return argument_error("the arguments must be an object");
+  }
+  PlayArguments read;
+  const auto src = args.find("src");
+  if (src == args.end() || !src->is_string()) {
+    return argument_error("\"src\" must be a text");
+  }
+  read.src = src->get<std::string>();
+  if (const auto volume = args.find("volume"); volume != args.end() && !volume->is_null()) {
+    if (!volume->is_number() || !std::isfinite(volume->get<double>())) {
+      return argument_error("\"volume\" must be a number");
+    }
+    read.volume = std::clamp(volume->get<double>(), 0.0, 1.0);
+  }
+  if (const auto trial = args.find("trial"); trial != args.end() && !trial->is_null()) {
+    if (!trial->is_boolean()) {
+      return argument_error("\"trial\" must be true or false");
+    }
+    read.trial = trial->get<bool>();
+  }
+  return read;
+}
+
+}  // namespace
+
+SoundFacility::SoundFacility(std::unique_ptr<SoundPlayer> player) : player_(std::move(player)) {}
+
+// The player goes first: it stops what still plays while the counter is alive.
+SoundFacility::~SoundFacility() {
+  player_.reset();
+}
+
+std::vector<std::string_view> SoundFacility::operations() const {
+  return {kPlay};
+}
+
+void SoundFacility::attach(const HostServices& services) {
+  assets_ = services.assets;
+}
+
+Result<std::shared_ptr<const std::vector<std::uint8_t>>> SoundFacility::sound_at(
+    const std::string& src) {
+  if (auto kept = sounds_.find(src); kept != sounds_.end()) {
+    return kept->second;
+  }
+  // Only the application's own sounds: page paths and other files are refused.
+  std::optional<config::embedded::ServedFile> file;
+  if (assets_ != nullptr && src.starts_with('/')) {
+    file = config::embedded::serve_page_request(*assets_, src);
+  }
+  if (!file || !file->content_type.starts_with("audio/")) {
+    return argument_error("no sound at \"" + src + "\"");
+  }
+  auto bytes = std::make_shared<const std::vector<std::uint8_t>>(std::move(file->bytes));
+  sounds_.emplace(src, bytes);
+  return bytes;
+}
+
+void SoundFacility::call(PageCall call) {
+  auto read = read_play_arguments(call.args);
+  if (!read) {
+    call.reply.reject(read.error().message);
+    return;
+  }
+  auto wav = sound_at(read.value().src);
+  if (!wav) {
+    call.reply.reject(wav.error().message);
+    return;
+  }
+  if (!player_ || playing_->fetch_add(1) >= kMaxPlaying) {
+    if (player_) {
+      playing_->fetch_sub(1);
+    }
+    call.reply.reject(std::string(kPlay) + ": too many sounds at once");
+    return;
+  }
+  auto reply = std::make_shared<Reply>(std::move(call.reply));
+  player_->play(
+      SoundPlay{std::move(wav).value(), read.value().volume, read.value().trial},
+      [reply](const Result<void>& started) {
+        if (started) {
+          reply->resolve(nullptr);
+        } else {
+          reply->reject(std::string(kPlay) + ": " + started.error().message);
+        }
+      },
+      [playing = playing_] { playing->fetch_sub(1); });
+}
+
+}  // namespace nuvik::platform::sound

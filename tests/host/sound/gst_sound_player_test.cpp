@@ -1,0 +1,197 @@
+// The GStreamer player with real pipelines: to a WAV file (what was played, sample by sample),
+// to a sink that keeps real time (streams that overlap), and to the system's default output.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/sound/sound_player.hpp"
+
+namespace nuvik::sound_test {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::sound::make_platform_player;
+using platform::sound::SoundPlay;
+using platform::sound::SoundPlayer;
+using Clock = std::chrono::steady_clock;
+
+std::vector<std::uint8_t> read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::shared_ptr<const std::vector<std::uint8_t>> sound_file(const char* name) {
+  return std::make_shared<const std::vector<std::uint8_t>>(
+      read_file(fs::path(NUVIK_SOUNDS_DIR) / name));
+}
+
+// The 16-bit samples of a WAV file's "data" chunk.
+std::vector<std::int16_t> samples_of(const std::vector<std::uint8_t>& wav) {
+  std::size_t at = 12;
+  while (at + 8 <= wav.size()) {
+    const std::uint32_t size = wav[at + 4] | (wav[at + 5] << 8) | (wav[at + 6] << 16) |
+                               (static_cast<std::uint32_t>(wav[at + 7]) << 24);
+    if (std::string(wav.begin() + static_cast<long>(at), wav.begin() + static_cast<long>(at) + 4) ==
+        "data") {
+      std::vector<std::int16_t> samples;
+      for (std::size_t i = at + 8; i + 1 < wav.size() && i < at + 8 + size; i += 2) {
+        samples.push_back(static_cast<std::int16_t>(wav[i] | (wav[i + 1] << 8)));
+      }
+      return samples;
+    }
+    at += 8 + size + (size % 2);
+  }
+  return {};
+}
+
+// What became of one play; filled on the player's thread.
+struct Outcome {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::optional<bool> started;
+  std::string error;
+  bool ended = false;
+  Clock::time_point started_at;
+  Clock::time_point ended_at;
+
+  bool wait_ended(std::chrono::seconds limit = std::chrono::seconds(10)) {
+    std::unique_lock lock(mutex);
+    return changed.wait_for(lock, limit, [this] { return ended; });
+  }
+};
+
+std::shared_ptr<Outcome> play(SoundPlayer& player, SoundPlay sound) {
+  auto outcome = std::make_shared<Outcome>();
+  player.play(
+      std::move(sound),
+      [outcome](const Result<void>& started) {
+        const std::lock_guard lock(outcome->mutex);
+        outcome->started = started.ok();
+        outcome->error = started ? "" : started.error().message;
+        outcome->started_at = Clock::now();
+        outcome->changed.notify_all();
+      },
+      [outcome] {
+        const std::lock_guard lock(outcome->mutex);
+        outcome->ended = true;
+        outcome->ended_at = Clock::now();
+        outcome->changed.notify_all();
+      });
+  return outcome;
+}
+
+class GstSoundPlayerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = fs::temp_directory_path() /
+              ("nuvik-sound-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(folder_);
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+
+  std::unique_ptr<SoundPlayer> recorder(const fs::path& file) {
+    return make_platform_player("wavenc ! filesink location=" + file.string());
+  }
+
+  fs::path folder_;
+};
+
+TEST_F(GstSoundPlayerTest, PlaysTheWholeSoundSampleForSampleAndAtTheVolumeAsked) {
+  auto sound = sound_file("new_msg.wav");
+  const auto original = samples_of(*sound);
+  ASSERT_EQ(original.size(), 22'080U);  // 0.23 s of 2 channels at 48 kHz
+
+  for (const double volume : {1.0, 0.5}) {
+    const fs::path file = folder_ / ("out-" + std::to_string(volume) + ".wav");
+    {
+      auto player = recorder(file);
+      auto outcome = play(*player, {sound, volume, false});
+      ASSERT_TRUE(outcome->wait_ended()) << volume;
+      EXPECT_EQ(outcome->started, std::optional<bool>(true)) << outcome->error;
+    }
+    const auto played = samples_of(read_file(file));
+    ASSERT_EQ(played.size(), original.size()) << volume;
+    int off_by_more_than_one = 0;
+    for (std::size_t i = 0; i < played.size(); ++i) {
+      if (std::abs(played[i] - original[i] * volume) > 1.0) {
+        ++off_by_more_than_one;
+      }
+    }
+    EXPECT_EQ(off_by_more_than_one, 0) << volume;
+  }
+}
+
+TEST_F(GstSoundPlayerTest, PlaysSoundsStartedTogetherOnStreamsOfTheirOwn) {
+  // A sink that keeps time: each sound takes as long as it sounds.
+  auto player = make_platform_player("fakesink sync=true");
+  auto first = play(*player, {sound_file("hello.wav"), 1.0, false});
+  auto second = play(*player, {sound_file("hello.wav"), 1.0, false});
+  ASSERT_TRUE(first->wait_ended());
+  ASSERT_TRUE(second->wait_ended());
+  EXPECT_TRUE(first->started.value_or(false) && second->started.value_or(false));
+  // The second was heard before the first was over.
+  EXPECT_LT(second->started_at, first->ended_at);
+  EXPECT_GE(first->ended_at - first->started_at, std::chrono::milliseconds(300));
+}
+
+TEST_F(GstSoundPlayerTest, StopsATrialAsSoonAsItHasStarted) {
+  auto player = make_platform_player("fakesink sync=true");
+  auto trial = play(*player, {sound_file("hello.wav"), 0.0, true});
+  ASSERT_TRUE(trial->wait_ended());
+  EXPECT_EQ(trial->started, std::optional<bool>(true)) << trial->error;
+  EXPECT_LT(trial->ended_at - trial->started_at, std::chrono::milliseconds(200));
+}
+
+TEST_F(GstSoundPlayerTest, ReportsBytesThatAreNoSoundAsAFailureToStart) {
+  const std::string text = "RIFF but not a sound at all, only text";
+  auto player = recorder(folder_ / "out.wav");
+  auto outcome = play(
+      *player,
+      {std::make_shared<const std::vector<std::uint8_t>>(text.begin(), text.end()), 1.0, false});
+  ASSERT_TRUE(outcome->wait_ended());
+  EXPECT_EQ(outcome->started, std::optional<bool>(false));
+  EXPECT_FALSE(outcome->error.empty());
+}
+
+TEST_F(GstSoundPlayerTest, ReportsASinkThatCannotBeMadeAsAFailureToStart) {
+  auto player = make_platform_player("no-such-sink-element");
+  auto outcome = play(*player, {sound_file("new_msg.wav"), 1.0, false});
+  ASSERT_TRUE(outcome->wait_ended());
+  EXPECT_EQ(outcome->started, std::optional<bool>(false));
+}
+
+TEST_F(GstSoundPlayerTest, EndsWhatStillPlaysWhenThePlayerGoes) {
+  auto player = make_platform_player("fakesink sync=true");
+  auto outcome = play(*player, {sound_file("hello.wav"), 1.0, false});
+  {
+    std::unique_lock lock(outcome->mutex);
+    ASSERT_TRUE(outcome->changed.wait_for(lock, std::chrono::seconds(10),
+                                          [&] { return outcome->started.has_value(); }));
+  }
+  const auto before = Clock::now();
+  player.reset();
+  EXPECT_LT(Clock::now() - before, std::chrono::milliseconds(300));
+  EXPECT_TRUE(outcome->ended);
+}
+
+TEST_F(GstSoundPlayerTest, PlaysToTheDefaultOutputOrQuietlyIntoNothing) {
+  // With a sound server this is heard; without any audio output it still ends, and nothing waits.
+  auto player = make_platform_player();
+  auto outcome = play(*player, {sound_file("new_msg.wav"), 0.0, false});
+  ASSERT_TRUE(outcome->wait_ended());
+}
+
+}  // namespace
+}  // namespace nuvik::sound_test
