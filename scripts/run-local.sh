@@ -14,5 +14,4 @@ if ! curl -s -o /dev/null "http://127.0.0.1:8790/avatars/defaults" 2>/dev/null; 
   done
   echo "Demo accounts (password \"password\"): alice@example.com, bob@example.com, carol@example.com, dave@example.com"
 fi
-# On machines without a sound server GStreamer's JACK sink stalls the web view (see the e2e harness).
-GST_PLUGIN_FEATURE_RANK="${GST_PLUGIN_FEATURE_RANK:-jackaudiosink:NONE}" build/local/nuvik
+build/local/nuvik

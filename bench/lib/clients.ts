@@ -6,7 +6,6 @@ import { type Client, type ClientHome, startClient } from "../../tests/e2e/harne
 import type { Display } from "../../tests/e2e/harness/display";
 import { clientBinary } from "../../tests/e2e/harness/paths";
 import { waitFor } from "../../tests/e2e/harness/wait";
-import { navigateWhenSettled } from "../../tests/e2e/harness/navigate";
 
 export const buildDir = dirname(clientBinary);
 export const distDir = resolve(buildDir, "dist");
@@ -38,7 +37,7 @@ export async function startSignedIn(
   const client = await startClient({ display, ...(options.home ? { home: options.home } : {}) });
   const token = service.control.issueToken(userId);
   await client.browser.execute((value: string) => localStorage.setItem("im_token", value), token);
-  await navigateWhenSettled(client.browser, "nuvik://localhost/");
+  await client.browser.url("nuvik://localhost/");
   await waitFor(
     "the realtime connection",
     () => (service.control.sockets({ userId }).length > 0 ? true : undefined),

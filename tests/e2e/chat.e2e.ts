@@ -6,7 +6,6 @@ import { type Client, type ClientHome, makeHome, startClient } from "./harness/c
 import { sharedServiceAndDisplay } from "./harness/fixture";
 import { type FakeBrowser, installFakeBrowser } from "./harness/fake-browser";
 import { waitFor } from "./harness/wait";
-import { navigateWhenSettled } from "./harness/navigate";
 
 // Two clients chatting through the stand-in service: alice (A) and bob (B), each in the chat
 // window that a click in the buddy list opens.
@@ -62,7 +61,7 @@ async function signIn(name: UserName): Promise<void> {
   const browser = await inWindow(name, "main");
   const token = world.service.control.issueToken(USERS[name].id);
   await browser.execute((value: string) => localStorage.setItem("im_token", value), token);
-  await navigateWhenSettled(browser, "nuvik://localhost/");
+  await browser.url("nuvik://localhost/");
   await waitForConnection(name);
 }
 

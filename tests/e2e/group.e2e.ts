@@ -7,7 +7,6 @@ import { stopAll } from "./harness/processes";
 import { type StandIn, startStandIn } from "./harness/service";
 import { sleep, waitFor } from "./harness/wait";
 import { X11 } from "./harness/x11";
-import { navigateWhenSettled } from "./harness/navigate";
 
 // The group windows in the real program: first one client's, with the test in the main window's
 // place; then three clients in one group chat through the stand-in service.
@@ -69,7 +68,7 @@ async function clickSoon(browser: WebdriverIO.Browser, text: string): Promise<vo
 async function storeToken(browser: WebdriverIO.Browser, userId: number): Promise<void> {
   const token = service.control.issueToken(userId);
   await browser.execute((value: string) => localStorage.setItem("im_token", value), token);
-  await navigateWhenSettled(browser, "nuvik://localhost/");
+  await browser.url("nuvik://localhost/");
 }
 
 // One client; the test plays the main window's part through the window events.

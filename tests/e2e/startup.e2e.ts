@@ -9,7 +9,6 @@ import { clientBinary } from "./harness/paths";
 import { isAlive, stopAll } from "./harness/processes";
 import { sleep, waitFor } from "./harness/wait";
 import { X11 } from "./harness/x11";
-import { navigateWhenSettled } from "./harness/navigate";
 
 describe("the program at start", () => {
   let display: Display;
@@ -51,12 +50,12 @@ describe("the program at start", () => {
     const { browser } = client;
     expect(await browser.getUrl()).toBe("nuvik://localhost/");
     expect(await browser.execute(() => document.contentType)).toBe("text/html");
-    await navigateWhenSettled(browser, "nuvik://localhost/chat?x=1");
+    await browser.url("nuvik://localhost/chat?x=1");
     expect(await browser.execute(() => [document.contentType, location.search])).toEqual([
       "text/html",
       "?x=1",
     ]);
-    await navigateWhenSettled(browser, "nuvik://localhost/");
+    await browser.url("nuvik://localhost/");
   });
 
   it("loads the shared library's entry as a second module on demand", async () => {

@@ -7,7 +7,6 @@ import { startProcess, stopAll, stopProcess } from "./harness/processes";
 import { type StandIn, startStandIn } from "./harness/service";
 import { sleep, waitFor } from "./harness/wait";
 import { X11 } from "./harness/x11";
-import { navigateWhenSettled } from "./harness/navigate";
 
 // Alice's chat window with Bob, opened from the buddy list, and the taskbar attention of an
 // incoming message, read from the X server.
@@ -69,7 +68,7 @@ describe("the chat window opened from the buddy list", () => {
     await inWindow("main");
     const token = service.control.issueToken(ALICE);
     await browser.execute((value: string) => localStorage.setItem("im_token", value), token);
-    await navigateWhenSettled(browser, "nuvik://localhost/");
+    await browser.url("nuvik://localhost/");
     await waitFor(
       "alice's realtime connection",
       () => (service.control.sockets({ userId: ALICE }).length > 0 ? true : undefined),

@@ -149,3 +149,5 @@ export const readFileText = (path: string) => host().readFileText(path);
 export const writeFileText = (path: string, text: string) => host().writeFileText(path, text);
 export const writeFileBytes = (path: string, bytes: Uint8Array) =>
   host().writeFileBytes(path, bytes);
+export const playHostSound = (src: string, volume: number, trial = false) =>
+  host().playSound(src, volume, trial);

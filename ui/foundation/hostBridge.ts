@@ -99,6 +99,7 @@ export const bridgeBackend: HostBackend = {
   writeFileText: (path, text) => callVoid("fs.write_text_file", { path, text }),
   // Bytes travel as base64: the bridge carries JSON only.
   writeFileBytes: (path, bytes) => callVoid("fs.write_file", { path, base64: toBase64(bytes) }),
+  playSound: (src, volume, trial) => callVoid("sound.play", { src, volume, trial }),
 };
 
 function toBase64(bytes: Uint8Array): string {

@@ -55,6 +55,9 @@ export interface HostBackend {
   readFileText(path: string): Promise<string>;
   writeFileText(path: string, text: string): Promise<void>;
   writeFileBytes(path: string, bytes: Uint8Array): Promise<void>;
+  // Plays one of the application's embedded sounds (its page path), volume 0 to 1; a trial stops
+  // as soon as it has started. Settles once the sound is heard.
+  playSound(src: string, volume: number, trial: boolean): Promise<void>;
 }
 
 // Events the host itself sends to a window about that window.

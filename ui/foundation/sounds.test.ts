@@ -1,11 +1,13 @@
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 
-import { installSoundRecorder, type SoundRecorder } from "../testing";
+import { createFakeHost, installSoundRecorder, type SoundRecorder } from "../testing";
+import { installHostBackend } from "./host";
 import {
   audioState,
   NEW_MESSAGE_SOUND_URL,
   NUDGE_SOUND_URL,
   playSoundEffect,
+  setAudioPort,
   SOUND_URLS,
   tryUnlockAudio,
   unlockAudio,
@@ -46,35 +48,55 @@ describe("playSoundEffect", () => {
     expect(sounds.plays).toEqual(
       played.map(({ sound, volume }) => ({ sound: url[sound as keyof typeof url], volume })),
     );
-    expect(sounds.elements.map((element) => element.preload)).toEqual(played.map(() => "auto"));
+    expect(sounds.trials).toEqual([]);
   });
 
-  it("fetches a sound once, as a WAV blob, and plays every call from the start of one element", async () => {
-    await Promise.all([playSoundEffect("nudge"), playSoundEffect("nudge")]);
-    await playSoundEffect("nudge", { volume: 0.5 });
-    await playSoundEffect("new_message");
-    expect(sounds.fetches).toEqual([NUDGE_SOUND_URL, NEW_MESSAGE_SOUND_URL]);
-    expect(sounds.objectUrlTypes).toEqual(["audio/wav", "audio/wav"]);
-    expect(sounds.elements.map((element) => element.sound)).toEqual([
-      NUDGE_SOUND_URL,
-      NEW_MESSAGE_SOUND_URL,
+  it("asks for a play of its own on every call, so that sounds overlap", async () => {
+    sounds.setPlayback("hold");
+    const pending = [playSoundEffect("nudge"), playSoundEffect("nudge", { volume: 0.5 })];
+    pending.push(playSoundEffect("new_message"));
+    expect(sounds.attempts).toEqual([
+      { sound: NUDGE_SOUND_URL, volume: 1, trial: false },
+      { sound: NUDGE_SOUND_URL, volume: 0.5, trial: false },
+      { sound: NEW_MESSAGE_SOUND_URL, volume: 1, trial: false },
     ]);
-    expect(sounds.elements[0]?.attempts).toEqual([1, 1, 0.5]);
-    expect(sounds.elements[0]?.currentTime).toBe(0);
-    expect(sounds.elements.every((element) => element.src.startsWith("blob:"))).toBe(true);
+    sounds.settleHeld("allow");
+    await Promise.all(pending);
+    expect(sounds.plays).toHaveLength(3);
   });
 
-  it("swallows a refused play, a failed fetch and a volume that is not a number", async () => {
+  it("swallows a refused play and a volume that is not a number", async () => {
     sounds.setPlayback("refuse");
     await expect(playSoundEffect("new_message")).resolves.toBeUndefined();
     expect(sounds.refusals).toBe(1);
-    sounds.setPlayback("allow");
-    sounds.failFetches(true);
-    await expect(playSoundEffect("nudge")).resolves.toBeUndefined();
-    sounds.failFetches(false);
-    await playSoundEffect("nudge");
-    expect(sounds.fetches).toEqual([NEW_MESSAGE_SOUND_URL, NUDGE_SOUND_URL, NUDGE_SOUND_URL]);
-    expect(sounds.plays).toEqual([{ sound: NUDGE_SOUND_URL, volume: 1 }]);
+    sounds.uninstall();
+    const host = createFakeHost({ windows: ["main"] });
+    installHostBackend(host.window("main"));
+    try {
+      await expect(playSoundEffect("nudge", { volume: Number.NaN })).resolves.toBeUndefined();
+      await playSoundEffect("nudge", { volume: 0.5 });
+      expect(host.sounds).toEqual([
+        { by: "main", src: NUDGE_SOUND_URL, volume: 0.5, trial: false },
+      ]);
+    } finally {
+      installHostBackend(undefined);
+    }
+  });
+
+  it("plays through the host from a window that may, and quietly not from one that may not", async () => {
+    sounds.uninstall();
+    setAudioPort(undefined);
+    const host = createFakeHost({ windows: ["main", "start-group-chat"] });
+    try {
+      installHostBackend(host.window("start-group-chat"));
+      await expect(playSoundEffect("nudge")).resolves.toBeUndefined();
+      installHostBackend(host.window("main"));
+      await playSoundEffect("nudge");
+      expect(host.sounds).toEqual([{ by: "main", src: NUDGE_SOUND_URL, volume: 1, trial: false }]);
+      expect(host.refusals).toEqual([{ by: "start-group-chat", operation: "playSound" }]);
+    } finally {
+      installHostBackend(undefined);
+    }
   });
 });
 
@@ -99,15 +121,17 @@ describe("unlockAudio", () => {
     // The gesture that starts the successful attempt still finds audio locked.
     expect(sounds.gestureHandlers()).toHaveLength(2);
     await settle();
-    const trial = sounds.elements[0];
-    expect(trial).toMatchObject({ sound: NEW_MESSAGE_SOUND_URL, preload: "auto", paused: true });
-    expect(trial?.attempts).toEqual([0, 0]);
-    expect(trial?.currentTime).toBe(0);
+    expect(sounds.attempts).toEqual([
+      { sound: NEW_MESSAGE_SOUND_URL, volume: 0, trial: true },
+      { sound: NEW_MESSAGE_SOUND_URL, volume: 0, trial: true },
+    ]);
+    expect(sounds.trials).toEqual([{ sound: NEW_MESSAGE_SOUND_URL, volume: 0 }]);
+    expect(sounds.plays).toEqual([]);
     expect(audioState().audioUnlocked).toBe(true);
 
     sounds.gesture("keydown");
     expect(sounds.gestureHandlers()).toEqual([]);
-    expect(sounds.elements).toHaveLength(1);
+    expect(sounds.attempts).toHaveLength(2);
   });
 
   it("starts nothing new while an attempt is pending", async () => {
@@ -117,7 +141,7 @@ describe("unlockAudio", () => {
     sounds.gesture("pointerdown");
     sounds.gesture("keydown");
     await tryUnlockAudio();
-    expect(sounds.elements).toHaveLength(1);
+    expect(sounds.attempts).toHaveLength(1);
     expect(audioState().pending).toBe(true);
     sounds.settleHeld("refuse");
     await settle();
@@ -125,8 +149,7 @@ describe("unlockAudio", () => {
     sounds.setPlayback("allow");
     sounds.gesture("keydown");
     await settle();
-    expect(sounds.elements).toHaveLength(1);
-    expect(sounds.elements[0]?.attempts).toHaveLength(2);
+    expect(sounds.attempts).toHaveLength(2);
     expect(audioState().audioUnlocked).toBe(true);
   });
 
@@ -135,15 +158,16 @@ describe("unlockAudio", () => {
     unlockAudio();
     await settle();
     expect(sounds.registrationsMade).toBe(2);
-    expect(sounds.elements).toHaveLength(1);
+    expect(sounds.attempts).toHaveLength(1);
   });
 
   it("does not make playSoundEffect wait for the unlock", async () => {
-    sounds.setPlayback("refuse");
+    sounds.setPlayback("hold");
     unlockAudio();
     await settle();
     sounds.setPlayback("allow");
     await playSoundEffect("nudge");
     expect(sounds.plays).toEqual([{ sound: NUDGE_SOUND_URL, volume: 1 }]);
+    expect(audioState().pending).toBe(true);
   });
 });

@@ -1,7 +1,9 @@
-// Sound effects and the one-time audio unlock of a page. The web view plays no media from the
-// app's own scheme, so each sound is fetched once and played from a blob URL.
+// Sound effects and the one-time audio unlock of a page. The host plays the embedded sounds
+// itself: a page holds no media of its own, since a media pipeline torn down while it starts
+// (a window closed a moment after it opened) can hang the web view of every window.
 import nudgeUrl from "../../assets/sounds/hello.wav";
 import newMessageUrl from "../../assets/sounds/new_msg.wav";
+import { playHostSound } from "./host";
 
 export const NEW_MESSAGE_SOUND_URL: string = newMessageUrl;
 export const NUDGE_SOUND_URL: string = nudgeUrl;
@@ -17,36 +19,21 @@ export interface PlaySoundOptions {
   volume?: number;
 }
 
-// The parts of an audio element the sounds use.
-export interface AudioElementLike {
-  preload: string;
-  volume: number;
-  currentTime: number;
-  play(): Promise<void>;
-  pause(): void;
-}
-
 export interface GestureTarget {
   addEventListener(type: string, listener: () => void, options: AddEventListenerOptions): void;
   removeEventListener(type: string, listener: () => void, options: EventListenerOptions): void;
 }
 
-// How the sounds reach the page's audio; tests put a recorder in its place.
+// How the sounds are played; tests put a recorder in its place. Every play is a stream of its
+// own, so two sounds started close together overlap. `play` settles once the sound is heard; a
+// trial stops as soon as it has started.
 export interface AudioPort {
-  fetchSound(url: string): Promise<Blob>;
-  createObjectUrl(blob: Blob): string;
-  createAudio(src: string): AudioElementLike;
+  play(sound: string, volume: number, trial: boolean): Promise<void>;
   gestureTarget(): GestureTarget;
 }
 
-export const browserAudioPort: AudioPort = {
-  async fetchSound(url) {
-    const response = await fetch(url);
-    if (!response.ok) throw new Error(`${url}: ${response.status}`);
-    return response.blob();
-  },
-  createObjectUrl: (blob) => URL.createObjectURL(blob),
-  createAudio: (src) => new Audio(src),
+export const hostAudioPort: AudioPort = {
+  play: playHostSound,
   gestureTarget: () => window,
 };
 
@@ -55,12 +42,6 @@ interface AudioState {
   audioUnlockInstalled: boolean;
   audioUnlocked: boolean;
   pendingAudioUnlock: Promise<void> | null;
-  // Sound URL -> blob URL, once fetched; and the fetches under way.
-  playable: Map<string, string>;
-  loading: Map<string, Promise<string>>;
-  // One element per sound, started again for every play: a new element per play costs the web
-  // view a media pipeline each time, and dropping them stalls the page under a burst of messages.
-  elements: Map<string, AudioElementLike>;
 }
 
 const freshState = (port: AudioPort): AudioState => ({
@@ -68,16 +49,13 @@ const freshState = (port: AudioPort): AudioState => ({
   audioUnlockInstalled: false,
   audioUnlocked: false,
   pendingAudioUnlock: null,
-  playable: new Map(),
-  loading: new Map(),
-  elements: new Map(),
 });
 
-let state = freshState(browserAudioPort);
+let state = freshState(hostAudioPort);
 
-// Replaces how this page reaches audio and starts its audio state afresh, as a new page would.
+// Replaces how this page plays sounds and starts its audio state afresh, as a new page would.
 export function setAudioPort(port: AudioPort | undefined): void {
-  state = freshState(port ?? browserAudioPort);
+  state = freshState(port ?? hostAudioPort);
 }
 
 export function audioState(): {
@@ -92,48 +70,13 @@ export function audioState(): {
   };
 }
 
-// A failed fetch is forgotten, so the next play tries again.
-function loadPlayable(current: AudioState, url: string): Promise<string> {
-  let loading = current.loading.get(url);
-  if (!loading) {
-    loading = (async () => {
-      try {
-        const fetched = await current.port.fetchSound(url);
-        const objectUrl = current.port.createObjectUrl(new Blob([fetched], { type: "audio/wav" }));
-        current.playable.set(url, objectUrl);
-        return objectUrl;
-      } finally {
-        current.loading.delete(url);
-      }
-    })();
-    current.loading.set(url, loading);
-  }
-  return loading;
-}
-
-// Once fetched, an element is made and started in the same turn, inside the user's gesture.
-async function startAudio(current: AudioState, url: string, volume: number) {
-  const src = current.playable.get(url) ?? (await loadPlayable(current, url));
-  let audio = current.elements.get(url);
-  if (audio) {
-    audio.currentTime = 0;
-  } else {
-    audio = current.port.createAudio(src);
-    audio.preload = "auto";
-    current.elements.set(url, audio);
-  }
-  audio.volume = volume;
-  await audio.play();
-  return audio;
-}
-
 export async function playSoundEffect(name: string, options: PlaySoundOptions = {}): Promise<void> {
   if (!Object.hasOwn(SOUND_URLS, name)) return;
   const url = SOUND_URLS[name as SoundName];
   try {
-    await startAudio(state, url, Math.max(0, Math.min(1, options.volume ?? 1)));
+    await state.port.play(url, Math.max(0, Math.min(1, options.volume ?? 1)), false);
   } catch {
-    // No sound: refused before the first gesture, missing file or a bad volume.
+    // No sound: no audio output, a bad volume, or too many sounds at once.
   }
 }
 
@@ -141,9 +84,7 @@ function tryUnlockIn(current: AudioState): Promise<void> {
   if (current.audioUnlocked || current.pendingAudioUnlock) return Promise.resolve();
   const attempt = (async () => {
     try {
-      const audio = await startAudio(current, NEW_MESSAGE_SOUND_URL, 0);
-      audio.pause();
-      audio.currentTime = 0;
+      await current.port.play(NEW_MESSAGE_SOUND_URL, 0, true);
       current.audioUnlocked = true;
     } catch {
       // Refused: the next gesture tries again.

@@ -162,12 +162,20 @@ describe("fake host windows", () => {
 
 describe("fake host grants", () => {
   it.each([
-    { label: "main", allowed: ["emit", "show", "destroy", "paths", "file"], refused: ["close"] },
-    { label: "chat-7", allowed: ["emit", "query"], refused: ["show", "destroy", "paths", "file"] },
+    {
+      label: "main",
+      allowed: ["emit", "show", "destroy", "paths", "file", "sound"],
+      refused: ["close"],
+    },
+    {
+      label: "chat-7",
+      allowed: ["emit", "query", "sound"],
+      refused: ["show", "destroy", "paths", "file"],
+    },
     { label: "chat-", allowed: ["emit", "query"], refused: ["show", "file"] },
-    { label: "group-x", allowed: ["emit", "query", "close"], refused: ["show", "file"] },
-    { label: "start-group-chat", allowed: ["emit", "close"], refused: ["focus", "file"] },
-    { label: "Chat-7", allowed: [], refused: ["emit", "query", "close", "file"] },
+    { label: "group-x", allowed: ["emit", "query", "close", "sound"], refused: ["show", "file"] },
+    { label: "start-group-chat", allowed: ["emit", "close"], refused: ["focus", "file", "sound"] },
+    { label: "Chat-7", allowed: [], refused: ["emit", "query", "close", "file", "sound"] },
   ])("$label", async ({ label, allowed, refused }) => {
     const calls: Record<string, (host: FakeHost) => Promise<unknown>> = {
       emit: (host) => host.window(label).emitToAllWindows("x", null),
@@ -178,6 +186,7 @@ describe("fake host grants", () => {
       close: (host) => host.window(label).closeWindow(label),
       paths: (host) => host.window(label).resolveAppDataDir(),
       file: (host) => host.window(label).fileExists(`${host.fs.appDataDir}/Nuvik`),
+      sound: (host) => host.window(label).playSound("/assets/new_msg.wav", 1, false),
     };
     for (const name of allowed) {
       const host = createFakeHost({ windows: ["main", label] });

@@ -33,6 +33,13 @@ export interface CommandCall {
   args: Record<string, unknown>;
 }
 
+export interface SoundCall {
+  by: string;
+  src: string;
+  volume: number;
+  trial: boolean;
+}
+
 export interface Refusal {
   by: string;
   operation: HostOperation;
@@ -72,6 +79,7 @@ export interface FakeHost {
   readonly attention: readonly AttentionCall[];
   readonly commands: readonly CommandCall[];
   readonly openedUrls: readonly string[];
+  readonly sounds: readonly SoundCall[];
   readonly refusals: readonly Refusal[];
   failCommand(name: string, error?: Error, options?: { once?: boolean }): void;
   failOperation(operation: HostOperation, error?: Error, options?: { once?: boolean }): void;
@@ -101,7 +109,8 @@ type Grant =
   | "close"
   | "create"
   | "paths"
-  | "files";
+  | "files"
+  | "sounds";
 
 const MAIN_GRANTS: readonly Grant[] = [
   "events",
@@ -113,14 +122,14 @@ const MAIN_GRANTS: readonly Grant[] = [
   "create",
   "paths",
   "files",
+  "sounds",
 ];
 
 export function grantsFor(label: string): ReadonlySet<Grant> {
   if (label === "main") return new Set(MAIN_GRANTS);
-  if (label.startsWith("chat-")) return new Set(["events", "queries"]);
-  if (label.startsWith("group-") || label === "start-group-chat") {
-    return new Set(["events", "queries", "close"]);
-  }
+  if (label.startsWith("chat-")) return new Set(["events", "queries", "sounds"]);
+  if (label.startsWith("group-")) return new Set(["events", "queries", "close", "sounds"]);
+  if (label === "start-group-chat") return new Set(["events", "queries", "close"]);
   return new Set();
 }
 
@@ -144,6 +153,7 @@ const GRANT_OF: Record<HostOperation, Grant> = {
   readFileText: "files",
   writeFileText: "files",
   writeFileBytes: "files",
+  playSound: "sounds",
 };
 
 // Unicode White_Space, which the host trims off a URL (String.prototype.trim differs: it takes
@@ -203,6 +213,7 @@ export function createFakeHost(options: FakeHostOptions = {}): FakeHost {
   const attention: AttentionCall[] = [];
   const commands: CommandCall[] = [];
   const openedUrls: string[] = [];
+  const sounds: SoundCall[] = [];
   const refusals: Refusal[] = [];
   const failures = new Map<string, Failure>();
 
@@ -410,6 +421,11 @@ export function createFakeHost(options: FakeHostOptions = {}): FakeHost {
         run("writeFileText", () => fs.writeFileText(scoped(path), text)),
       writeFileBytes: (path, bytes) =>
         run("writeFileBytes", () => fs.writeFileBytes(scoped(path), bytes)),
+      playSound: (src, volume, trial) =>
+        run("playSound", () => {
+          if (!Number.isFinite(volume)) throw new Error('sound.play: "volume" must be a number');
+          sounds.push({ by: caller, src, volume, trial });
+        }),
     };
   }
 
@@ -443,6 +459,7 @@ export function createFakeHost(options: FakeHostOptions = {}): FakeHost {
     attention,
     commands,
     openedUrls,
+    sounds,
     refusals,
     failCommand(name, error = new Error(`${name} failed`), { once = false } = {}) {
       failures.set(`command:${name}`, { error, once });

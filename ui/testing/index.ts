@@ -11,6 +11,7 @@ export {
   joinSegments,
   type OpenRequest,
   type Refusal,
+  type SoundCall,
   trimUrl,
 } from "./fakeHost";
 export {
@@ -26,7 +27,7 @@ export {
   type GestureRegistration,
   installSoundRecorder,
   type PlaybackMode,
-  type RecordedAudio,
+  type RecordedAttempt,
   type RecordedPlay,
   type SoundRecorder,
 } from "./soundRecorder";

@@ -1,20 +1,15 @@
-// Records what the sounds do, in place of the page's audio.
-import { type AudioElementLike, type AudioPort, setAudioPort } from "../foundation/sounds";
+// Records what the sounds do, in place of the host's audio.
+import { type AudioPort, setAudioPort } from "../foundation/sounds";
 
 export type PlaybackMode = "allow" | "refuse" | "hold";
-
-export interface RecordedAudio extends AudioElementLike {
-  // The sound's own URL (not the blob URL it plays from).
-  readonly sound: string;
-  readonly src: string;
-  readonly paused: boolean;
-  // Volume at each start of playback that was attempted.
-  readonly attempts: readonly number[];
-}
 
 export interface RecordedPlay {
   sound: string;
   volume: number;
+}
+
+export interface RecordedAttempt extends RecordedPlay {
+  trial: boolean;
 }
 
 export interface GestureRegistration {
@@ -24,17 +19,16 @@ export interface GestureRegistration {
 
 export interface SoundRecorder {
   readonly port: AudioPort;
-  readonly fetches: readonly string[];
-  readonly objectUrlTypes: readonly string[];
-  readonly elements: readonly RecordedAudio[];
-  // Playbacks that started, in order.
+  // Every play asked of the host, in order, whether it started or not.
+  readonly attempts: readonly RecordedAttempt[];
+  // Playbacks that started, in order; trials among them.
   readonly plays: readonly RecordedPlay[];
+  readonly trials: readonly RecordedPlay[];
   readonly refusals: number;
-  // "refuse" rejects play() with NotAllowedError, as before the first gesture; "hold" keeps it
-  // pending until settleHeld.
+  // "refuse" rejects, as a host without audio output; "hold" keeps the play pending until
+  // settleHeld.
   setPlayback(mode: PlaybackMode): void;
   settleHeld(outcome: "allow" | "refuse"): void;
-  failFetches(fail: boolean): void;
   // Gesture handlers registered now.
   gestureHandlers(): GestureRegistration[];
   readonly registrationsMade: number;
@@ -45,83 +39,38 @@ export interface SoundRecorder {
 
 // Installs a recorder as the page's audio, with fresh audio state.
 export function installSoundRecorder(): SoundRecorder {
-  const fetches: string[] = [];
-  const objectUrlTypes: string[] = [];
-  const elements: RecordedAudio[] = [];
+  const attempts: RecordedAttempt[] = [];
   const plays: RecordedPlay[] = [];
-  const blobSources = new Map<string, string>();
+  const trials: RecordedPlay[] = [];
   const handlers: { type: string; listener: () => void; capture: boolean }[] = [];
-  const held: { resolve: () => void; reject: (error: Error) => void }[] = [];
+  const held: { start: () => void; refuse: () => void }[] = [];
   let mode: PlaybackMode = "allow";
   let refusals = 0;
   let registrationsMade = 0;
-  let fetchFails = false;
-  // Each fetch answers with bytes of a length of its own, which tells the blob URL's sound.
-  const soundOfSize = new Map<number, string>();
-
-  const notAllowed = () =>
-    new DOMException("play() is not allowed before the user interacts", "NotAllowedError");
-
-  function createAudio(src: string): RecordedAudio {
-    const attempts: number[] = [];
-    const element = {
-      sound: blobSources.get(src) ?? src,
-      src,
-      preload: "",
-      volume: 1,
-      currentTime: 0,
-      paused: true,
-      attempts,
-      play(): Promise<void> {
-        attempts.push(element.volume);
-        const started = () => {
-          element.paused = false;
-          plays.push({ sound: element.sound, volume: element.volume });
-        };
-        if (mode === "refuse") {
-          refusals += 1;
-          return Promise.reject(notAllowed());
-        }
-        if (mode === "hold") {
-          return new Promise<void>((resolve, reject) => {
-            held.push({
-              resolve: () => {
-                started();
-                resolve();
-              },
-              reject: (error) => {
-                refusals += 1;
-                reject(error);
-              },
-            });
-          });
-        }
-        started();
-        return Promise.resolve();
-      },
-      pause() {
-        element.paused = true;
-      },
-    };
-    elements.push(element);
-    return element;
-  }
 
   const port: AudioPort = {
-    async fetchSound(url) {
-      fetches.push(url);
-      if (fetchFails) throw new TypeError("Load failed");
-      const bytes = new Uint8Array(44 + fetches.length);
-      soundOfSize.set(bytes.length, url);
-      return new Blob([bytes]);
+    play(sound, volume, trial) {
+      attempts.push({ sound, volume, trial });
+      const started = () => (trial ? trials : plays).push({ sound, volume });
+      const refused = () => {
+        refusals += 1;
+        return new Error("sound.play: no audio output");
+      };
+      if (mode === "refuse") return Promise.reject(refused());
+      if (mode === "hold") {
+        return new Promise<void>((resolve, reject) => {
+          held.push({
+            start: () => {
+              started();
+              resolve();
+            },
+            refuse: () => reject(refused()),
+          });
+        });
+      }
+      started();
+      return Promise.resolve();
     },
-    createObjectUrl(blob) {
-      objectUrlTypes.push(blob.type);
-      const url = `blob:nuvik://localhost/${objectUrlTypes.length}`;
-      blobSources.set(url, soundOfSize.get(blob.size) ?? "");
-      return url;
-    },
-    createAudio,
     gestureTarget: () => ({
       addEventListener(type, listener, options) {
         registrationsMade += 1;
@@ -141,10 +90,9 @@ export function installSoundRecorder(): SoundRecorder {
 
   return {
     port,
-    fetches,
-    objectUrlTypes,
-    elements,
+    attempts,
     plays,
+    trials,
     get refusals() {
       return refusals;
     },
@@ -153,12 +101,9 @@ export function installSoundRecorder(): SoundRecorder {
     },
     settleHeld(outcome) {
       for (const waiting of held.splice(0)) {
-        if (outcome === "allow") waiting.resolve();
-        else waiting.reject(notAllowed());
+        if (outcome === "allow") waiting.start();
+        else waiting.refuse();
       }
-    },
-    failFetches(fail) {
-      fetchFails = fail;
     },
     gestureHandlers: () => handlers.map(({ type, capture }) => ({ type, capture })),
     get registrationsMade() {

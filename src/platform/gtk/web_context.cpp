@@ -79,6 +79,13 @@ GObjectPtr<WebKitSettings> create_view_settings() {
   webkit_settings_set_javascript_can_open_windows_automatically(settings.get(), FALSE);
   webkit_settings_set_allow_file_access_from_file_urls(settings.get(), FALSE);
   webkit_settings_set_allow_universal_access_from_file_urls(settings.get(), FALSE);
+  // The host plays the sounds. A page's own media pipeline, torn down while it is still starting,
+  // can hang the web process that every window shares.
+  webkit_settings_set_enable_media(settings.get(), FALSE);
+  webkit_settings_set_enable_webaudio(settings.get(), FALSE);
+  webkit_settings_set_enable_media_stream(settings.get(), FALSE);
+  webkit_settings_set_enable_mediasource(settings.get(), FALSE);
+  webkit_settings_set_enable_encrypted_media(settings.get(), FALSE);
 #ifdef NUVIK_PAGE_CONSOLE
   webkit_settings_set_enable_write_console_messages_to_stdout(settings.get(), TRUE);
   webkit_settings_set_enable_developer_extras(settings.get(), TRUE);

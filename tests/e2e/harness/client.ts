@@ -67,9 +67,6 @@ export async function startClient(options: ClientOptions): Promise<Client> {
     XDG_RUNTIME_DIR: join(home.root, "run"),
     NO_AT_BRIDGE: "1",
     WEBKIT_DISABLE_DMABUF_RENDERER: "1",
-    // Without a sound server, GStreamer's JACK sink blocks while it is tried, and the web process
-    // then hangs as soon as it drops a sound (a page going away, a played sound collected).
-    GST_PLUGIN_FEATURE_RANK: "jackaudiosink:NONE",
     ...options.env,
   };
   const port = await freePort();

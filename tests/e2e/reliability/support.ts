@@ -7,7 +7,6 @@ import { invokeIn } from "../harness/bridge";
 import type { Client, ClientHome } from "../harness/client";
 import type { StandIn } from "../harness/service";
 import { waitFor } from "../harness/wait";
-import { navigateWhenSettled } from "../harness/navigate";
 
 export const productDir = (home: ClientHome) => join(home.dataHome, "im.nuvik", "Nuvik");
 export const settingsPath = (home: ClientHome) => join(productDir(home), "settings.json");
@@ -119,7 +118,7 @@ export async function signInWithToken(
   const { browser } = client;
   const token = service.control.issueToken(userId);
   await browser.execute((value: string) => localStorage.setItem("im_token", value), token);
-  await navigateWhenSettled(browser, "nuvik://localhost/");
+  await browser.url("nuvik://localhost/");
   await waitForSocket(service, userId);
 }
 

@@ -1,0 +1,208 @@
+// Windows opened and closed as a hurried user does: a chat window opened from the buddy list, or a
+// group window opened by the service's report of a joined session, closed with the window
+// manager's close button 0–500 ms after it appears, while messages, nudges and group messages
+// arrive and play their sounds. After every round the main window must answer; a round that it
+// does not is a freeze, and the run stops there.
+import { type Client, makeHome, startClient } from "../harness/client";
+import type { Display } from "../harness/display";
+import type { StandIn } from "../harness/service";
+import { sleep, waitFor } from "../harness/wait";
+import { X11 } from "../harness/x11";
+import { connectPeer, type Peer } from "./peer";
+import { signInWithToken } from "./support";
+
+const ALICE = 1;
+const BOB = 2;
+const CHAT_TITLE = "Chat \u2013 Bob Brown";
+const GROUP_TITLE = "Group \u2013 Bob Brown";
+// How long the main window may take to answer, or a window to appear or go, before it counts as
+// frozen.
+const ANSWER_LIMIT_MS = 10_000;
+
+export type ChurnKind = "chat" | "group";
+
+export interface ChurnFigures {
+  rounds: Record<ChurnKind, number>;
+  // The first round in which the program stopped answering, or undefined.
+  freeze: { kind: ChurnKind; round: number; what: string } | undefined;
+  messages: number;
+  nudges: number;
+  groupMessages: number;
+  slowestAnswerMs: number;
+  durationMs: number;
+}
+
+export interface ChurnOptions {
+  display: Display;
+  service: StandIn;
+  rounds: Record<ChurnKind, number>;
+  // Largest wait between a window appearing and its close.
+  maxCloseDelayMs?: number;
+  log?: (line: string) => void;
+}
+
+class Frozen extends Error {}
+
+async function within<T>(what: string, work: Promise<T>): Promise<T> {
+  let timer: NodeJS.Timeout | undefined;
+  const limit = new Promise<never>((_, reject) => {
+    timer = setTimeout(() => reject(new Frozen(what)), ANSWER_LIMIT_MS);
+  });
+  try {
+    return await Promise.race([work, limit]);
+  } finally {
+    clearTimeout(timer);
+  }
+}
+
+// The main page runs a script and answers; its time in milliseconds.
+async function mainAnswers(client: Client): Promise<number> {
+  const started = Date.now();
+  await within(
+    "the main window to answer",
+    client.browser.execute(() => document.querySelectorAll("button").length),
+  );
+  return Date.now() - started;
+}
+
+async function openChatFromList(client: Client): Promise<void> {
+  const clicked = await within(
+    "the buddy row to be clicked",
+    client.browser.execute((name: string) => {
+      const row = [...document.querySelectorAll("button")].find((button) =>
+        button.textContent?.includes(name),
+      );
+      row?.click();
+      return row !== undefined;
+    }, "Bob Brown"),
+  );
+  if (!clicked) throw new Error("no buddy row for Bob Brown");
+}
+
+export async function runChurn(options: ChurnOptions): Promise<ChurnFigures> {
+  const { service, display, log = () => undefined } = options;
+  const maxDelay = options.maxCloseDelayMs ?? 500;
+  const began = Date.now();
+  const figures: ChurnFigures = {
+    rounds: { chat: 0, group: 0 },
+    freeze: undefined,
+    messages: 0,
+    nudges: 0,
+    groupMessages: 0,
+    slowestAnswerMs: 0,
+    durationMs: 0,
+  };
+  const x11 = new X11(display.name);
+  const client = await startClient({ display, home: makeHome("churn-alice") });
+  const peers: Peer[] = [];
+  let arriving = false;
+  let noise: Promise<void> = Promise.resolve();
+  try {
+    await client.browser.$("main[data-view]").waitForExist({ timeout: 30_000 });
+    await signInWithToken(client, service, ALICE);
+    await client.browser.$("button*=Bob Brown").waitForExist({ timeout: 30_000 });
+
+    const bob = await connectPeer(service, BOB);
+    peers.push(bob);
+    bob.send("CREATE_GROUP_SESSION", { inviteUserIds: [ALICE] });
+    const sessionId = String((await bob.frame("GROUP_SESSION_CREATED")).data.sessionId);
+    await waitFor("alice to join the group", () =>
+      service.control.groups().find((group) => group.sessionId === sessionId)?.members.length === 2
+        ? true
+        : undefined,
+    );
+    const windowsOf = (title: string) => x11.windowsOf(client.pid, title);
+    // The invitation opened the group window; the rounds start with none.
+    const first = await waitFor(
+      "the first group window",
+      async () => (await windowsOf(GROUP_TITLE))[0],
+    );
+    await x11.command("wmctrl", ["-i", "-c", first]);
+    await waitFor("the first group window to close", async () =>
+      (await windowsOf(GROUP_TITLE)).length === 0 ? true : undefined,
+    );
+
+    arriving = true;
+    noise = (async () => {
+      for (let i = 0; arriving; i += 1) {
+        const pick = i % 3;
+        if (pick === 0) {
+          service.control.sendMessage({ fromUserId: BOB, toUserId: ALICE, body: `churn ${i}` });
+          figures.messages += 1;
+        } else if (pick === 1) {
+          bob.send("NUDGE", { toUserId: ALICE });
+          figures.nudges += 1;
+        } else {
+          bob.send("GROUP_MSG_SEND", { sessionId, body: `group ${i}`, clientMsgId: `g${i}` });
+          figures.groupMessages += 1;
+        }
+        await sleep(150 + Math.random() * 350);
+      }
+    })();
+
+    const open: Record<ChurnKind, () => Promise<void>> = {
+      chat: () => openChatFromList(client),
+      group: async () => {
+        service.control.sendRaw({
+          userId: ALICE,
+          text: JSON.stringify({
+            type: "GROUP_SESSION_JOINED",
+            data: { sessionId, memberNames: ["Bob Brown"] },
+          }),
+        });
+      },
+    };
+    const titles: Record<ChurnKind, string> = { chat: CHAT_TITLE, group: GROUP_TITLE };
+
+    const round = async (kind: ChurnKind, index: number) => {
+      const title = titles[kind];
+      await open[kind]();
+      const xid = await within(
+        `the ${kind} window to appear`,
+        (async () => {
+          for (;;) {
+            const found = (await windowsOf(title))[0];
+            if (found) return found;
+            await sleep(10);
+          }
+        })(),
+      );
+      await sleep(Math.random() * maxDelay);
+      await x11.command("wmctrl", ["-i", "-c", xid]);
+      await within(
+        `the ${kind} window to close`,
+        (async () => {
+          while ((await windowsOf(title)).length > 0) await sleep(20);
+        })(),
+      );
+      figures.slowestAnswerMs = Math.max(figures.slowestAnswerMs, await mainAnswers(client));
+      figures.rounds[kind] = index + 1;
+    };
+
+    const order: ChurnKind[] = [];
+    for (let i = 0; i < Math.max(options.rounds.chat, options.rounds.group); i += 1) {
+      if (i < options.rounds.chat) order.push("chat");
+      if (i < options.rounds.group) order.push("group");
+    }
+    for (const kind of order) {
+      const index = figures.rounds[kind];
+      try {
+        await round(kind, index);
+      } catch (error) {
+        if (!(error instanceof Frozen)) throw error;
+        figures.freeze = { kind, round: index + 1, what: error.message };
+        log(`${kind} round ${index + 1}: no answer from ${error.message}`);
+        break;
+      }
+      const done = figures.rounds.chat + figures.rounds.group;
+      if (done % 50 === 0) log(`${done} rounds: ${JSON.stringify(figures.rounds)}`);
+    }
+  } finally {
+    arriving = false;
+    await noise;
+    await Promise.all(peers.map((peer) => peer.close()));
+    await client.stop();
+  }
+  figures.durationMs = Date.now() - began;
+  return figures;
+}
