@@ -2,6 +2,7 @@
 
 #include <gtk/gtk.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <utility>
 
@@ -62,6 +63,9 @@ GtkHost::GtkHost(HostSettings settings, config::AppContext context)
 }
 
 GtkHost::~GtkHost() {
+  if (recovery_source_ != 0) {
+    g_source_remove(recovery_source_);
+  }
   // File tasks still queued finish before the process ends; their answers are not delivered.
   tasks_.drain();
 }
@@ -127,6 +131,60 @@ void GtkHost::focus_changed(WindowRecord& window, bool focused) {
 void GtkHost::window_destroyed(const std::string& label, WebKitWebView* view) {
   bus_.forget(view);
   bus_.emit_to(label, kDestroyedEvent, nullptr);
+}
+
+void GtkHost::page_ended(WindowRecord& window, ProcessEnd end) {
+  // Its listeners are gone with it: a close request now closes the window at once.
+  bus_.forget(window.view);
+  ended_because_ = end;
+  if (recovery_source_ == 0) {
+    // Every view of the process hears of its end in the same turn; the recovery comes after.
+    const auto wait = recovery_pacer_.next_wait(RecoveryPacer::Clock::now());
+    recovery_source_ = g_timeout_add(static_cast<guint>(wait.count()), on_recover, this);
+  }
+}
+
+gboolean GtkHost::on_recover(gpointer self) {
+  auto* host = static_cast<GtkHost*>(self);
+  host->recovery_source_ = 0;
+  host->recover();
+  return G_SOURCE_REMOVE;
+}
+
+void GtkHost::recover() {
+  std::vector<std::string> ended;
+  for (const std::string& label : windows_->labels()) {
+    if (windows_->find(label)->page_ended) {
+      ended.push_back(label);
+    }
+  }
+  if (ended.empty()) {
+    return;
+  }
+  const auto steps = plan_recovery(ended, context_.config.windows.front().label);
+  std::string reloaded;
+  std::string closed;
+  for (const auto& step : steps) {
+    std::string& list = step.action == PageRecovery::reload ? reloaded : closed;
+    list += (list.empty() ? "" : ", ") + step.label;
+  }
+  std::fprintf(stderr, "nuvik: the pages' process %s; loading again: %s; closing: %s\n",
+               std::string(describe(ended_because_)).c_str(),
+               reloaded.empty() ? "none" : reloaded.c_str(),
+               closed.empty() ? "none" : closed.c_str());
+  std::fflush(stderr);
+  for (const auto& step : steps) {
+    WindowRecord* window = windows_->find(step.label);
+    if (window == nullptr) {
+      continue;
+    }
+    if (step.action == PageRecovery::close) {
+      gtk_widget_destroy(GTK_WIDGET(window->window.get()));
+    } else {
+      window->page_ended = false;
+      webkit_web_view_reload(window->view);
+    }
+  }
 }
 
 bool GtkHost::from_own_pages(WebKitWebView* view) const {

@@ -39,6 +39,7 @@ class GtkHost final : public WindowObserver {
   bool close_requested(WindowRecord& window) override;
   void focus_changed(WindowRecord& window, bool focused) override;
   void window_destroyed(const std::string& label, WebKitWebView* view) override;
+  void page_ended(WindowRecord& window, ProcessEnd end) override;
 
  private:
   void handle_call(WebKitWebView* view, std::string op, nlohmann::json args, Reply reply);
@@ -52,6 +53,8 @@ class GtkHost final : public WindowObserver {
                                       const std::optional<std::string>& label);
   [[nodiscard]] bool from_own_pages(WebKitWebView* view) const;
   WebKitWebView* automation_view(bool first_request);
+  static gboolean on_recover(gpointer self);
+  void recover();
 
   HostSettings settings_;
   config::AppContext context_;
@@ -64,6 +67,9 @@ class GtkHost final : public WindowObserver {
   BridgeCall on_call_;
   std::unique_ptr<WindowSet> windows_;
   int automation_windows_ = 0;
+  RecoveryPacer recovery_pacer_;
+  guint recovery_source_ = 0;
+  ProcessEnd ended_because_ = ProcessEnd::crashed;
 };
 
 }  // namespace nuvik::platform::gtk

@@ -80,6 +80,8 @@ Result<WindowRecord*> WindowSet::open(const config::WindowDefinition& definition
   g_signal_connect(window, "window-state-event", G_CALLBACK(on_state), this);
   g_signal_connect(record->view, "close", G_CALLBACK(on_view_close), window);
   g_signal_connect(record->view, "load-changed", G_CALLBACK(on_load_changed), this);
+  g_signal_connect(record->view, "web-process-terminated", G_CALLBACK(on_web_process_terminated),
+                   this);
   if (options_.observer != nullptr) {
     options_.observer->window_created(*record);
   }
@@ -195,6 +197,23 @@ void WindowSet::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpoi
   if (event == WEBKIT_LOAD_COMMITTED && set->options_.observer != nullptr) {
     set->options_.observer->page_committed(*record);
   }
+}
+
+void WindowSet::on_web_process_terminated(WebKitWebView* view,
+                                          WebKitWebProcessTerminationReason reason, gpointer self) {
+  auto* set = static_cast<WindowSet*>(self);
+  WindowRecord* record = set->find(view);
+  if (record == nullptr || set->options_.observer == nullptr) {
+    return;
+  }
+  ProcessEnd end = ProcessEnd::crashed;
+  if (reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT) {
+    end = ProcessEnd::memory_limit;
+  } else if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) {
+    end = ProcessEnd::ended_by_host;
+  }
+  record->page_ended = true;
+  set->options_.observer->page_ended(*record, end);
 }
 
 // GTK ignores a close for a window that has no native window yet; realizing makes one without

@@ -14,6 +14,7 @@
 #include "config/window_definition.hpp"
 #include "platform/gtk/gobject_ptr.hpp"
 #include "platform/gtk/navigation_policy.hpp"
+#include "platform/page_recovery.hpp"
 #include "platform/result.hpp"
 
 namespace nuvik::platform::gtk {
@@ -26,6 +27,7 @@ struct WindowRecord {
   GdkWindowState state{};            // the last state the window system reported
   bool attention = false;            // an attention request is waiting for the focus
   bool show_when_committed = false;  // a visible window waits for its page to commit
+  bool page_ended = false;           // the process behind the page is gone; not loaded again yet
 };
 
 // What the windows tell their owner.
@@ -46,6 +48,8 @@ class WindowObserver {
   // destroys the window itself.
   virtual bool close_requested(WindowRecord& window) = 0;
   virtual void focus_changed(WindowRecord& window, bool focused) = 0;
+  // The process that ran the window's page has ended; the view shows nothing until it loads again.
+  virtual void page_ended(WindowRecord& window, ProcessEnd end) = 0;
   virtual void window_destroyed(const std::string& label, WebKitWebView* view) = 0;
 };
 
@@ -86,6 +90,8 @@ class WindowSet {
   static gboolean on_focus_out(GtkWidget* widget, GdkEvent* event, gpointer self);
   static gboolean on_state(GtkWidget* widget, GdkEventWindowState* event, gpointer self);
   static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
+  static void on_web_process_terminated(WebKitWebView* view,
+                                        WebKitWebProcessTerminationReason reason, gpointer self);
   WindowRecord* find_widget(const GtkWidget* widget);
   WebKitWebView* new_view(WebKitUserContentManager* content);
 

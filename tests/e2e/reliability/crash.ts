@@ -12,6 +12,7 @@ import {
   leftoverTemporaries,
   readDayFiles,
   readSettings,
+  setNowPlaying,
   signInWithToken,
   waitForSocket,
 } from "./support";
@@ -58,31 +59,6 @@ export interface CrashOptions {
 
 const ME = 1;
 const random = (min: number, max: number) => min + Math.random() * (max - min);
-
-// The header's "now playing" line, edited as the user does: a click, the text, Enter.
-async function setNowPlaying(browser: WebdriverIO.Browser, text: string): Promise<void> {
-  await browser.executeAsync((value: string, done: (ok: boolean) => void) => {
-    const line = document.querySelector<HTMLElement>('[title="Click to edit now playing"]');
-    if (!line) return done(false);
-    line.click();
-    const started = Date.now();
-    const typeIn = () => {
-      const input = document.querySelector<HTMLInputElement>(
-        'input[title="Click to edit now playing"]',
-      );
-      if (!input) {
-        if (Date.now() - started > 2_000) return done(false);
-        return setTimeout(typeIn, 20);
-      }
-      const setValue = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")?.set;
-      setValue?.call(input, value);
-      input.dispatchEvent(new Event("input", { bubbles: true }));
-      input.dispatchEvent(new KeyboardEvent("keydown", { key: "Enter", bubbles: true }));
-      done(true);
-    };
-    typeIn();
-  }, text);
-}
 
 async function startSignedIn(
   options: CrashOptions,

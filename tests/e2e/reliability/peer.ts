@@ -14,6 +14,8 @@ export interface Peer {
   send(type: string, data: Record<string, unknown>): void;
   // The first received frame of that type that passes `match`, waiting for it.
   frame(type: string, match?: (data: Record<string, unknown>) => boolean): Promise<Frame>;
+  // Every frame of that type received so far, in order.
+  frames(type: string): Frame[];
   close(): Promise<void>;
 }
 
@@ -45,6 +47,7 @@ export async function connectPeer(service: StandIn, userId: number): Promise<Pee
         () => received.find((frame) => frame.type === type && match(frame.data)),
         30_000,
       ),
+    frames: (type) => received.filter((frame) => frame.type === type),
     close: () =>
       new Promise<void>((resolve) => {
         if (socket.readyState === WebSocket.CLOSED) {

@@ -130,6 +130,31 @@ export async function waitForSocket(service: StandIn, userId: number, timeoutMs 
   );
 }
 
+// The header's "now playing" line, edited as the user does: a click, the text, Enter.
+export async function setNowPlaying(browser: WebdriverIO.Browser, text: string): Promise<void> {
+  await browser.executeAsync((value: string, done: (ok: boolean) => void) => {
+    const line = document.querySelector<HTMLElement>('[title="Click to edit now playing"]');
+    if (!line) return done(false);
+    line.click();
+    const started = Date.now();
+    const typeIn = () => {
+      const input = document.querySelector<HTMLInputElement>(
+        'input[title="Click to edit now playing"]',
+      );
+      if (!input) {
+        if (Date.now() - started > 2_000) return done(false);
+        return setTimeout(typeIn, 20);
+      }
+      const setValue = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")?.set;
+      setValue?.call(input, value);
+      input.dispatchEvent(new Event("input", { bubbles: true }));
+      input.dispatchEvent(new KeyboardEvent("keydown", { key: "Enter", bubbles: true }));
+      done(true);
+    };
+    typeIn();
+  }, text);
+}
+
 // Sends an event into the main window's page as another window of the client would.
 export async function emitToMain(
   browser: WebdriverIO.Browser,
