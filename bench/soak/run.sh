@@ -6,6 +6,8 @@
 #   bench/soak/run.sh crash            the SIGKILL loop, KILLS kills (default 200)
 #   bench/soak/run.sh hostile-service  HOSTILE_FLOOD_SECONDS of 10,000 frames a second (default
 #                                      10) and HOSTILE_STORM_SECONDS of closed sockets (default 120)
+#   bench/soak/run.sh churn            CHURN_ROUNDS chat and group windows (default 1000 of each)
+#                                      closed 0-500 ms after they appear, while sounds play
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 export NUVIK_BINARY="${NUVIK_BINARY:-build/test/nuvik}"
@@ -13,8 +15,9 @@ case "${1:-load}" in
   load) npx --no-install tsx bench/soak/load.ts ;;
   crash) npx --no-install tsx bench/soak/crash.ts ;;
   hostile-service) npx --no-install tsx bench/soak/hostile-service.ts ;;
+  churn) npx --no-install tsx bench/soak/churn.ts ;;
   *)
-    echo "usage: $0 load|crash|hostile-service" >&2
+    echo "usage: $0 load|crash|hostile-service|churn" >&2
     exit 2
     ;;
 esac
