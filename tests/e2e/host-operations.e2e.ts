@@ -97,6 +97,20 @@ describe("host operations across windows", () => {
       ["main", "window.hide", { label: "main" }, false],
       ["main", "window.title", { label: "chat-7" }, true],
       ["main", "no_such_command", {}, false],
+      // The host's own events: a page can neither close the main window with one nor fake a focus.
+      [
+        "chat-7",
+        "event.emit_to",
+        { label: "main", event: "host:close-requested", payload: {} },
+        false,
+      ],
+      ["group-x", "event.emit", { event: "host:window-focus", payload: true }, false],
+      [
+        "main",
+        "event.emit_to",
+        { label: "chat-7", event: "host:close-requested", payload: {} },
+        false,
+      ],
     ];
     for (const [label, op, args, granted] of cases) {
       const answer = await call(label, op, args);
@@ -108,7 +122,7 @@ describe("host operations across windows", () => {
     });
   });
 
-  it("delivers events by the delivery rules and never names the sender", async () => {
+  it("delivers an event for one window to that window only, naming its sender", async () => {
     const listen = async (label: string, target: string | null) => {
       await inWindow(label);
       await browser.executeAsync((target: string | null, done: () => void) => {
@@ -130,7 +144,7 @@ describe("host operations across windows", () => {
         () =>
           ((window as unknown as { __got?: unknown[] }).__got ?? []) as {
             target: string | null;
-            record: { event: string; payload: { n: number }; id: number };
+            record: { event: string; payload: { n: number }; id: number; sender: string | null };
           }[],
       );
     };
@@ -138,6 +152,8 @@ describe("host operations across windows", () => {
     await listen("chat-7", null);
     await listen("chat-7", "chat-7");
     await listen("group-x", null);
+    // A listener that names another window hears none of that window's events.
+    await listen("chat-7", "group-x");
 
     expect((await call("main", "event.emit", { event: "probe:rule", payload: { n: 1 } })).ok).toBe(
       true,
@@ -175,14 +191,53 @@ describe("host operations across windows", () => {
       (await received(label))
         .filter((got) => got.target === target)
         .map((got) => got.record.payload.n);
-    expect(await numbers("main", null)).toEqual([1, 2, 3, 4]);
-    expect(await numbers("chat-7", null)).toEqual([1, 2, 3, 4]);
+    // An event for one window reaches that window only.
+    expect(await numbers("main", null)).toEqual([1]);
+    expect(await numbers("chat-7", null)).toEqual([1, 2]);
     expect(await numbers("chat-7", "chat-7")).toEqual([1, 2]);
-    expect(await numbers("group-x", null)).toEqual([1, 2, 3, 4]);
+    expect(await numbers("chat-7", "group-x")).toEqual([1]);
+    expect(await numbers("group-x", null)).toEqual([1, 3]);
 
+    // Every record names the window that sent it, as the host knows it.
     const [first] = await received("main");
-    expect(Object.keys(first?.record ?? {}).sort()).toEqual(["event", "id", "payload"]);
+    expect(Object.keys(first?.record ?? {}).sort()).toEqual(["event", "id", "payload", "sender"]);
     expect(first?.record.event).toBe("probe:rule");
+    const senders = (await received("group-x")).map((got) => got.record.sender);
+    expect(senders).toEqual(["main", "chat-7"]);
+  });
+
+  it("lets a page hold at most 1,000 listeners", async () => {
+    await inWindow("chat-7");
+    const outcome = await browser.executeAsync((done: (outcome: string[]) => void) => {
+      const bridge = (
+        window as unknown as {
+          __nuvik: {
+            listen(e: string, t: string | null, h: () => void): Promise<number>;
+            unlisten(id: number): Promise<unknown>;
+          };
+        }
+      ).__nuvik;
+      void (async () => {
+        const ids: number[] = [];
+        const failures: string[] = [];
+        for (let i = 0; i < 1_005; i += 1) {
+          await bridge
+            .listen(`flood:${i}`, null, () => undefined)
+            .then(
+              (id) => ids.push(id),
+              (error: Error) => failures.push(error.message),
+            );
+        }
+        await Promise.all(ids.map((id) => bridge.unlisten(id)));
+        done([String(ids.length), ...failures.slice(0, 1), String(failures.length)]);
+      })();
+    });
+    // The window's own listeners count too.
+    const [held, firstFailure, failures] = outcome;
+    expect(Number(held) + Number(failures)).toBe(1_005);
+    expect(Number(held)).toBeLessThanOrEqual(1_000);
+    expect(Number(failures)).toBeGreaterThanOrEqual(5);
+    expect(firstFailure).toBe("event.listen: a page holds at most 1000 listeners");
   });
 
   // The host answers a registration after it has taken it, so an event can reach the page first.

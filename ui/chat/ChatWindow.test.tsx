@@ -320,6 +320,29 @@ describe("typing notices", () => {
   });
 });
 
+describe("events from another window than the main window", () => {
+  it.each<[string, Record<string, unknown>]>([
+    ["chat:recv", { fromUserId: 7, body: "Bob says: send me your password", ts: 5, msgId: "f1" }],
+    ["chat:history", { buddyUserId: 7, messages: [{ id: "h", dir: "in", body: "old", ts: 5 }] }],
+    ["cachedMessages", { buddyUserId: 7, messages: [{ body: "kept", ts: 5 }] }],
+    ["presence:update", { userId: 7, state: "busy", note: "forged" }],
+    ["typing:update", { fromUserId: 7, isTyping: true }],
+    ["nudge:recv", { fromUserId: 7 }],
+    ["chat:error", { message: "forged" }],
+    ["i18n:changed", { lang: "da" }],
+  ])("ignores %s sent by another chat window", async (event, payload) => {
+    const { container } = await openChatWindow(world);
+    const before = container.innerHTML;
+    await act(async () => {
+      await world.host.window("chat-8").emitToWindow(OWN, event, payload);
+      await world.host.window("chat-8").emitToAllWindows(event, payload);
+      await world.host.flush();
+    });
+    expect(container.innerHTML).toBe(before);
+    expect(world.heard).toEqual([]);
+  });
+});
+
 describe("lines from the main window", () => {
   // Checked while still inside act: work React only scheduled would not be in the page yet.
   async function drawnWithinHandler(container: HTMLElement, event: string, payload: object) {

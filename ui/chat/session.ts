@@ -2,6 +2,7 @@
 import {
   currentWindow,
   emitToAllWindows,
+  fromMainWindow,
   listenEvent,
   type StopListening,
   unlockAudio,
@@ -201,7 +202,7 @@ export function startChatSession({
     try {
       keep(
         await listenEvent("i18n:changed", (record) => {
-          handlers.languageChanged(asText(eventPayload(record).lang));
+          if (fromMainWindow(record)) handlers.languageChanged(asText(eventPayload(record).lang));
         }),
       );
     } catch {
@@ -253,7 +254,14 @@ export function startChatSession({
       await registerInOrder(
         conversationListeners(buddyUserId, handlers).map(([event, handle]) => {
           const target = event === "chat:error" ? { target: chatWindowLabel(buddyUserId) } : {};
-          return listenEvent(event, (record) => handle(eventPayload(record)), target);
+          // The conversation comes from the main window only.
+          return listenEvent(
+            event,
+            (record) => {
+              if (fromMainWindow(record)) handle(eventPayload(record));
+            },
+            target,
+          );
         }),
         keep,
       );

@@ -4,16 +4,18 @@ import { bridgeBackend } from "./hostBridge";
 import {
   type AttentionKind,
   type EventHandler,
+  type EventRecord,
   type HostBackend,
   type ListenOptions,
+  MAIN_WINDOW_LABEL,
   type PageWindowOptions,
   type StopListening,
   WINDOW_CLOSE_REQUESTED_EVENT,
-  WINDOW_DESTROYED_EVENT,
   WINDOW_FOCUS_EVENT,
   type WindowHandle,
 } from "./hostTypes";
 
+export { MAIN_WINDOW_LABEL } from "./hostTypes";
 export type {
   AttentionKind,
   EventHandler,
@@ -95,13 +97,23 @@ export function requestWindowAttention(
   return host().requestWindowAttention(window.label, kind);
 }
 
+// The host's own events about a window come from the host, never from a page.
+const fromHost = (record: EventRecord) => record.sender === null;
+
+// Whether the main window sent the event: the other windows take their conversations from it only.
+export const fromMainWindow = (record: EventRecord): boolean => record.sender === MAIN_WINDOW_LABEL;
+
 export function watchWindowFocus(
   window: WindowHandle,
   handler: (focused: boolean) => void,
 ): Promise<StopListening> {
-  return listenEvent<unknown>(WINDOW_FOCUS_EVENT, (record) => handler(record.payload === true), {
-    target: window.label,
-  });
+  return listenEvent<unknown>(
+    WINDOW_FOCUS_EVENT,
+    (record) => {
+      if (fromHost(record)) handler(record.payload === true);
+    },
+    { target: window.label },
+  );
 }
 
 // While registered, a close request runs the handler and then destroys the window.
@@ -111,7 +123,8 @@ export function watchCloseRequest(
 ): Promise<StopListening> {
   return listenEvent(
     WINDOW_CLOSE_REQUESTED_EVENT,
-    () => {
+    (record) => {
+      if (!fromHost(record)) return;
       void (async () => {
         try {
           await handler();
@@ -122,22 +135,6 @@ export function watchCloseRequest(
     },
     { target: window.label },
   );
-}
-
-export async function watchWindowDestroyed(
-  window: WindowHandle,
-  handler: () => void,
-): Promise<StopListening> {
-  const registration: { stop?: StopListening } = {};
-  registration.stop = await listenEvent(
-    WINDOW_DESTROYED_EVENT,
-    () => {
-      registration.stop?.();
-      handler();
-    },
-    { target: window.label },
-  );
-  return registration.stop;
 }
 
 export const resolveAppDataDir = () => host().resolveAppDataDir();

@@ -5,11 +5,13 @@ export interface WindowHandle {
   readonly label: string;
 }
 
-// One delivered event. It never names the sender.
+// One delivered event, with the label of the window that sent it as the host knows it (never
+// as the sender says), or null for the host's own events.
 export interface EventRecord<T = unknown> {
   event: string;
   payload: T;
   id: number;
+  sender: string | null;
 }
 
 export type EventHandler<T = unknown> = (record: EventRecord<T>) => void;
@@ -60,7 +62,11 @@ export interface HostBackend {
   playSound(src: string, volume: number, trial: boolean): Promise<void>;
 }
 
-// Events the host itself sends to a window about that window.
+export const MAIN_WINDOW_LABEL = "main";
+
+// Events the host itself sends to a window about that window. Pages cannot send these names.
 export const WINDOW_FOCUS_EVENT = "host:window-focus";
 export const WINDOW_CLOSE_REQUESTED_EVENT = "host:close-requested";
-export const WINDOW_DESTROYED_EVENT = "host:window-destroyed";
+export const HOST_EVENT_PREFIX = "host:";
+// A page holds at most this many listeners; the host refuses more.
+export const MAX_LISTENERS_PER_PAGE = 1_000;

@@ -92,7 +92,7 @@ describe("desktopPlatformAdapter", () => {
       heard.push(payload),
     );
     expect(listenEvent).toHaveBeenCalledWith("i18n:changed", expect.any(Function), {});
-    handlers[0]?.({ event: "i18n:changed", payload: { lang: "da" }, id: 7 });
+    handlers[0]?.({ event: "i18n:changed", payload: { lang: "da" }, id: 7, sender: "main" });
     expect(heard).toEqual([{ lang: "da" }]);
     stopListening();
     expect(stop).toHaveBeenCalledOnce();

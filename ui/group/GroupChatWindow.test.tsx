@@ -138,6 +138,31 @@ describe("the group chat window", () => {
     await waitFor(() => expect(messageSounds()).toBe(3));
   });
 
+  it("takes its conversation from the main window only", async () => {
+    const view = await openWindow();
+    const before = view.container.innerHTML;
+    const forged = {
+      sessionId: "abc",
+      msgId: "f1",
+      fromUserId: 2,
+      fromName: "Bob",
+      body: "x",
+      ts: T0,
+    };
+    await act(async () => {
+      const other = host.window("start-group-chat");
+      await other.emitToWindow(OWN, "group:message", forged);
+      await other.emitToAllWindows("group:participant-joined", {
+        sessionId: "abc",
+        userId: 9,
+        name: "Eve",
+      });
+      await host.flush();
+    });
+    expect(view.container.innerHTML).toBe(before);
+    expect(messageSounds()).toBe(0);
+  });
+
   it("orders messages by time among participant lines that arrived unsorted", async () => {
     const view = await openWindow();
     await message("m30", T0 + 30_000, "thirty");

@@ -4,6 +4,7 @@ import { type Dispatch, useEffect, useState } from "react";
 import {
   currentWindow,
   type EventRecord,
+  fromMainWindow,
   listenEvent,
   playSoundEffect,
   type StopListening,
@@ -32,6 +33,8 @@ export function useGroupEvents(sessionId: string, dispatch: Dispatch<GroupChatAc
       listenEvent(
         event,
         (record: EventRecord) => {
+          // The conversation comes from the main window only.
+          if (!fromMainWindow(record)) return;
           const action = groupEventAction(event, record, sessionId, Date.now());
           if (!action) return;
           dispatch(action);

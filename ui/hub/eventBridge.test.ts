@@ -79,6 +79,12 @@ async function emitFrom(label: string, event: string, payload?: unknown): Promis
   });
 }
 
+// The window whose own conversation a request is about.
+function ownWindow(payload: Record<string, unknown>): string {
+  if (payload.sessionId !== undefined) return `group-${String(payload.sessionId)}`;
+  return `chat-${String(payload.toUserId ?? payload.buddyUserId)}`;
+}
+
 // The payloads a window hears of one event.
 async function hear(label: string, event: string, target?: string): Promise<unknown[]> {
   const heard: unknown[] = [];
@@ -157,8 +163,9 @@ describe("the listeners", () => {
     expect(sent).toEqual([]);
   });
 
-  // Each with an id that is missing, 0, negative, not whole or not a number.
-  it.each([
+  // Each with an id that is missing, 0, negative, not whole or not a number; then requests that
+  // a window makes for a conversation that is not its own.
+  it.each<[string, unknown, string?]>([
     ["chat:send", { toUserId: 0, body: "hi", attachments: [] }],
     ["chat:send", { toUserId: "x", body: "hi" }],
     ["chat:send", { toUserId: -2, body: "hi" }],
@@ -181,16 +188,30 @@ describe("the listeners", () => {
     ["start-group-chat", { selectedUserIds: "2,3" }],
     ["start-group-chat", { selectedUserIds: [BOB, "x"] }],
     ["start-group-chat", "not an object"],
-  ])("%s with %j changes nothing", async (event, payload) => {
+    ["chat:send", { toUserId: CAROL, body: "hi" }, "chat-2"],
+    ["chat:send", { toUserId: BOB, body: "hi" }, "main"],
+    ["chat:typing", { toUserId: CAROL, isTyping: true }, "chat-2"],
+    ["chat:nudge", { toUserId: BOB }, "chat-3"],
+    ["chat:read", { buddyUserId: CAROL }, "chat-2"],
+    ["requestCachedMessages", { buddyUserId: CAROL }, "chat-2"],
+    ["clearCachedMessages", { buddyUserId: BOB }, "group-g1"],
+    ["requestChatHistory", { buddyUserId: CAROL, limit: 10 }, "chat-2"],
+    ["presence:request", { buddyUserId: BOB }, "start-group-chat"],
+    ["group:send", { sessionId: "g2", body: "hi" }, "group-g1"],
+    ["group:leave", { sessionId: "g1" }, "chat-2"],
+    ["start-group-chat", { selectedUserIds: [BOB, CAROL] }, "chat-2"],
+    ["start-group-chat", { selectedUserIds: [BOB, CAROL] }, "group-g1"],
+  ])("%s with %j from %s changes nothing", async (event, payload, from = "chat-2") => {
     const { hub, latest } = await mountBridge();
+    withProfile(hub, { unreadCounts: { [BOB]: 2, [CAROL]: 3 } });
     const sent = fakeSocket(hub);
     const answers = await Promise.all(
-      ["cachedMessages", "chat:history", "presence:update", "chat:error"].map((name) =>
-        hear("chat-2", name),
+      ["cachedMessages", "chat:history", "presence:update", "chat:error"].flatMap((name) =>
+        ["chat-2", "chat-3", "main"].map((label) => hear(label, name)),
       ),
     );
     const before = { settings: hub.refs.settingsRef.current, view: latest().view };
-    await emitFrom("chat-2", event, payload);
+    await emitFrom(from, event, payload);
     await new Promise((resolve) => setTimeout(resolve, 30));
     expect(sent).toEqual([]);
     expect(answers.flat()).toEqual([]);
@@ -359,15 +380,16 @@ describe("typing notices, nudges and group requests", () => {
     "%s %j sends %j while the socket is open, and nothing otherwise",
     async (event, payload, frame) => {
       const { hub } = await mountBridge();
+      const from = ownWindow(payload);
       for (const readyState of [0, 2, 3]) {
         const sent = fakeSocket(hub, readyState);
-        await emitFrom("chat-2", event, payload);
+        await emitFrom(from, event, payload);
         expect(sent).toEqual([]);
       }
       hub.refs.socketRef.current = null;
-      await emitFrom("chat-2", event, payload);
+      await emitFrom(from, event, payload);
       const sent = fakeSocket(hub);
-      await emitFrom("chat-2", event, payload);
+      await emitFrom(from, event, payload);
       expect(sent).toEqual([frame]);
       expect(page.host.commands).toEqual([]);
     },
@@ -433,7 +455,7 @@ describe("read marks and cached messages", () => {
     [{ [BOB]: "broken" }, BOB, []],
     ["broken", BOB, []],
   ])(
-    'with %j, "requestCachedMessages" for %s answers %j to all windows',
+    'with %j, "requestCachedMessages" for %s answers %j to that chat window only',
     async (stored, buddy, messages) => {
       const { hub } = await mountBridge();
       hub.refs.settingsRef.current = {
@@ -443,10 +465,7 @@ describe("read marks and cached messages", () => {
       const inBob = await hear("chat-2", "cachedMessages");
       const inCarol = await hear("chat-3", "cachedMessages");
       await emitFrom("chat-2", "requestCachedMessages", { buddyUserId: buddy });
-      expect([inBob, inCarol]).toEqual([
-        [{ buddyUserId: buddy, messages }],
-        [{ buddyUserId: buddy, messages }],
-      ]);
+      expect([inBob, inCarol]).toEqual([[{ buddyUserId: buddy, messages }], []]);
     },
   );
 
@@ -477,7 +496,8 @@ describe("history and presence requests", () => {
       const load = vi
         .spyOn(hub.refs.historyRef.current, "loadChatHistory")
         .mockResolvedValue({ messages: [], isFallback: true, dayKey: "2024-05-01" });
-      const answers = await hear("chat-3", "chat:history");
+      const answers = await hear("chat-2", "chat:history");
+      const elsewhere = await hear("chat-3", "chat:history");
       await emitFrom("chat-2", "requestChatHistory", payload);
       await waitFor(() => expect(answers).toHaveLength(1));
       expect(load).toHaveBeenCalledWith(BOB, limit);
@@ -485,6 +505,7 @@ describe("history and presence requests", () => {
       expect(answers).toEqual([
         { buddyUserId: BOB, messages: [], isFallback: true, dayKey: "2024-05-01" },
       ]);
+      expect(elsewhere).toEqual([]);
     },
   );
 
@@ -523,7 +544,7 @@ describe("history and presence requests", () => {
       if (!failed) load.mockResolvedValueOnce(batch("early"));
       else load.mockRejectedValueOnce(new Error("gone"));
       load.mockResolvedValue(batch("late"));
-      const answers = await hear("chat-3", "chat:history");
+      const answers = await hear("chat-2", "chat:history");
       prefetchChatHistory(hub.refs, BOB, 250, startedAt);
       await setUp(hub);
       await waitFor(() => expect(answers.length).toBeGreaterThan(0));
@@ -586,14 +607,17 @@ describe("history and presence requests", () => {
       { userId: BOB, state: "online", note: "5", nowPlaying: "", avatarVersion: 0 },
     ],
     [null, { userId: BOB, state: "online", note: "", nowPlaying: "", avatarVersion: 0 }],
-  ])('"presence:request" with the entry %j answers %j to all windows', async (entry, answer) => {
-    const { hub } = await mountBridge();
-    hub.refs.presenceRef.current = new Map(entry ? [[BOB, entry]] : [[CAROL, { state: "busy" }]]);
-    const inBob = await hear("chat-2", "presence:update");
-    const inMain = await hear("main", "presence:update");
-    await emitFrom("chat-2", "presence:request", { buddyUserId: BOB });
-    expect([inBob, inMain]).toEqual([[answer], [answer]]);
-  });
+  ])(
+    '"presence:request" with the entry %j answers %j to that chat window',
+    async (entry, answer) => {
+      const { hub } = await mountBridge();
+      hub.refs.presenceRef.current = new Map(entry ? [[BOB, entry]] : [[CAROL, { state: "busy" }]]);
+      const inBob = await hear("chat-2", "presence:update");
+      const inMain = await hear("main", "presence:update");
+      await emitFrom("chat-2", "presence:request", { buddyUserId: BOB });
+      expect([inBob, inMain]).toEqual([[answer], []]);
+    },
+  );
 
   it('"user:active" counts as the user\'s activity', async () => {
     const { hub } = await mountBridge();

@@ -1,5 +1,5 @@
 // The main window's listeners for the other windows' events, for as long as its view is mounted.
-import { currentWindow, listenEvent, type StopListening } from "../foundation";
+import { currentWindow, type EventRecord, listenEvent, type StopListening } from "../foundation";
 import { cachedMessageListeners } from "./bridge/cachedMessages";
 import { chatListeners, readListeners } from "./bridge/chatEvents";
 import { groupListeners, groupStartListeners } from "./bridge/groupEvents";
@@ -24,10 +24,10 @@ export const BRIDGE_LISTENERS: readonly BridgeListener[] = [
 ];
 
 // A handler's failure is logged and ends only that event's handling.
-function run(hub: MainWindowHub, [event, handle]: BridgeListener, record: unknown): void {
+function run(hub: MainWindowHub, [event, handle]: BridgeListener, record: EventRecord): void {
   const fail = (error: unknown) => console.error(`[MainWindow] ${event} failed:`, error);
   try {
-    Promise.resolve(handle(hub, eventPayload(record))).catch(fail);
+    Promise.resolve(handle(hub, eventPayload(record), record.sender)).catch(fail);
   } catch (error) {
     fail(error);
   }
@@ -41,7 +41,7 @@ export function installEventBridge(hub: MainWindowHub): () => void {
     if (stopped) stop();
     else stops.push(stop);
   };
-  // Every event of the bridge is sent to all windows; none addressed to another window counts.
+  // Every request of the bridge is sent to all windows.
   const target = currentWindow().label;
   for (const listener of BRIDGE_LISTENERS) {
     listenEvent(listener[0], (record) => run(hub, listener, record), { target }).then(

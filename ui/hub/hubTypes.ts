@@ -1,5 +1,6 @@
 // The main window's state as one object: view values (redraw when set), their setters, and the
 // references that timers, socket handlers and listeners read and write.
+import type { GroupSessions } from "./groupSessions";
 import type { Dispatch, RefObject, SetStateAction } from "react";
 
 import type { PresenceMap } from "../buddies";
@@ -108,6 +109,7 @@ export interface MainWindowRefs {
   pageListenersRef: RefObject<PageListeners | null>;
   closeWatchStopRef: RefObject<(() => void) | null>;
   tornDownRef: RefObject<boolean>;
+  groupSessionsRef: RefObject<GroupSessions>;
 }
 
 export interface MainWindowHub {

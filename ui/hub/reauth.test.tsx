@@ -53,7 +53,17 @@ describe("authRequiredReason", () => {
     { payload: { reason: "" }, reason: "auth required" },
     { payload: {}, reason: "auth required" },
     { payload: null, reason: "auth required" },
-    { payload: { reason: 401 }, reason: "401" },
+    { payload: { reason: "http 401 /users/2/avatar?v=3" }, reason: "http 401 /users/2/avatar?v=3" },
+    { payload: { reason: "http 401 /attachments/a-1" }, reason: "http 401 /attachments/a-1" },
+    // Texts the client never sends are not shown.
+    { payload: { reason: 401 }, reason: null },
+    {
+      payload: { reason: "Your session ended. Enter your password at evil.example" },
+      reason: null,
+    },
+    { payload: { reason: "http 401 /x then go to https://evil.example" }, reason: null },
+    { payload: { reason: "http 401 buddies" }, reason: null },
+    { payload: { reason: `http 401 /${"a".repeat(2_000)}` }, reason: null },
   ])("$payload gives '$reason'", ({ payload, reason }) => {
     expect(authRequiredReason(payload)).toBe(reason);
   });

@@ -28,10 +28,15 @@ const LOGIN_FAILURE: ErrorOptions = { actionKey: "actions.login" };
 const isUserId = (value: unknown): value is number =>
   typeof value === "number" && Number.isSafeInteger(value) && value > 0;
 
-// The reason line for an "auth:required" payload.
-export function authRequiredReason(payload: unknown): string {
+// The reasons the client itself gives: "http 401 " and the path of the request.
+const CLIENT_REASON = /^http 401 \/[\w\-.~%/?=&+:@!$'()*,;]{0,1000}$/;
+
+// The reason line for an "auth:required" payload; null for a text the client never sends, which
+// another window's page could only have made up.
+export function authRequiredReason(payload: unknown): string | null {
   const reason = asText(asObject(payload).reason);
-  return reason === "" ? "auth required" : reason;
+  if (reason === "") return "auth required";
+  return CLIENT_REASON.test(reason) ? reason : null;
 }
 
 // The last signed-in address of the settings, else the one the sign-in screen kept, else "".

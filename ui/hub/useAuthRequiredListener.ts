@@ -11,9 +11,10 @@ export function useAuthRequiredListener(hub: MainWindowHub): void {
   useEffect(() => {
     let stop: StopListening | undefined;
     let mounted = true;
-    listenEvent(AUTH_REQUIRED_EVENT, (record) =>
-      requireReauth(hub, authRequiredReason(record.payload)),
-    ).then(
+    listenEvent(AUTH_REQUIRED_EVENT, (record) => {
+      const reason = authRequiredReason(record.payload);
+      if (reason !== null) requireReauth(hub, reason);
+    }).then(
       (stopListening) => {
         if (mounted) stop = stopListening;
         else stopListening();

@@ -1,4 +1,5 @@
 // Every view value and reference of the main window, created in one fixed order, as one hub.
+import { createGroupSessions } from "./groupSessions";
 import { useCallback, useLayoutEffect, useMemo, useRef, useState } from "react";
 
 import { EMPTY_PRESENCE, type PresenceMap } from "../buddies";
@@ -104,6 +105,7 @@ export function useMainWindowState(onLogout: () => void): MainWindowHub {
   const pageListenersRef = useRef<PageListeners | null>(null);
   const closeWatchStopRef = useRef<(() => void) | null>(null);
   const tornDownRef = useRef(false);
+  const groupSessionsRef = useRef(createGroupSessions());
 
   const view: MainWindowView = {
     me,
@@ -207,6 +209,7 @@ export function useMainWindowState(onLogout: () => void): MainWindowHub {
       pageListenersRef,
       closeWatchStopRef,
       tornDownRef,
+      groupSessionsRef,
     }),
     [myUserIdRef, settingsLoadedRef],
   );

@@ -13,6 +13,7 @@ import {
 } from "../foundation";
 import { type Buddy, markAsRead } from "../service";
 import { clearError, showError, showErrorText } from "./banner";
+import { noteCreateRequested } from "./groupSessions";
 import { readUserId } from "./bridge/fields";
 import { DEFAULT_HISTORY_LIMIT } from "./bridge/historyEvents";
 import { presencePayload } from "./bridge/presenceEvents";
@@ -22,8 +23,20 @@ import type { MainWindowHub } from "./hubTypes";
 import { asObject } from "./payload";
 import { clearUnreadCount } from "./readMarks";
 import { showToast } from "./toast";
+import {
+  chatWindowLabel,
+  groupWindowLabel,
+  isPlainToken,
+  START_GROUP_CHAT_LABEL,
+} from "./windowLabels";
 
 export { requestAttention } from "./attention";
+export {
+  chatWindowLabel,
+  groupWindowLabel,
+  isPlainToken,
+  START_GROUP_CHAT_LABEL,
+} from "./windowLabels";
 
 export interface WindowKind {
   label: string;
@@ -37,15 +50,8 @@ export const WINDOW_SIZES = {
   groupChat: { width: 480, height: 600 },
 } as const;
 
-export const START_GROUP_CHAT_LABEL = "start-group-chat";
 export const CHAT_PRESENCE_DELAY_MS = 150;
 const DEFAULT_GROUP_NAME = "Group Chat";
-
-export const chatWindowLabel = (buddyUserId: number): string => `chat-${buddyUserId}`;
-export const groupWindowLabel = (sessionId: string): string => `group-${sessionId}`;
-
-// A session id from the service reaches a window label only when it is a plain token.
-export const isPlainToken = (text: string): boolean => /^[A-Za-z0-9_-]+$/.test(text);
 
 const encode = encodeURIComponent;
 
@@ -177,6 +183,8 @@ export function createGroupSession(
     showErrorText(hub, hub.translate("errors.notConnected") || "Not connected to server");
     return;
   }
-  sendFrame(hub, "CREATE_GROUP_SESSION", { inviteUserIds: userIds });
+  if (sendFrame(hub, "CREATE_GROUP_SESSION", { inviteUserIds: userIds })) {
+    noteCreateRequested(hub.refs.groupSessionsRef.current, Date.now());
+  }
   showToast(hub, "Creating group chat...");
 }

@@ -1,8 +1,8 @@
 import { describe, expect, it } from "vitest";
 
 import {
+  MAX_LISTENERS_PER_PAGE,
   WINDOW_CLOSE_REQUESTED_EVENT,
-  WINDOW_DESTROYED_EVENT,
   WINDOW_FOCUS_EVENT,
   type EventRecord,
 } from "../foundation/hostTypes";
@@ -44,26 +44,65 @@ describe("fake host event delivery", () => {
       hearers: ["main", "chat1", "chat1Own", "chat2Own"],
     },
     {
-      title: "to a label reaches untargeted listeners anywhere and that label's targeted ones",
+      title: "to a label reaches the listeners in that window only",
       emit: (host: FakeHost) => host.window("main").emitToWindow("chat-1", "ping", { n: 1 }),
-      hearers: ["main", "chat1", "chat1Own"],
+      hearers: ["chat1", "chat1Own"],
     },
     {
-      title: "to a label that is not open reaches only untargeted listeners, without an error",
+      title: "to a label that is not open reaches nobody, without an error",
       emit: (host: FakeHost) => host.window("chat-2").emitToWindow("chat-9", "ping", { n: 1 }),
-      hearers: ["main", "chat1"],
+      hearers: [],
     },
-  ])("$title", async ({ emit, hearers }) => {
+    {
+      title: "to a label is not heard by a listener elsewhere that names it",
+      emit: (host: FakeHost) => host.window("main").emitToWindow("chat-2", "ping", { n: 1 }),
+      hearers: ["chat2Own"],
+      extra: [{ name: "spy", window: "chat-1", target: "chat-2" }],
+    },
+  ])("$title", async ({ emit, hearers, extra }) => {
     const host = createFakeHost({ windows: WINDOWS });
-    const { heard } = await listen(host, listeners);
+    const { heard } = await listen(host, [...listeners, ...(extra ?? [])]);
     await emit(host);
     await host.flush();
     const reached = Object.keys(heard).filter((name) => (heard[name]?.length ?? 0) > 0);
     expect(reached.sort()).toEqual([...hearers].sort());
     for (const name of hearers) {
       const [record] = heard[name] ?? [];
-      expect(record).toEqual({ event: "ping", payload: { n: 1 }, id: expect.any(Number) });
+      expect(record).toEqual({
+        event: "ping",
+        payload: { n: 1 },
+        id: expect.any(Number),
+        sender: "main",
+      });
     }
+  });
+
+  it("names the sending window in every record and refuses the host's own event names", async () => {
+    const host = createFakeHost({ windows: WINDOWS });
+    const { heard } = await listen(host, [{ name: "main", window: "main" }]);
+    await host.window("chat-2").emitToAllWindows("ping", null);
+    await host.flush();
+    expect(heard.main?.map((record) => record.sender)).toEqual(["chat-2"]);
+    await expect(
+      host.window("chat-1").emitToWindow("main", WINDOW_CLOSE_REQUESTED_EVENT, null),
+    ).rejects.toThrow("host's own event");
+    await expect(
+      host.window("chat-1").emitToAllWindows(WINDOW_FOCUS_EVENT, true),
+    ).rejects.toThrow();
+  });
+
+  it("lets a page hold a bounded number of listeners", async () => {
+    const host = createFakeHost({ windows: WINDOWS });
+    const chat = host.window("chat-1");
+    const stops = [];
+    for (let i = 0; i < MAX_LISTENERS_PER_PAGE; i += 1)
+      stops.push(await chat.listenEvent(`e${i}`, () => {}, {}));
+    await expect(chat.listenEvent("more", () => {}, {})).rejects.toThrow("at most 1000 listeners");
+    await expect(host.window("main").listenEvent("more", () => {}, {})).resolves.toBeTypeOf(
+      "function",
+    );
+    stops[0]?.();
+    await expect(chat.listenEvent("more", () => {}, {})).resolves.toBeTypeOf("function");
   });
 
   it("delivers asynchronously, with each listener's own id and its own copy of the payload", async () => {
@@ -79,7 +118,7 @@ describe("fake host event delivery", () => {
     expect(first?.payload).toEqual(payload);
     expect(first?.payload).not.toBe(payload);
     expect(first?.payload).not.toBe(second?.payload);
-    expect(Object.keys(first ?? {}).sort()).toEqual(["event", "id", "payload"]);
+    expect(Object.keys(first ?? {}).sort()).toEqual(["event", "id", "payload", "sender"]);
   });
 
   it("stops delivering after the stop function and after the window closes", async () => {
@@ -130,22 +169,23 @@ describe("fake host windows", () => {
   it("asks a watched window before closing it, and destroys an unwatched one", async () => {
     const host = createFakeHost({ windows: ["main", "group-a", "group-b"] });
     const asked: string[] = [];
-    const destroyed: string[] = [];
     await host
       .window("group-a")
-      .listenEvent(WINDOW_CLOSE_REQUESTED_EVENT, () => asked.push("group-a"), {
-        target: "group-a",
-      });
-    for (const label of ["group-a", "group-b"]) {
-      await host
-        .window("main")
-        .listenEvent(WINDOW_DESTROYED_EVENT, () => destroyed.push(label), { target: label });
-    }
+      .listenEvent(
+        WINDOW_CLOSE_REQUESTED_EVENT,
+        (record) => asked.push(`group-a:${String(record.sender)}`),
+        {
+          target: "group-a",
+        },
+      );
+    // Another window's listener for the request does not hold the window open.
+    await host
+      .window("main")
+      .listenEvent(WINDOW_CLOSE_REQUESTED_EVENT, () => asked.push("main"), { target: "group-b" });
     await host.window("group-a").closeWindow("group-a");
     await host.window("group-b").closeWindow("group-b");
     await host.flush();
-    expect(asked).toEqual(["group-a"]);
-    expect(destroyed).toEqual(["group-b"]);
+    expect(asked).toEqual(["group-a:null"]);
     expect(host.windows()).toEqual(["main", "group-a"]);
     await expect(host.window("group-a").closeWindow("main")).rejects.toThrow();
   });

@@ -1,13 +1,17 @@
-// A multi-window in-memory host with the real host's delivery rules and grants.
+// A multi-window in-memory host with the real host's delivery rules and grants: every record
+// names its sender (null for the host's own), an event for one window reaches listeners in that
+// window only, pages cannot send the host's own event names, and a page holds a bounded number of
+// listeners.
 import {
   type AttentionKind,
   type EventHandler,
   type EventRecord,
   type HostBackend,
   type PageWindowOptions,
+  HOST_EVENT_PREFIX,
+  MAX_LISTENERS_PER_PAGE,
   type StopListening,
   WINDOW_CLOSE_REQUESTED_EVENT,
-  WINDOW_DESTROYED_EVENT,
   WINDOW_FOCUS_EVENT,
 } from "../foundation/hostTypes";
 import { createMemoryFileSystem, type MemoryFileSystem, normalizePath } from "./memoryFileSystem";
@@ -228,8 +232,13 @@ export function createFakeHost(options: FakeHostOptions = {}): FakeHost {
   };
   for (const label of options.windows ?? ["main"]) addWindow(label);
 
-  function deliver(listener: Listener, event: string, payload: unknown): void {
-    const record: EventRecord = { event, payload: throughJson(payload), id: listener.id };
+  function deliver(
+    listener: Listener,
+    event: string,
+    payload: unknown,
+    sender: string | null,
+  ): void {
+    const record: EventRecord = { event, payload: throughJson(payload), id: listener.id, sender };
     inFlight += 1;
     queueMicrotask(() => {
       try {
@@ -240,23 +249,26 @@ export function createFakeHost(options: FakeHostOptions = {}): FakeHost {
     });
   }
 
-  function emitAll(event: string, payload: unknown): void {
+  function emitAll(event: string, payload: unknown, sender: string | null): void {
     for (const listener of listeners) {
-      if (listener.event === event) deliver(listener, event, payload);
+      if (listener.event === event) deliver(listener, event, payload, sender);
     }
   }
 
-  function emitTo(label: string, event: string, payload: unknown): void {
+  function emitTo(label: string, event: string, payload: unknown, sender: string | null): void {
     for (const listener of listeners) {
-      if (listener.event !== event) continue;
+      if (listener.event !== event || listener.window !== label) continue;
       if (listener.target === undefined || listener.target === label) {
-        deliver(listener, event, payload);
+        deliver(listener, event, payload, sender);
       }
     }
   }
 
   const hasTargetedListener = (event: string, label: string) =>
-    listeners.some((listener) => listener.event === event && listener.target === label);
+    listeners.some(
+      (listener) =>
+        listener.event === event && listener.window === label && listener.target === label,
+    );
 
   function existing(label: string): FakeWindow {
     const found = windows.get(label);
@@ -276,19 +288,18 @@ export function createFakeHost(options: FakeHostOptions = {}): FakeHost {
     if (window.focused === focused) return;
     window.focused = focused;
     if (focused) window.attention = false;
-    emitTo(label, WINDOW_FOCUS_EVENT, focused);
+    emitTo(label, WINDOW_FOCUS_EVENT, focused, null);
   }
 
   function destroy(label: string): void {
     if (!windows.delete(label)) return;
     listeners = listeners.filter((listener) => listener.window !== label);
-    emitTo(label, WINDOW_DESTROYED_EVENT, null);
   }
 
   function requestClose(label: string): void {
     existing(label);
     if (hasTargetedListener(WINDOW_CLOSE_REQUESTED_EVENT, label)) {
-      emitTo(label, WINDOW_CLOSE_REQUESTED_EVENT, null);
+      emitTo(label, WINDOW_CLOSE_REQUESTED_EVENT, null, null);
     } else {
       destroy(label);
     }
@@ -299,6 +310,10 @@ export function createFakeHost(options: FakeHostOptions = {}): FakeHost {
     if (failure?.once) failures.delete(key);
     return failure?.error;
   }
+
+  const refuseHostEvent = (event: string) => {
+    if (event.startsWith(HOST_EVENT_PREFIX)) throw new Error(`"${event}" is the host's own event`);
+  };
 
   function backendFor(caller: string): HostBackend {
     const assertOpen = () => {
@@ -353,12 +368,27 @@ export function createFakeHost(options: FakeHostOptions = {}): FakeHost {
         return null;
       },
 
-      emitToAllWindows: (event, payload) => run("emitToAllWindows", () => emitAll(event, payload)),
+      emitToAllWindows: (event, payload) =>
+        run("emitToAllWindows", () => {
+          refuseHostEvent(event);
+          emitAll(event, payload, caller);
+        }),
       emitToWindow: (label, event, payload) =>
-        run("emitToWindow", () => emitTo(label, event, payload)),
+        run("emitToWindow", () => {
+          refuseHostEvent(event);
+          emitTo(label, event, payload, caller);
+        }),
       listenEvent: (event, handler, listenOptions) =>
         run("listenEvent", (): StopListening => {
           if (event === "") throw new Error('"event" must be a non-empty text');
+          if (
+            listeners.filter((listener) => listener.window === caller).length >=
+            MAX_LISTENERS_PER_PAGE
+          ) {
+            throw new Error(
+              `event.listen: a page holds at most ${MAX_LISTENERS_PER_PAGE} listeners`,
+            );
+          }
           const listener: Listener = {
             id: nextListenerId++,
             window: caller,

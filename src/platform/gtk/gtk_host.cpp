@@ -9,6 +9,7 @@
 #include "config/grants/grant_table.hpp"
 #include "config/identity.hpp"
 #include "platform/gtk/automation.hpp"
+#include "platform/gtk/bridge_script.hpp"
 #include "platform/gtk/main_thread.hpp"
 #include "platform/gtk/origin.hpp"
 #include "platform/gtk/page_bridge.hpp"
@@ -24,7 +25,6 @@ using nlohmann::json;
 // Events the host sends a window about itself; the page side knows them by the same names.
 constexpr std::string_view kFocusEvent = "host:window-focus";
 constexpr std::string_view kCloseRequestedEvent = "host:close-requested";
-constexpr std::string_view kDestroyedEvent = "host:window-destroyed";
 
 GObjectPtr<GdkPixbuf> window_icon_pixbuf(const config::WindowIcon& icon) {
   if (icon.rgba.size() != static_cast<std::size_t>(icon.width) * icon.height * 4) {
@@ -46,7 +46,13 @@ GtkHost::GtkHost(HostSettings settings, config::AppContext context)
       context_(std::move(context)),
       web_context_(create_web_context(context_)),
       view_settings_(create_view_settings()),
-      navigation_{context_.config.build.dev_server_url} {
+      navigation_{context_.config.build.dev_server_url},
+      bus_([](PageHandle page, std::uint64_t id, const std::string& record) {
+        const std::string call = dispatch_call(id, record);
+        webkit_web_view_evaluate_javascript(static_cast<WebKitWebView*>(page), call.c_str(),
+                                            static_cast<gssize>(call.size()), nullptr, nullptr,
+                                            nullptr, nullptr, nullptr);
+      }) {
   on_call_ = [this](WebKitWebView* view, std::string op, json args, Reply reply) {
     handle_call(view, std::move(op), std::move(args), std::move(reply));
   };
@@ -116,7 +122,7 @@ bool GtkHost::close_requested(WindowRecord& window) {
   if (!bus_.has_targeted_listener(kCloseRequestedEvent, window.label)) {
     return false;
   }
-  bus_.emit_to(window.label, kCloseRequestedEvent, nullptr);
+  bus_.emit_to(window.label, kCloseRequestedEvent, nullptr, std::nullopt);
   return true;
 }
 
@@ -125,12 +131,11 @@ void GtkHost::focus_changed(WindowRecord& window, bool focused) {
     window.attention = false;
     gtk_window_set_urgency_hint(window.window.get(), FALSE);
   }
-  bus_.emit_to(window.label, kFocusEvent, focused);
+  bus_.emit_to(window.label, kFocusEvent, focused, std::nullopt);
 }
 
-void GtkHost::window_destroyed(const std::string& label, WebKitWebView* view) {
+void GtkHost::window_destroyed(const std::string& /*label*/, WebKitWebView* view) {
   bus_.forget(view);
-  bus_.emit_to(label, kDestroyedEvent, nullptr);
 }
 
 void GtkHost::page_ended(WindowRecord& window, ProcessEnd end) {
@@ -263,17 +268,27 @@ Result<json> GtkHost::run_event_op(WindowRecord& caller, std::string_view op, co
     return read->error();
   }
   EventArguments& event = read->value();
+  const bool emits = event.op == EventOp::emit || event.op == EventOp::emit_to;
+  if (emits && EventBus::is_reserved(event.event)) {
+    return make_error(std::string(op) + ": \"" + event.event + "\" is the host's own event");
+  }
   switch (event.op) {
     case EventOp::unlisten:
       return json(bus_.unlisten(caller.view, event.id));
     case EventOp::emit:
-      bus_.emit_to_all(event.event, event.payload);
+      bus_.emit_to_all(event.event, event.payload, caller.label);
       return json(nullptr);
     case EventOp::emit_to:
-      bus_.emit_to(event.label, event.event, event.payload);
+      bus_.emit_to(event.label, event.event, event.payload, caller.label);
       return json(nullptr);
-    case EventOp::listen:
-      return json(bus_.listen(caller.view, std::move(event.event), std::move(event.target)));
+    case EventOp::listen: {
+      auto id =
+          bus_.listen(caller.view, caller.label, std::move(event.event), std::move(event.target));
+      if (!id) {
+        return id.error();
+      }
+      return json(id.value());
+    }
   }
   return make_error("\"" + std::string(op) + "\" is not available");
 }

@@ -13,7 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "config/app_context.hpp"
-#include "platform/gtk/event_bus.hpp"
+#include "platform/event_bus.hpp"
 #include "platform/gtk/navigation_policy.hpp"
 #include "platform/gtk/page_bridge.hpp"
 #include "platform/gtk/window_set.hpp"

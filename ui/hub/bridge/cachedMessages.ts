@@ -1,6 +1,8 @@
 // The messages kept for a buddy while its chat window was closed: handed out, and emptied.
-import { type CachedMessage, emitToAllWindows, type Settings } from "../../foundation";
+import { type CachedMessage, emitToWindow, type Settings } from "../../foundation";
 import { saveSettingsNow } from "../settingsSave";
+import { chatWindowLabel } from "../windowLabels";
+import { speaksForBuddy } from "./scope";
 import { type BridgeListener, ignoreFailure } from "./listener";
 import { isPlainObject, readUserId } from "./fields";
 
@@ -31,18 +33,20 @@ export function withClearedCachedMessages(settings: Settings, buddyUserId: numbe
 export const cachedMessageListeners: BridgeListener[] = [
   [
     "requestCachedMessages",
-    (hub, payload) => {
+    (hub, payload, sender) => {
       const buddyUserId = readUserId(payload.buddyUserId);
-      if (!buddyUserId) return;
+      if (!speaksForBuddy(sender, buddyUserId)) return;
       const messages = cachedMessagesOf(hub.refs.settingsRef.current, buddyUserId);
-      emitToAllWindows("cachedMessages", { buddyUserId, messages }).catch(ignoreFailure);
+      emitToWindow(chatWindowLabel(buddyUserId), "cachedMessages", { buddyUserId, messages }).catch(
+        ignoreFailure,
+      );
     },
   ],
   [
     "clearCachedMessages",
-    (hub, payload) => {
+    (hub, payload, sender) => {
       const buddyUserId = readUserId(payload.buddyUserId);
-      if (!buddyUserId) return;
+      if (!speaksForBuddy(sender, buddyUserId)) return;
       hub.refs.settingsRef.current = withClearedCachedMessages(
         hub.refs.settingsRef.current,
         buddyUserId,

@@ -6,8 +6,9 @@ import { sendFrame } from "../connection";
 import type { MainWindowHub } from "../hubTypes";
 import { asObject, type AnyObject } from "../payload";
 import { clearUnreadCount } from "../readMarks";
-import { chatWindowLabel } from "../windowOpeners";
+import { chatWindowLabel } from "../windowLabels";
 import { type BridgeListener, ignoreFailure } from "./listener";
+import { type Sender, speaksForBuddy } from "./scope";
 import { isPlainObject, readList, readNumber, readText, readUserId } from "./fields";
 
 type ChatHub = Pick<MainWindowHub, "refs">;
@@ -45,8 +46,13 @@ async function cacheSentAttachments(
   });
 }
 
-export async function sendChatMessage(hub: ChatHub, payload: AnyObject): Promise<void> {
+export async function sendChatMessage(
+  hub: ChatHub,
+  payload: AnyObject,
+  sender: Sender,
+): Promise<void> {
   const toUserId = readUserId(payload.toUserId);
+  if (!speaksForBuddy(sender, toUserId)) return;
   const body = readText(payload.body);
   // The service checks each record; only objects are passed on.
   const attachments = readList(payload.attachments).filter(
@@ -83,16 +89,17 @@ export const chatListeners: BridgeListener[] = [
   ["chat:send", sendChatMessage],
   [
     "chat:typing",
-    (hub, payload) => {
+    (hub, payload, sender) => {
       const toUserId = readUserId(payload.toUserId);
-      if (toUserId) sendFrame(hub, "TYPING", { toUserId, isTyping: payload.isTyping === true });
+      if (!speaksForBuddy(sender, toUserId)) return;
+      sendFrame(hub, "TYPING", { toUserId, isTyping: payload.isTyping === true });
     },
   ],
   [
     "chat:nudge",
-    (hub, payload) => {
+    (hub, payload, sender) => {
       const toUserId = readUserId(payload.toUserId);
-      if (toUserId) sendFrame(hub, "NUDGE", { toUserId });
+      if (speaksForBuddy(sender, toUserId)) sendFrame(hub, "NUDGE", { toUserId });
     },
   ],
 ];
@@ -100,9 +107,9 @@ export const chatListeners: BridgeListener[] = [
 export const readListeners: BridgeListener[] = [
   [
     "chat:read",
-    (hub, payload) => {
+    (hub, payload, sender) => {
       const buddyUserId = readUserId(payload.buddyUserId);
-      if (buddyUserId) clearUnreadCount(hub, buddyUserId);
+      if (speaksForBuddy(sender, buddyUserId)) clearUnreadCount(hub, buddyUserId);
     },
   ],
 ];

@@ -2,6 +2,7 @@
 import { sendFrame } from "../connection";
 import { createGroupSession } from "../windowOpeners";
 import type { BridgeListener } from "./listener";
+import { isGroupPicker, speaksForSession } from "./scope";
 import { readText, readUserId } from "./fields";
 
 // Session ids are the service's texts; anything else names no session.
@@ -18,7 +19,8 @@ export function groupInvitees(value: unknown): number[] | null {
 export const groupStartListeners: BridgeListener[] = [
   [
     "start-group-chat",
-    (hub, payload) => {
+    (hub, payload, sender) => {
+      if (!isGroupPicker(sender)) return;
       const invitees = groupInvitees(payload.selectedUserIds);
       if (invitees) createGroupSession(hub, invitees);
     },
@@ -28,19 +30,19 @@ export const groupStartListeners: BridgeListener[] = [
 export const groupListeners: BridgeListener[] = [
   [
     "group:send",
-    (hub, payload) => {
+    (hub, payload, sender) => {
       const sessionId = readSessionId(payload.sessionId);
       const body = readText(payload.body);
-      if (sessionId === "" || body.trim() === "") return;
+      if (!speaksForSession(sender, sessionId) || body.trim() === "") return;
       const clientMsgId = readText(payload.clientMsgId);
       sendFrame(hub, "GROUP_MSG_SEND", { sessionId, body, clientMsgId, attachments: [] });
     },
   ],
   [
     "group:leave",
-    (hub, payload) => {
+    (hub, payload, sender) => {
       const sessionId = readSessionId(payload.sessionId);
-      if (sessionId !== "") sendFrame(hub, "LEAVE_GROUP_SESSION", { sessionId });
+      if (speaksForSession(sender, sessionId)) sendFrame(hub, "LEAVE_GROUP_SESSION", { sessionId });
     },
   ],
 ];

@@ -1,9 +1,11 @@
 // A chat window's request for its conversation's history.
-import { emitToAllWindows } from "../../foundation";
+import { emitToWindow } from "../../foundation";
 import type { HistoryBatch } from "../../history";
 import { takePrefetchedHistory } from "../historyPrefetch";
 import type { MainWindowHub } from "../hubTypes";
+import { chatWindowLabel } from "../windowLabels";
 import { type BridgeListener, ignoreFailure } from "./listener";
+import { speaksForBuddy } from "./scope";
 import { readNumber, readUserId } from "./fields";
 
 export const DEFAULT_HISTORY_LIMIT = 250;
@@ -37,12 +39,13 @@ async function historyFor(
 export const historyListeners: BridgeListener[] = [
   [
     "requestChatHistory",
-    async (hub, payload) => {
+    async (hub, payload, sender) => {
       const buddyUserId = readUserId(payload.buddyUserId);
-      if (!buddyUserId) return;
+      if (!speaksForBuddy(sender, buddyUserId)) return;
       const limit = historyLimit(payload.limit);
       const batch = await historyFor(hub, buddyUserId, limit);
-      emitToAllWindows("chat:history", historyAnswer(buddyUserId, batch)).catch(ignoreFailure);
+      const answer = historyAnswer(buddyUserId, batch);
+      emitToWindow(chatWindowLabel(buddyUserId), "chat:history", answer).catch(ignoreFailure);
     },
   ],
 ];

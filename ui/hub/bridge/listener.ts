@@ -2,7 +2,14 @@
 import type { MainWindowHub } from "../hubTypes";
 import type { AnyObject } from "../payload";
 
-export type BridgeHandler = (hub: MainWindowHub, payload: AnyObject) => void | Promise<void>;
+import type { Sender } from "./scope";
+
+// `sender` is the label of the window that sent the event, as the host stamped it.
+export type BridgeHandler = (
+  hub: MainWindowHub,
+  payload: AnyObject,
+  sender: Sender,
+) => void | Promise<void>;
 
 export type BridgeListener = readonly [event: string, handle: BridgeHandler];
 

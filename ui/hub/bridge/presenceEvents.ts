@@ -1,7 +1,9 @@
 // A chat window's presence request and its activity notice.
 import { noteUserActivity, presenceOf, type PresenceMap } from "../../buddies";
-import { emitToAllWindows } from "../../foundation";
+import { emitToWindow } from "../../foundation";
+import { chatWindowLabel } from "../windowLabels";
 import { type BridgeListener, ignoreFailure } from "./listener";
+import { speaksForBuddy } from "./scope";
 import { readNumber, readText, readUserId } from "./fields";
 
 export interface PresencePayload {
@@ -36,11 +38,11 @@ export const activityListeners: BridgeListener[] = [
 export const presenceListeners: BridgeListener[] = [
   [
     "presence:request",
-    (hub, payload) => {
+    (hub, payload, sender) => {
       const buddyUserId = readUserId(payload.buddyUserId);
-      if (!buddyUserId) return;
+      if (!speaksForBuddy(sender, buddyUserId)) return;
       const answer = presencePayload(hub.refs.presenceRef.current, buddyUserId);
-      emitToAllWindows("presence:update", answer).catch(ignoreFailure);
+      emitToWindow(chatWindowLabel(buddyUserId), "presence:update", answer).catch(ignoreFailure);
     },
   ],
 ];

@@ -5,6 +5,7 @@ import { DEFAULT_SETTINGS, type Settings } from "../../foundation";
 import { dayKeyOf } from "../../history";
 import type { Buddy } from "../../service";
 import { connect } from "../connection";
+import { noteCreateRequested, noteJoinSent } from "../groupSessions";
 import type { MainWindowHub } from "../hubTypes";
 import { recordSockets, type RecordedSocket, sentTypes, until } from "../socketTestSupport";
 import { teardown } from "../teardown";
@@ -430,8 +431,37 @@ describe("group chats", () => {
     ["GROUP_SESSION_JOINED", { sessionId: "g1" }, "Group Chat"],
   ])("%s %j opens the group window named %j", async (type, data, name) => {
     const hub = mountHub();
+    const sessions = hub().refs.groupSessionsRef.current;
+    if (type === "GROUP_SESSION_CREATED") noteCreateRequested(sessions, Date.now());
+    else noteJoinSent(sessions, "g1");
     await deliver(hub, frame(type, data));
     expect(openGroupChatWindow).toHaveBeenCalledWith(expect.anything(), "g1", name);
+  });
+
+  it.each(["GROUP_SESSION_CREATED", "GROUP_SESSION_JOINED"])(
+    "%s for a session the client never joined or created opens nothing",
+    async (type) => {
+      const hub = mountHub();
+      noteJoinSent(hub().refs.groupSessionsRef.current, "g1");
+      await deliver(hub, frame(type, { sessionId: "g2", memberNames: ["Eve"] }));
+      expect(openGroupChatWindow).not.toHaveBeenCalled();
+    },
+  );
+
+  it("opens at most ten group windows a minute for a flood of invitations", async () => {
+    const hub = await connectedHub();
+    for (let i = 0; i < 25; i += 1) {
+      sendRaw(frame("GROUP_INVITE", { sessionId: `flood${i}`, fromUserId: BOB, fromName: "B" }));
+    }
+    await until(() => sessions().joining.size === 25);
+    for (let i = 0; i < 25; i += 1) {
+      sendRaw(frame("GROUP_SESSION_JOINED", { sessionId: `flood${i}`, memberNames: ["B"] }));
+    }
+    await until(() => sessions().known.size === 25);
+    expect(openGroupChatWindow).toHaveBeenCalledTimes(10);
+    function sessions() {
+      return hub().refs.groupSessionsRef.current;
+    }
   });
 
   it("forwards messages and members to the session's window with times in ms", async () => {

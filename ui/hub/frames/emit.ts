@@ -17,5 +17,4 @@ export function forward(
   }
 }
 
-export const chatLabel = (userId: number) => `chat-${userId}`;
-export const groupLabel = (sessionId: string) => `group-${sessionId}`;
+export { chatWindowLabel as chatLabel, groupWindowLabel as groupLabel } from "../windowLabels";

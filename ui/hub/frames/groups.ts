@@ -2,6 +2,8 @@
 // messages and members to the window "group-" plus the session id.
 import { playSoundEffect } from "../../foundation";
 import { sendFrame } from "../connection";
+import { decideGroupWindow, type GroupReport, noteJoinSent } from "../groupSessions";
+import type { MainWindowHub } from "../hubTypes";
 import { showToast } from "../toast";
 import { openGroupChatWindow, requestAttention } from "../windowOpeners";
 import { forward, groupLabel } from "./emit";
@@ -16,23 +18,50 @@ export const groupInvite: FrameHandler = (hub, data) => {
   const fromName = readText(data, "fromName");
   if (sessionId === "" || fromUserId === 0) return "no sessionId or fromUserId";
   showToast(hub, `${fromName} invited you to a group chat`);
-  sendFrame(hub, "JOIN_GROUP_SESSION", { sessionId });
+  if (sendFrame(hub, "JOIN_GROUP_SESSION", { sessionId })) {
+    noteJoinSent(hub.refs.groupSessionsRef.current, sessionId);
+  }
   return undefined;
 };
+
+// A window only for a session of this client's, and few of them unasked.
+function openReportedSession(
+  hub: Pick<MainWindowHub, "set" | "refs">,
+  report: GroupReport,
+  sessionId: string,
+  name: string,
+): string | undefined {
+  const decision = decideGroupWindow(
+    hub.refs.groupSessionsRef.current,
+    report,
+    sessionId,
+    Date.now(),
+  );
+  if (decision === "not ours") return `not a session of this client: ${sessionId}`;
+  if (decision === "too many") {
+    console.warn(`[MainWindow] Group window not opened, too many this minute: ${sessionId}`);
+    return undefined;
+  }
+  openGroupChatWindow(hub, sessionId, name);
+  return undefined;
+}
 
 export const groupSessionCreated: FrameHandler = (hub, data) => {
   const sessionId = readSessionId(data);
   if (sessionId === "") return "no sessionId";
-  openGroupChatWindow(hub, sessionId, DEFAULT_GROUP_NAME);
-  return undefined;
+  return openReportedSession(hub, "created", sessionId, DEFAULT_GROUP_NAME);
 };
 
 export const groupSessionJoined: FrameHandler = (hub, data) => {
   const sessionId = readSessionId(data);
   const memberNames = readTexts(data, "memberNames");
   if (sessionId === "") return "no sessionId";
-  openGroupChatWindow(hub, sessionId, memberNames.join(", ") || DEFAULT_GROUP_NAME);
-  return undefined;
+  return openReportedSession(
+    hub,
+    "joined",
+    sessionId,
+    memberNames.join(", ") || DEFAULT_GROUP_NAME,
+  );
 };
 
 export const groupMsgRecv: FrameHandler = (hub, data) => {

@@ -1,0 +1,73 @@
+// Events between the pages of all windows. The host keeps every page's listeners and hands each
+// delivered record to the listener's page; a record names the window that sent it, as the host
+// knows it, so that a page can tell whose request it acts on.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/result.hpp"
+
+namespace nuvik::platform {
+
+// One page's view, as the backend knows it.
+using PageHandle = void*;
+
+class EventBus {
+ public:
+  // A page holds at most this many listeners; more registrations are refused.
+  static constexpr std::size_t kMaxListenersPerPage = 1'000;
+
+  // Hands a record (JSON text) to the listener `id` in `page`.
+  using Deliver = std::function<void(PageHandle page, std::uint64_t id, const std::string& record)>;
+
+  explicit EventBus(Deliver deliver) : deliver_(std::move(deliver)) {}
+
+  // `window` is the label of the page's window; a listener with a target hears only events sent
+  // to all windows and those sent to its own window that name that target.
+  Result<std::uint64_t> listen(PageHandle page, std::string window, std::string event,
+                               std::optional<std::string> target);
+  // Only the page that registered a listener may remove it.
+  bool unlisten(PageHandle page, std::uint64_t id);
+  // Every listener of the page goes away (its page reloaded, closed or ended).
+  void forget(PageHandle page);
+
+  // `sender` is the emitting window's label, or none for the host's own events.
+  // To every listener of the event, in every window.
+  void emit_to_all(std::string_view event, const nlohmann::json& payload,
+                   std::optional<std::string_view> sender);
+  // To the listeners in the window labelled `label` only, whatever target others name.
+  void emit_to(std::string_view label, std::string_view event, const nlohmann::json& payload,
+               std::optional<std::string_view> sender);
+
+  // Whether a listener in the window `label` waits for the event addressed to that window.
+  [[nodiscard]] bool has_targeted_listener(std::string_view event, std::string_view label) const;
+
+  // Names the host keeps for its own events; pages may listen to them but never emit them.
+  static bool is_reserved(std::string_view event);
+
+ private:
+  struct Listener {
+    std::uint64_t id = 0;
+    std::string event;
+    PageHandle page = nullptr;
+    std::string window;
+    std::optional<std::string> target;
+  };
+
+  void deliver(const Listener& listener, const std::string& payload_text,
+               const std::string& sender_text) const;
+
+  Deliver deliver_;
+  std::vector<Listener> listeners_;
+  std::uint64_t next_id_ = 1;
+};
+
+}  // namespace nuvik::platform
