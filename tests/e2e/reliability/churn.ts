@@ -1,8 +1,9 @@
 // Windows opened and closed as a hurried user does: a chat window opened from the buddy list, or a
-// group window opened by the service's report of a joined session, closed with the window
-// manager's close button 0–500 ms after it appears, while messages, nudges and group messages
-// arrive and play their sounds. After every round the main window must answer; a round that it
+// group chat started from the picker window, closed with the window manager's close button
+// 0–500 ms after it appears, while messages, nudges and group messages arrive and play their
+// sounds (the group's arrive in the newest group). After every round the main window must answer; a round that it
 // does not is a freeze, and the run stops there.
+import { handlesByLabel } from "../harness/bridge";
 import { type Client, makeHome, startClient } from "../harness/client";
 import type { Display } from "../harness/display";
 import type { StandIn } from "../harness/service";
@@ -14,7 +15,8 @@ import { signInWithToken } from "./support";
 const ALICE = 1;
 const BOB = 2;
 const CHAT_TITLE = "Chat \u2013 Bob Brown";
-const GROUP_TITLE = "Group \u2013 Bob Brown";
+const INVITED_TITLE = "Group \u2013 Bob Brown";
+const GROUP_TITLE = "Group \u2013 Group Chat";
 // How long the main window may take to answer, or a window to appear or go, before it counts as
 // frozen.
 const ANSWER_LIMIT_MS = 10_000;
@@ -63,6 +65,58 @@ async function mainAnswers(client: Client): Promise<number> {
     client.browser.execute(() => document.querySelectorAll("button").length),
   );
   return Date.now() - started;
+}
+
+// The user's own group chat: the picker from the main window, Bob and Carol ticked, Create. The
+// driver is back in the main window when this returns.
+async function startGroupFromPicker(client: Client, x11: X11): Promise<void> {
+  const { browser } = client;
+  const main = await browser.getWindowHandle();
+  await within(
+    "the picker to be asked for",
+    browser.execute(() =>
+      document.querySelector<HTMLButtonElement>('button[aria-label="Start group chat"]')?.click(),
+    ),
+  );
+  await within(
+    "the picker to appear",
+    (async () => {
+      while ((await x11.windowsOf(client.pid, "Start Group Chat")).length === 0) await sleep(10);
+    })(),
+  );
+  const picker = (await handlesByLabel(browser)).get("start-group-chat");
+  if (!picker) throw new Error("no picker window");
+  await browser.switchToWindow(picker);
+  try {
+    const chosen = await within(
+      "the picker to list the buddies",
+      browser.executeAsync((done: (chosen: boolean) => void) => {
+        const started = Date.now();
+        const choose = () => {
+          const boxes = [2, 3].map((id) =>
+            document.querySelector<HTMLInputElement>(
+              `label[data-user-id="${id}"] input[type=checkbox]`,
+            ),
+          );
+          if (boxes.some((box) => !box)) {
+            if (Date.now() - started > 8_000) return done(false);
+            return setTimeout(choose, 10);
+          }
+          for (const box of boxes) box?.click();
+          const create = [...document.querySelectorAll("button")].find(
+            (button) => button.textContent === "Create",
+          );
+          // In a moment: the picker closes itself on the click.
+          setTimeout(() => create?.click(), 20);
+          done(create !== undefined);
+        };
+        choose();
+      }),
+    );
+    if (!chosen) throw new Error("the picker listed no buddies to choose");
+  } finally {
+    await browser.switchToWindow(main);
+  }
 }
 
 async function openChatFromList(client: Client): Promise<void> {
@@ -115,12 +169,13 @@ export async function runChurn(options: ChurnOptions): Promise<ChurnFigures> {
     // The invitation opened the group window; the rounds start with none.
     const first = await waitFor(
       "the first group window",
-      async () => (await windowsOf(GROUP_TITLE))[0],
+      async () => (await windowsOf(INVITED_TITLE))[0],
     );
     await x11.command("wmctrl", ["-i", "-c", first]);
     await waitFor("the first group window to close", async () =>
-      (await windowsOf(GROUP_TITLE)).length === 0 ? true : undefined,
+      (await windowsOf(INVITED_TITLE)).length === 0 ? true : undefined,
     );
+    let groupSession = sessionId;
 
     arriving = true;
     noise = (async () => {
@@ -133,7 +188,11 @@ export async function runChurn(options: ChurnOptions): Promise<ChurnFigures> {
           bob.send("NUDGE", { toUserId: ALICE });
           figures.nudges += 1;
         } else {
-          bob.send("GROUP_MSG_SEND", { sessionId, body: `group ${i}`, clientMsgId: `g${i}` });
+          bob.send("GROUP_MSG_SEND", {
+            sessionId: groupSession,
+            body: `group ${i}`,
+            clientMsgId: `g${i}`,
+          });
           figures.groupMessages += 1;
         }
         await sleep(150 + Math.random() * 350);
@@ -143,13 +202,23 @@ export async function runChurn(options: ChurnOptions): Promise<ChurnFigures> {
     const open: Record<ChurnKind, () => Promise<void>> = {
       chat: () => openChatFromList(client),
       group: async () => {
-        service.control.sendRaw({
-          userId: ALICE,
-          text: JSON.stringify({
-            type: "GROUP_SESSION_JOINED",
-            data: { sessionId, memberNames: ["Bob Brown"] },
-          }),
-        });
+        const before = service.control.groups().length;
+        await startGroupFromPicker(client, x11);
+        // Bob joins the new group, and its messages arrive there from now on.
+        const created = await within(
+          "the group to be created",
+          (async () => {
+            for (;;) {
+              const groups = service.control.groups();
+              if (groups.length > before) return groups[groups.length - 1];
+              await sleep(10);
+            }
+          })(),
+        );
+        if (created) {
+          bob.send("JOIN_GROUP_SESSION", { sessionId: created.sessionId });
+          groupSession = created.sessionId;
+        }
       },
     };
     const titles: Record<ChurnKind, string> = { chat: CHAT_TITLE, group: GROUP_TITLE };
