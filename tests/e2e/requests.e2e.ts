@@ -26,6 +26,7 @@ beforeAll(async () => {
 afterEach(async () => {
   for (const client of clients.splice(0)) await client.stop();
   world.service.control.reset();
+  elsewhere.forget();
 });
 
 afterAll(async () => {

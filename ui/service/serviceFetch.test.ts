@@ -62,6 +62,7 @@ beforeEach(() => {
   installLocalStorage();
   emitted = installRecordingPlatform();
   stand.service.control.reset();
+  elsewhere.forget();
 });
 
 describe("a redirect in the service's answer", () => {

@@ -16,6 +16,7 @@ export interface ReceivedRequest {
 export interface OtherOrigin {
   url: string;
   received(): ReceivedRequest[];
+  forget(): void;
   stop(): Promise<void>;
 }
 
@@ -63,6 +64,9 @@ export async function startOtherOrigin(): Promise<OtherOrigin> {
   return {
     url: `http://127.0.0.1:${port}`,
     received: () => received.map((request) => ({ ...request })),
+    forget: () => {
+      received.length = 0;
+    },
     stop: () =>
       new Promise<void>((resolve) => {
         server.closeAllConnections();
