@@ -11,20 +11,25 @@ function(nuvik_embedded_ui_source out_var)
     "${PROJECT_SOURCE_DIR}/assets/*")
   list(FILTER ui_inputs EXCLUDE REGEX "\\.test\\.tsx?$|/ui/testing/")
 
+  # Each build setting that is given reaches the pages as VITE_ followed by its name.
   set(ui_env "NUVIK_DIST=${dist}")
-  if(NUVIK_HTTP_BASE)
-    list(APPEND ui_env "VITE_NUVIK_HTTP_BASE=${NUVIK_HTTP_BASE}")
-  endif()
-  if(NUVIK_WS_URL)
-    list(APPEND ui_env "VITE_NUVIK_WS_URL=${NUVIK_WS_URL}")
-  endif()
+  foreach(setting NUVIK_HTTP_BASE NUVIK_WS_URL NUVIK_REQUEST_TIME_LIMIT_MS NUVIK_FILE_TIME_LIMIT_MS)
+    if(${setting})
+      list(APPEND ui_env "VITE_${setting}=${${setting}}")
+    endif()
+  endforeach()
+  # The build's settings as a file of their own, so that changing one builds the pages again.
+  set(ui_env_file "${CMAKE_CURRENT_BINARY_DIR}/ui-build-settings.txt")
+  string(REPLACE ";" "\n" ui_env_lines "${ui_env}")
+  file(CONFIGURE OUTPUT "${ui_env_file}" CONTENT "${ui_env_lines}\n")
 
   add_custom_command(
     OUTPUT "${dist}/index.html"
     COMMAND ${CMAKE_COMMAND} -E rm -rf "${dist}"
     COMMAND ${CMAKE_COMMAND} -E env ${ui_env} ${NUVIK_NPX} --no-install vite build --logLevel warn
     WORKING_DIRECTORY "${PROJECT_SOURCE_DIR}"
-    DEPENDS ${ui_inputs} "${PROJECT_SOURCE_DIR}/vite.config.ts" "${PROJECT_SOURCE_DIR}/package-lock.json"
+    DEPENDS ${ui_inputs} "${ui_env_file}" "${PROJECT_SOURCE_DIR}/vite.config.ts"
+      "${PROJECT_SOURCE_DIR}/package-lock.json"
     COMMENT "Building the user interface"
     VERBATIM)
 

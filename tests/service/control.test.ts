@@ -69,6 +69,41 @@ describe("forced answers and delays", () => {
     expect(service.control.overrides()[0]).toMatchObject({ kind: "delay", remaining: 0 });
   });
 
+  it("answers with further headers, such as a redirect to another origin", async () => {
+    service.control.forceResponse({
+      path: "/auth/login",
+      method: "POST",
+      status: 307,
+      headers: { Location: "http://127.0.0.1:9/auth/login", "X-Extra": "yes" },
+      times: 1,
+    });
+    const redirected = await fetch(`${service.url}/auth/login`, {
+      method: "POST",
+      headers: { Origin: "nuvik://localhost", "Content-Type": "application/json" },
+      body: JSON.stringify({ email: "alice@example.com", password: "password" }),
+      redirect: "manual",
+    });
+    expect(redirected.status).toBe(307);
+    expect(redirected.headers.get("location")).toBe("http://127.0.0.1:9/auth/login");
+    expect(redirected.headers.get("x-extra")).toBe("yes");
+    expect(redirected.headers.get("access-control-allow-origin")).toBe("nuvik://localhost");
+    expect((await login(service, "alice@example.com")).split(".")).toHaveLength(3);
+  });
+
+  it.each<[string, Record<string, unknown>]>([
+    ["a name that is no header name", { "Bad Name": "x" }],
+    ["a value over two lines", { Location: "http://a/\r\nSet-Cookie: x=1" }],
+  ])("refuses a forced answer with %s", (_, headers) => {
+    expect(() =>
+      service.control.forceResponse({
+        path: "/me",
+        status: 302,
+        headers: headers as Record<string, string>,
+      }),
+    ).toThrow(/header/);
+    expect(service.control.overrides()).toEqual([]);
+  });
+
   it("can refuse the WebSocket upgrade", async () => {
     service.control.forceResponse({ path: "/ws", status: 503, body: "down", times: 1 });
     const refused = await TestSocket.open(service).catch((error: unknown) => error);
@@ -230,6 +265,23 @@ describe("the control API over HTTP", () => {
       body: { email: "alice@example.com", password: "password" },
     });
     expect(failed.status).toBe(500);
+    const withHeaders = await controlCall(base, "POST", "/overrides/response", {
+      path: "/me",
+      status: 302,
+      headers: { Location: "http://127.0.0.1:9/me" },
+      times: 1,
+    });
+    expect(withHeaders.status).toBe(200);
+    const moved = await fetch(`${base}/me`, { redirect: "manual" });
+    expect([moved.status, moved.headers.get("location")]).toEqual([302, "http://127.0.0.1:9/me"]);
+    for (const headers of ["Location: x", { Location: 9 }]) {
+      const refused = await fetch(`${base}/_control/overrides/response`, {
+        method: "POST",
+        headers: { "Content-Type": "application/json" },
+        body: JSON.stringify({ path: "/me", status: 302, headers }),
+      });
+      expect(refused.status).toBe(400);
+    }
     await controlCall(base, "POST", "/users", {
       email: "temp@example.com",
       password: "x",

@@ -1,6 +1,6 @@
 // The default avatars' thumbnails for the picker: fetched one after another, in list order.
 import { imageObjectUrl } from "../foundation";
-import { type DefaultAvatarItem, thumbnailUrl } from "../service";
+import { type DefaultAvatarItem, FILE_TIME_LIMIT_MS, serviceFetch, thumbnailUrl } from "../service";
 import { asText } from "./text";
 
 export interface ThumbnailDownload {
@@ -21,10 +21,11 @@ export async function downloadThumbnails(
     const address = thumbnailUrl(asText(item.url));
     if (address === undefined) continue;
     try {
-      const reply = await fetch(address, {
-        headers: { Authorization: `Bearer ${token}` },
-        signal,
-      });
+      const reply = await serviceFetch(
+        address,
+        { headers: { Authorization: `Bearer ${token}` }, signal },
+        FILE_TIME_LIMIT_MS,
+      );
       if (!reply.ok) continue;
       const bytes = await reply.arrayBuffer();
       if (signal.aborted) return;

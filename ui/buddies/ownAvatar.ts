@@ -1,7 +1,14 @@
 // The user's own avatar: loaded from the service into the header's tile, cached in the settings
 // as a data URL for the next start and the sign-in screen, and changed through the picker.
 import { clearError, type MainWindowHub, saveSettingsSoon, showError, showErrorText } from "../hub";
-import { announceAuthRequired, getToken, serviceUrl, setDefaultAvatar } from "../service";
+import {
+  announceAuthRequired,
+  FILE_TIME_LIMIT_MS,
+  getToken,
+  serviceFetch,
+  serviceUrl,
+  setDefaultAvatar,
+} from "../service";
 import { imageObjectUrl, revokeObjectUrl, safeImageType } from "../foundation";
 
 type AvatarHub = Pick<MainWindowHub, "set" | "refs" | "viewRef">;
@@ -42,10 +49,11 @@ export async function loadMyAvatar(hub: AvatarHub, userId: number): Promise<void
   if (!token || !isUserId(userId)) return;
   const path = `/users/${userId}/avatar`;
   const url = serviceUrl(path);
-  const reply = await fetch(url, {
-    headers: { Authorization: `Bearer ${token}` },
-    cache: "no-store",
-  });
+  const reply = await serviceFetch(
+    url,
+    { headers: { Authorization: `Bearer ${token}` }, cache: "no-store" },
+    FILE_TIME_LIMIT_MS,
+  );
   if (!reply.ok) {
     announceRefusal(reply.status, token, path);
     console.warn("loadMyAvatar failed", reply.status, url);
@@ -91,11 +99,15 @@ export function avatarFileProblem(file: Pick<Blob, "type" | "size">): string | u
 
 async function sendAvatar(file: Blob, token: string): Promise<void> {
   const bytes = await file.arrayBuffer();
-  const reply = await fetch(serviceUrl("/me/avatar"), {
-    method: "PUT",
-    headers: { Authorization: `Bearer ${token}`, "Content-Type": file.type },
-    body: bytes,
-  });
+  const reply = await serviceFetch(
+    serviceUrl("/me/avatar"),
+    {
+      method: "PUT",
+      headers: { Authorization: `Bearer ${token}`, "Content-Type": file.type },
+      body: bytes,
+    },
+    FILE_TIME_LIMIT_MS,
+  );
   if (!reply.ok) {
     let body = "";
     try {

@@ -1,6 +1,13 @@
 // Attachments of the conversation: which ones are images, and fetching them.
 import { imageObjectUrl } from "../foundation";
-import { announceAuthRequired, type Attachment, attachmentUrl, getToken } from "./service";
+import {
+  announceAuthRequired,
+  type Attachment,
+  attachmentUrl,
+  FILE_TIME_LIMIT_MS,
+  getToken,
+  serviceFetch,
+} from "./service";
 
 export type { Attachment };
 
@@ -24,7 +31,11 @@ export async function fetchAttachmentUrl(
   if (!token) return undefined;
   const shown = known.get(id);
   if (shown !== undefined) return shown;
-  const reply = await fetch(attachmentUrl(id), { headers: { Authorization: `Bearer ${token}` } });
+  const reply = await serviceFetch(
+    attachmentUrl(id),
+    { headers: { Authorization: `Bearer ${token}` } },
+    FILE_TIME_LIMIT_MS,
+  );
   if (!reply.ok) {
     // A refusal of a token that another sign-in has replaced meanwhile is nobody's concern.
     if (reply.status === 401 && token === getToken()) {

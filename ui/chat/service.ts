@@ -4,8 +4,10 @@ export {
   attachmentUrl,
   type Attachment,
   clearToken,
+  FILE_TIME_LIMIT_MS,
   fetchUserAvatar,
   getToken,
+  serviceFetch,
   uploadAttachment,
 } from "../service";
 

@@ -147,9 +147,10 @@ describe("cacheAttachment", () => {
     const { host } = setUp();
     const store = createHistoryStore({ myUserId: () => 5, getToken: () => "tok" });
     const path = await store.cacheAttachment(attachment({ id: "a b/c" }));
-    expect(fetchStub).toHaveBeenCalledWith(`${HTTP_BASE}/attachments/a%20b%2Fc`, {
-      headers: { Authorization: "Bearer tok" },
-    });
+    expect(fetchStub).toHaveBeenCalledWith(
+      `${HTTP_BASE}/attachments/a%20b%2Fc`,
+      expect.objectContaining({ headers: { Authorization: "Bearer tok" } }),
+    );
     expect(host.fs.readBytes(path ?? "")).toEqual(new Uint8Array([9, 8]));
   });
 });

@@ -7,7 +7,13 @@ import {
   saveSettings,
   stripLegacyChatHistory,
 } from "../foundation";
-import { getMessageHistory, getToken, HTTP_BASE } from "../service";
+import {
+  FILE_TIME_LIMIT_MS,
+  getMessageHistory,
+  getToken,
+  HTTP_BASE,
+  serviceFetch,
+} from "../service";
 import {
   type AttachmentDownload,
   cacheAttachment,
@@ -60,9 +66,11 @@ export interface HistoryStore {
 }
 
 async function downloadAttachment(id: string, token: string): Promise<AttachmentDownload> {
-  const response = await fetch(`${HTTP_BASE}/attachments/${encodeURIComponent(id)}`, {
-    headers: { Authorization: `Bearer ${token}` },
-  });
+  const response = await serviceFetch(
+    `${HTTP_BASE}/attachments/${encodeURIComponent(id)}`,
+    { headers: { Authorization: `Bearer ${token}` } },
+    FILE_TIME_LIMIT_MS,
+  );
   const bytes = response.ok ? new Uint8Array(await response.arrayBuffer()) : new Uint8Array();
   return { ok: response.ok, status: response.status, bytes };
 }

@@ -1,6 +1,7 @@
 // The service's HTTPS interface: one thin operation per request.
-import { httpBase } from "./config";
+import { FILE_TIME_LIMIT_MS, httpBase } from "./config";
 import { authFetch, ensureOk, readErrorBody, requireToken } from "./request";
+import { serviceFetch } from "./serviceFetch";
 import { setToken } from "./token";
 
 export interface LoginReply {
@@ -116,7 +117,7 @@ function tokenOf(reply: unknown): string {
 
 // Sign-in and account creation: no token sent, a 401 is an ordinary failure with the service's text.
 async function signIn(path: string, body: Record<string, string>): Promise<string> {
-  const reply = await fetch(serviceUrl(path), {
+  const reply = await serviceFetch(serviceUrl(path), {
     method: "POST",
     headers: JSON_HEADERS,
     body: JSON.stringify(body),
@@ -215,11 +216,11 @@ export async function uploadAttachment(file: File): Promise<Attachment> {
   const token = requireToken();
   const form = new FormData();
   form.append("file", file, file.name);
-  const reply = await fetch(serviceUrl("/attachments"), {
-    method: "POST",
-    headers: { Authorization: `Bearer ${token}` },
-    body: form,
-  });
+  const reply = await serviceFetch(
+    serviceUrl("/attachments"),
+    { method: "POST", headers: { Authorization: `Bearer ${token}` }, body: form },
+    FILE_TIME_LIMIT_MS,
+  );
   await ensureOk(reply, "/attachments", token);
   return (await reply.json()) as Attachment;
 }
@@ -231,24 +232,29 @@ export async function fetchUserAvatar(userId: number, avatarVersion?: unknown): 
   const version = Number.isNaN(asNumber) ? 0 : asNumber;
   const path = `/users/${userId}/avatar`;
   const address = version > 0 ? `${path}?v=${version}` : path;
-  const reply = await fetch(serviceUrl(address), {
-    headers: { Authorization: `Bearer ${token}` },
-    cache: "no-store",
-  });
+  const reply = await serviceFetch(
+    serviceUrl(address),
+    { headers: { Authorization: `Bearer ${token}` }, cache: "no-store" },
+    FILE_TIME_LIMIT_MS,
+  );
   await ensureOk(reply, path, token);
   return reply.blob();
 }
 
 export async function uploadMyAvatar(file: Blob): Promise<unknown> {
   const token = requireToken();
-  const reply = await fetch(serviceUrl("/me/avatar"), {
-    method: "PUT",
-    headers: {
-      Authorization: `Bearer ${token}`,
-      "Content-Type": file.type || "application/octet-stream",
+  const reply = await serviceFetch(
+    serviceUrl("/me/avatar"),
+    {
+      method: "PUT",
+      headers: {
+        Authorization: `Bearer ${token}`,
+        "Content-Type": file.type || "application/octet-stream",
+      },
+      body: file,
     },
-    body: file,
-  });
+    FILE_TIME_LIMIT_MS,
+  );
   await ensureOk(reply, "/me/avatar", token);
   return (await reply.json()) as unknown;
 }

@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { DEFAULT_HTTP_BASE, deriveWsUrl, readBuildSetting } from "./config";
+import { DEFAULT_HTTP_BASE, deriveWsUrl, readBuildSetting, readTimeLimit } from "./config";
 
 describe("deriveWsUrl", () => {
   it.each([
@@ -34,6 +34,19 @@ describe("readBuildSetting", () => {
   });
 });
 
+describe("readTimeLimit", () => {
+  it.each<[string, unknown, number]>([
+    ["a whole number of milliseconds", "2500", 2500],
+    ["an absent setting", undefined, 30_000],
+    ["zero", "0", 30_000],
+    ["a negative number", "-5", 30_000],
+    ["a fraction", "1.5", 30_000],
+    ["a word", "soon", 30_000],
+  ])("%s", (_name, value, expected) => {
+    expect(readTimeLimit("VITE_LIMIT", 30_000, { VITE_LIMIT: value })).toBe(expected);
+  });
+});
+
 describe("the base addresses of a page", () => {
   afterEach(() => {
     vi.unstubAllEnvs();
@@ -52,6 +65,17 @@ describe("the base addresses of a page", () => {
     expect(DEFAULT_HTTP_BASE).toBe("https://api.nuvik.im");
     expect(config.HTTP_BASE).toBe("https://api.nuvik.im");
     expect(config.WS_URL).toBe("wss://api.nuvik.im/ws");
+  });
+
+  it("keep the product's time limits unless the build shortens them", async () => {
+    vi.stubEnv("VITE_NUVIK_REQUEST_TIME_LIMIT_MS", undefined);
+    vi.stubEnv("VITE_NUVIK_FILE_TIME_LIMIT_MS", undefined);
+    const product = await freshConfig();
+    expect([product.REQUEST_TIME_LIMIT_MS, product.FILE_TIME_LIMIT_MS]).toEqual([30_000, 120_000]);
+    vi.stubEnv("VITE_NUVIK_REQUEST_TIME_LIMIT_MS", "10000");
+    vi.stubEnv("VITE_NUVIK_FILE_TIME_LIMIT_MS", "20000");
+    const test = await freshConfig();
+    expect([test.REQUEST_TIME_LIMIT_MS, test.FILE_TIME_LIMIT_MS]).toEqual([10_000, 20_000]);
   });
 
   it("take the HTTPS override unchanged and derive the socket address from it", async () => {

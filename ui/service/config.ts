@@ -1,4 +1,5 @@
-// The service's base addresses. Both are fixed when the page loads; the build may override them.
+// The service's base addresses and the time limits of its requests. All are fixed when the page
+// loads; the build may override them.
 
 export const DEFAULT_HTTP_BASE = "https://api.nuvik.im";
 
@@ -24,6 +25,27 @@ export function deriveWsUrl(base: string): string {
 export const HTTP_BASE: string = readBuildSetting("VITE_NUVIK_HTTP_BASE") ?? DEFAULT_HTTP_BASE;
 
 export const WS_URL: string = readBuildSetting("VITE_NUVIK_WS_URL") ?? deriveWsUrl(HTTP_BASE);
+
+// Long enough for a slow link: a JSON request, and a file's bytes (attachments, avatars,
+// thumbnails) of up to a few megabytes.
+export const DEFAULT_REQUEST_TIME_LIMIT_MS = 30_000;
+export const DEFAULT_FILE_TIME_LIMIT_MS = 120_000;
+
+// A whole number of milliseconds from the build (test builds shorten the limits), else the default.
+export function readTimeLimit(name: string, fallback: number, env: unknown = import.meta.env) {
+  const value = Number(readBuildSetting(name, env));
+  return Number.isSafeInteger(value) && value > 0 ? value : fallback;
+}
+
+export const REQUEST_TIME_LIMIT_MS: number = readTimeLimit(
+  "VITE_NUVIK_REQUEST_TIME_LIMIT_MS",
+  DEFAULT_REQUEST_TIME_LIMIT_MS,
+);
+
+export const FILE_TIME_LIMIT_MS: number = readTimeLimit(
+  "VITE_NUVIK_FILE_TIME_LIMIT_MS",
+  DEFAULT_FILE_TIME_LIMIT_MS,
+);
 
 let testHttpBase: string | undefined;
 

@@ -1,5 +1,14 @@
 export { MainRoot, setSignedInView, type SignedInView, type SignedInViewProps } from "./MainRoot";
-export { DEFAULT_HTTP_BASE, HTTP_BASE, WS_URL, deriveWsUrl, readBuildSetting } from "./config";
+export {
+  DEFAULT_HTTP_BASE,
+  FILE_TIME_LIMIT_MS,
+  HTTP_BASE,
+  REQUEST_TIME_LIMIT_MS,
+  WS_URL,
+  deriveWsUrl,
+  readBuildSetting,
+} from "./config";
+export { TIMED_OUT_MESSAGE, serviceFetch } from "./serviceFetch";
 export {
   TOKEN_KEY,
   clearToken,

@@ -1,6 +1,7 @@
 // Web Push helpers for a page that runs a service worker of its own; no window of the client
 // calls them. The service's key is a VAPID application-server key (RFC 8292).
 import { httpBase } from "./config";
+import { serviceFetch } from "./serviceFetch";
 import { getToken } from "./token";
 
 export interface PushStatus {
@@ -69,7 +70,7 @@ export async function sendSubscriptionToServer(
 ): Promise<void> {
   const token = getToken();
   if (!token) throw new Error("Not authenticated");
-  const reply = await fetch(`${httpBase()}/push/subscribe`, {
+  const reply = await serviceFetch(`${httpBase()}/push/subscribe`, {
     method: "POST",
     headers: pushHeaders(token),
     body: JSON.stringify({
@@ -83,7 +84,7 @@ export async function sendSubscriptionToServer(
 }
 
 async function fetchServiceKey(): Promise<string> {
-  const reply = await fetch(`${httpBase()}/push/vapid-public-key`);
+  const reply = await serviceFetch(`${httpBase()}/push/vapid-public-key`);
   if (!reply.ok) throw new Error("Failed to get VAPID public key");
   const data: unknown = await reply.json();
   const key: unknown =
@@ -147,7 +148,7 @@ export async function unsubscribeFromPush(): Promise<boolean> {
     await subscription.unsubscribe();
     const token = getToken();
     if (token) {
-      await fetch(`${httpBase()}/push/unsubscribe`, {
+      await serviceFetch(`${httpBase()}/push/unsubscribe`, {
         method: "POST",
         headers: pushHeaders(token),
         body: JSON.stringify({ endpoint }),

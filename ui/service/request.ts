@@ -1,6 +1,7 @@
 // The request layer: every authorised request passes through authFetch and ensureOk.
 import { getPlatform } from "../foundation";
 import { httpBase } from "./config";
+import { serviceFetch } from "./serviceFetch";
 import { getToken } from "./token";
 
 export const AUTH_REQUIRED_EVENT = "auth:required";
@@ -69,6 +70,6 @@ export async function authFetch(path: string, options: RequestInit = {}): Promis
   if (!headers.has("Content-Type") && body !== undefined && body !== null && !isFormData(body)) {
     headers.set("Content-Type", "application/json");
   }
-  const reply = await fetch(`${httpBase()}${path}`, { ...options, headers });
+  const reply = await serviceFetch(`${httpBase()}${path}`, { ...options, headers });
   return ensureOk(reply, path, token);
 }

@@ -83,6 +83,17 @@ function attachmentsOf(body: JsonObject): Attachment[] {
   });
 }
 
+function textHeaders(given: unknown): Record<string, string> {
+  const obj = asObject(given);
+  if (obj === undefined) throw new BadInput("headers is an object of texts");
+  const headers: Record<string, string> = {};
+  for (const [name, value] of Object.entries(obj)) {
+    if (typeof value !== "string") throw new BadInput(`header ${name} is a text`);
+    headers[name] = value;
+  }
+  return headers;
+}
+
 function ruleScope(body: JsonObject) {
   const times = readNumber(body, "times");
   const method = readText(body, "method");
@@ -247,11 +258,13 @@ async function dispatch(control: Control, req: IncomingMessage, url: URL): Promi
       return { reply: json(control.overrides()) };
     case "POST /overrides/response": {
       const contentType = readText(body, "contentType");
+      const headers = body.headers === undefined ? undefined : textHeaders(body.headers);
       const id = control.forceResponse({
         ...ruleScope(body),
         status: need(readNumber(body, "status"), "status"),
         ...(body.body !== undefined ? { body: body.body } : {}),
         ...(contentType !== undefined ? { contentType } : {}),
+        ...(headers !== undefined ? { headers } : {}),
       });
       return { reply: json({ id }) };
     }

@@ -1,5 +1,5 @@
-// Rules that tests put in front of the routes: answer with a given status and body, or wait
-// before handling. A rule names a path ("/buddies", or a prefix ending in "*", "/messages*"),
+// Rules that tests put in front of the routes: answer with a given status, body and headers (a
+// redirect's Location, say), or wait before handling. A rule names a path ("/buddies", or a prefix ending in "*", "/messages*"),
 // optionally a method (without one it matches every method but OPTIONS) and optionally how
 // many times it applies; rules are tried in the order they were added.
 
@@ -15,6 +15,8 @@ export interface ResponseRuleInput extends RuleScope {
   // A text is sent as it is; any other value as JSON.
   body?: unknown;
   contentType?: string;
+  // Further headers of the answer, such as a redirect's Location.
+  headers?: Record<string, string>;
 }
 
 export interface DelayRuleInput extends RuleScope {
@@ -30,6 +32,7 @@ export interface ResponseRule {
   status: number;
   body: string;
   contentType: string;
+  headers: Record<string, string>;
 }
 
 export interface DelayRule {
@@ -49,6 +52,18 @@ function matches(rule: Rule, method: string, pathname: string): boolean {
   return rule.path.endsWith("*")
     ? pathname.startsWith(rule.path.slice(0, -1))
     : pathname === rule.path;
+}
+
+const HEADER_NAME = /^[!#$%&'*+.^_`|~0-9A-Za-z-]+$/;
+const HEADER_VALUE = /^[^\r\n\0]*$/;
+
+function answerHeaders(given: Record<string, string> = {}): Record<string, string> {
+  for (const [name, value] of Object.entries(given)) {
+    if (!HEADER_NAME.test(name) || typeof value !== "string" || !HEADER_VALUE.test(value)) {
+      throw new Error(`header ${JSON.stringify(name)} is a header name with a text of one line`);
+    }
+  }
+  return { ...given };
 }
 
 function scope(input: RuleScope): Pick<Rule, "path" | "method" | "remaining"> {
@@ -88,6 +103,7 @@ export class Overrides {
       contentType:
         input.contentType ??
         (isText || input.body === undefined ? "text/plain; charset=utf-8" : "application/json"),
+      headers: answerHeaders(input.headers),
     };
     this.rules.push(rule);
     return rule.id;

@@ -103,6 +103,7 @@ async function serve(door: FrontDoor, req: IncomingMessage, res: ServerResponse)
       status: forced.status,
       bytes: Buffer.from(forced.body),
       contentType: forced.contentType,
+      headers: forced.headers,
     };
   } else if (method === "OPTIONS") {
     reply = isAllowedOrigin(origin, door.allowedOrigins)
