@@ -51,6 +51,24 @@ export function encodePng(width: number, height: number, rgba: Uint8Array): Buff
   ]);
 }
 
+// One colour at one bit a pixel, every row alike: a picture of any size in little data. A large
+// one is a decompression bomb: 20,000 × 20,000 pixels take about 50 KB here and 1.6 GB decoded.
+export function encodeBlankPng(width: number, height: number): Buffer {
+  const header = Buffer.alloc(13);
+  header.writeUInt32BE(width, 0);
+  header.writeUInt32BE(height, 4);
+  header[8] = 1; // bit depth
+  header[9] = 0; // colour type: grey
+  // Filter type 0 and black pixels: all zero.
+  const raw = Buffer.alloc((Math.ceil(width / 8) + 1) * height);
+  return Buffer.concat([
+    SIGNATURE,
+    chunk("IHDR", header),
+    chunk("IDAT", deflateSync(raw, { level: 9 })),
+    chunk("IEND", Buffer.alloc(0)),
+  ]);
+}
+
 export function isPng(bytes: Buffer): boolean {
   return bytes.length > SIGNATURE.length && bytes.subarray(0, 8).equals(SIGNATURE);
 }

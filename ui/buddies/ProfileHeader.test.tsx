@@ -9,6 +9,7 @@ import {
   type TestPage,
   type TestService,
 } from "../hub/testKit";
+import { pictureBytes } from "../testing";
 import { deferred, type ObjectUrls, pngFile, recordObjectUrls } from "./avatarTestSupport";
 import { ProfileHeader, type ProfileHeaderProps } from "./ProfileHeader";
 
@@ -321,6 +322,24 @@ describe("the avatar picker", () => {
     await settle(400);
     expect(thumbnailRequests(fetches.mock.calls)).toHaveLength(3);
     expect(urls.made).toHaveLength(2);
+  });
+
+  it("keeps the placeholder of a thumbnail too large to decode", async () => {
+    const serviceFetch = globalThis.fetch;
+    vi.spyOn(globalThis, "fetch").mockImplementation((address, init) =>
+      String(address).endsWith("/ocean.png")
+        ? Promise.resolve(
+            new Response(pictureBytes(20_000, 20_000), {
+              headers: { "Content-Type": "image/png" },
+            }),
+          )
+        : serviceFetch(address, init),
+    );
+    header();
+    openPicker();
+    await waitFor(() => expect(items().filter((item) => item.thumbnail !== null)).toHaveLength(5));
+    expect(items().find((item) => item.id === "ocean")?.thumbnail).toBeNull();
+    expect(urls.made).toHaveLength(5);
   });
 
   it("never requests a thumbnail address that leaves the service's origin", async () => {

@@ -1,4 +1,5 @@
 // Test helpers for the own avatar and the picker: object URLs as jsdom lacks them, and pictures.
+import { pictureBytes } from "../testing";
 
 export interface ObjectUrls {
   made: { url: string; type: string }[];
@@ -23,12 +24,10 @@ export function recordObjectUrls(): ObjectUrls {
   return record;
 }
 
-const PNG_SIGNATURE = [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a];
-
-// A file of exactly `size` bytes that starts as a PNG does.
+// A file of exactly `size` bytes that starts as a small PNG does.
 export function pngFile(size: number, name = "me.png", type = "image/png"): File {
   const bytes = new Uint8Array(size);
-  bytes.set(PNG_SIGNATURE.slice(0, size));
+  bytes.set(pictureBytes().subarray(0, size));
   return new File([bytes], name, { type });
 }
 

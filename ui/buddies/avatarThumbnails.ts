@@ -10,7 +10,8 @@ export interface ThumbnailDownload {
   onThumbnail(id: string, objectUrl: string): void;
 }
 
-// Never fails. An item that cannot be fetched keeps its placeholder; a 401 is not announced.
+// Never fails. An item that cannot be fetched, or whose picture is refused, keeps its
+// placeholder; a 401 is not announced.
 // An address that would leave the service's origin is never requested.
 export async function downloadThumbnails(
   items: readonly DefaultAvatarItem[],
@@ -29,7 +30,8 @@ export async function downloadThumbnails(
       if (!reply.ok) continue;
       const bytes = await reply.arrayBuffer();
       if (signal.aborted) return;
-      onThumbnail(asText(item.id), imageObjectUrl(bytes, reply.headers.get("Content-Type") ?? ""));
+      const objectUrl = imageObjectUrl(bytes, reply.headers.get("Content-Type") ?? "");
+      if (objectUrl !== undefined) onThumbnail(asText(item.id), objectUrl);
     } catch {
       // skipped
     }

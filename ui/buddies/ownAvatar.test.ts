@@ -12,6 +12,7 @@ import {
   type TestService,
 } from "../hub/testKit";
 import { type OwnProfile, toUserErrorMessage } from "../service";
+import { pictureBytes } from "../testing";
 import { type ObjectUrls, pngFile, recordObjectUrls } from "./avatarTestSupport";
 import {
   AVATAR_MAX_BYTES,
@@ -223,6 +224,31 @@ describe("loadMyAvatar", () => {
     expect(warn).toHaveBeenCalledWith("loadMyAvatar failed", 404, expect.any(String));
     expect(announced).toEqual([]);
     expect(hub().view.avatarSrc).toBe("");
+  });
+
+  it("keeps the image and the cached copy it had for a picture too large to decode", async () => {
+    const warn = vi.spyOn(console, "warn").mockImplementation(() => undefined);
+    const { hub } = signedInHub();
+    await act(() => loadMyAvatar(hub(), 1));
+    const cached = cachedAvatar(hub);
+    const put = await fetch(`${service.service.url}/me/avatar`, {
+      method: "PUT",
+      headers: {
+        Authorization: `Bearer ${localStorage.getItem("im_token") ?? ""}`,
+        "Content-Type": "image/png",
+      },
+      body: pictureBytes(20_000, 20_000),
+    });
+    expect(put.status).toBe(200);
+    await act(() => loadMyAvatar(hub(), 1));
+    expect(warn).toHaveBeenCalledWith(
+      "loadMyAvatar failed",
+      "picture refused",
+      `${service.service.url}/users/1/avatar`,
+    );
+    expect(hub().view.avatarSrc).toBe("blob:nuvik/1");
+    expect([urls.made.length, urls.revoked]).toEqual([1, []]);
+    expect(cachedAvatar(hub)).toBe(cached);
   });
 
   it("leaves no object URL behind once the view has gone", async () => {

@@ -63,8 +63,13 @@ export async function loadMyAvatar(hub: AvatarHub, userId: number): Promise<void
   // The view has gone: nothing is shown, and no object URL is left behind.
   if (refs.tornDownRef.current) return;
   const type = safeImageType(reply.headers.get("Content-Type") ?? "");
-  if (refs.avatarObjectUrlRef.current !== "") revokeObjectUrl(refs.avatarObjectUrlRef.current);
   const objectUrl = imageObjectUrl(bytes, type);
+  // A picture too large to decode, or none: as a failed load, the previous image stays.
+  if (objectUrl === undefined) {
+    console.warn("loadMyAvatar failed", "picture refused", url);
+    return;
+  }
+  if (refs.avatarObjectUrlRef.current !== "") revokeObjectUrl(refs.avatarObjectUrlRef.current);
   refs.avatarObjectUrlRef.current = objectUrl;
   set.setAvatarSrc(objectUrl);
   try {

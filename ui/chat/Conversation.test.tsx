@@ -2,6 +2,7 @@ import { act, cleanup, fireEvent, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
 import type * as Service from "../service";
+import { pictureBytes } from "../testing";
 
 import type { Attachment } from "./attachments";
 import type * as Links from "./links";
@@ -437,12 +438,12 @@ describe("the conversation", () => {
 });
 
 describe("attachment images", () => {
-  function serveImages(status = 200) {
+  function serveImages(status = 200, picture = pictureBytes()) {
     return vi
       .spyOn(globalThis, "fetch")
       .mockImplementation(async () =>
         status === 200
-          ? new Response(new Uint8Array([1, 2, 3]), { headers: { "Content-Type": "image/png" } })
+          ? new Response(picture, { headers: { "Content-Type": "image/png" } })
           : new Response("bad token", { status }),
       );
   }
@@ -499,11 +500,24 @@ describe("attachment images", () => {
     expect(screen.getByText("Loading image: p.png")).toBeTruthy();
     expect(heardOf(world, "auth:required")).toEqual([{ reason: "http 401 /attachments/att-9" }]);
   });
+
+  it("keeps the loading text for a picture too large to decode, as for a failed download", async () => {
+    const served = serveImages(200, pictureBytes(20_000, 20_000));
+    const { container } = await openChatWindow(world);
+    await fromMain(world, "chat:recv", withImages(record("big", "big.png")), OWN);
+    await settle(world);
+    expect(screen.getByText("Loading image: big.png")).toBeTruthy();
+    expect(container.querySelector("img[data-attachment-id]")).toBeNull();
+    expect(objectUrls).toEqual([]);
+    await fromMain(world, "chat:recv", { ...withImages(), body: "next", msgId: "m-next" }, OWN);
+    await settle(world);
+    expect(served).toHaveBeenCalledTimes(2);
+  });
 });
 
 describe("the buddy's picture", () => {
   it("loads again for a new version and releases the old one", async () => {
-    avatar.mockResolvedValue(new Blob([new Uint8Array([9])], { type: "text/html" }));
+    avatar.mockResolvedValue(new Blob([pictureBytes()], { type: "text/html" }));
     await openChatWindow(world);
     expect(avatar).toHaveBeenLastCalledWith(7, 0);
     const tile = screen.getByTestId("buddy-avatar");
@@ -515,5 +529,22 @@ describe("the buddy's picture", () => {
     expect(tile.querySelector("img")?.getAttribute("src")).toBe("blob:nuvik/2");
     expect(revoked).toEqual(["blob:nuvik/1"]);
     expect(tile.style.border).toBe("2px solid rgb(255, 59, 48)");
+  });
+
+  it("shows no picture too large to decode: the plain tile, or the picture shown before", async () => {
+    avatar.mockResolvedValue(new Blob([pictureBytes(20_000, 20_000)], { type: "image/png" }));
+    await openChatWindow(world);
+    const tile = screen.getByTestId("buddy-avatar");
+    expect(tile.querySelector("img")).toBeNull();
+    avatar.mockResolvedValue(new Blob([pictureBytes()], { type: "image/png" }));
+    await fromMain(world, "presence:update", { userId: 7, avatarVersion: 2 }, OWN);
+    await settle(world);
+    expect(tile.querySelector("img")?.getAttribute("src")).toBe("blob:nuvik/1");
+    avatar.mockResolvedValue(new Blob([pictureBytes(5000, 5000)], { type: "image/png" }));
+    await fromMain(world, "presence:update", { userId: 7, avatarVersion: 3 }, OWN);
+    await settle(world);
+    expect(avatar).toHaveBeenLastCalledWith(7, 3);
+    expect(tile.querySelector("img")?.getAttribute("src")).toBe("blob:nuvik/1");
+    expect([objectUrls.length, revoked]).toEqual([1, []]);
   });
 });

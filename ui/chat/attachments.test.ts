@@ -13,6 +13,7 @@ import {
   startStandIn,
 } from "./nodeTestSupport";
 import { uploadAttachment } from "./service";
+import { encodeBlankPng } from "../../tests/service/png";
 
 let standIn: StandIn;
 let emitted: Emitted[];
@@ -47,8 +48,17 @@ describe("fetching an image attachment", () => {
   });
 
   it("gives a type outside the fixed list no type at all", async () => {
-    const stored = await upload(new TextEncoder().encode("<svg/>"), "x.svg", "image/svg+xml");
+    const stored = await upload(pngBytes(2), "x.svg", "image/svg+xml");
     expect((await objectOf(await fetchAttachmentUrl(stored, new Map())))?.type).toBe("");
+  });
+
+  it.each([
+    ["a picture too large to decode", encodeBlankPng(20_000, 20_000), "image/png"],
+    ["a vector picture", new TextEncoder().encode("<svg/>"), "image/svg+xml"],
+    ["bytes that are no picture", new TextEncoder().encode("<!doctype html>"), "image/png"],
+  ])("gives nothing for %s", async (_name, bytes, type) => {
+    const stored = await upload(new Uint8Array(bytes), "x", type);
+    expect(await fetchAttachmentUrl(stored, new Map())).toBeUndefined();
   });
 
   it("asks nothing for an id it holds, an unusable id, or without a token", async () => {

@@ -20,7 +20,8 @@ export const attachmentId = (attachment: Partial<Attachment>): string =>
 export const isImageAttachment = (attachment: Partial<Attachment>): boolean =>
   typeof attachment.mime === "string" && attachment.mime.startsWith("image/");
 
-// The object URL of the attachment's bytes, or undefined when there is none to be had.
+// The object URL of the attachment's bytes, or undefined when there is none to be had or the
+// picture is refused for its size.
 export async function fetchAttachmentUrl(
   attachment: Partial<Attachment>,
   known: ReadonlyMap<string, string>,

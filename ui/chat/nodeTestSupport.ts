@@ -3,6 +3,7 @@
 import { setPlatformAdapter } from "../foundation";
 import { setHttpBaseForTests } from "../service/config";
 import { type RunningService, startService } from "../../tests/service";
+import { encodeBlankPng } from "../../tests/service/png";
 
 export interface StandIn {
   service: RunningService;
@@ -63,7 +64,7 @@ export function recordPlatformEmits(): Emitted[] {
   return emitted;
 }
 
-// A small valid PNG: the signature and an IHDR chunk are all the service and the tests look at.
+// A small valid PNG, one for each seed.
 export function pngBytes(seed: number): Uint8Array<ArrayBuffer> {
-  return Uint8Array.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, seed, seed + 1]);
+  return new Uint8Array(encodeBlankPng(seed + 1, 1));
 }

@@ -4,7 +4,7 @@ import { imageObjectUrl, revokeObjectUrl } from "../foundation";
 import { fetchUserAvatar } from "./service";
 
 // The buddy's picture as an object URL ("" while there is none), loaded again for each new
-// version. A failed load keeps the picture shown so far.
+// version. A failed load, or a picture refused for its size, keeps the picture shown so far.
 export function useBuddyAvatar(buddyUserId: number, avatarVersion: number): string {
   const [avatarUrl, setAvatarUrl] = useState("");
   const currentUrl = useRef("");
@@ -18,6 +18,7 @@ export function useBuddyAvatar(buddyUserId: number, avatarVersion: number): stri
         const bytes = await picture.arrayBuffer();
         if (stale) return;
         const url = imageObjectUrl(bytes, picture.type);
+        if (url === undefined) return;
         if (currentUrl.current !== "") revokeObjectUrl(currentUrl.current);
         currentUrl.current = url;
         setAvatarUrl(url);

@@ -6,6 +6,7 @@ export * from "./ErrorBoundary";
 export * from "./host";
 export * from "./i18n";
 export * from "./images";
+export { showableImageDataUrl } from "./imageDataUrl";
 export { imageObjectUrl, revokeObjectUrl, safeImageType } from "./objectUrls";
 export * from "./importSharedEntry";
 export * from "./links";

@@ -1,3 +1,5 @@
+import { isShowableImage } from "./imageSize";
+
 // Object URLs for bytes from the service. They carry one of these image types, or none, so a
 // reply can never be shown as a page or a script.
 const IMAGE_TYPES: readonly string[] = [
@@ -13,7 +15,9 @@ export function safeImageType(type: string): string {
   return IMAGE_TYPES.includes(base) ? base : "";
 }
 
-export function imageObjectUrl(bytes: ArrayBuffer, type: string): string {
+// Undefined when the bytes are no picture that may be shown: the caller keeps its placeholder.
+export function imageObjectUrl(bytes: ArrayBuffer, type: string): string | undefined {
+  if (!isShowableImage(new Uint8Array(bytes))) return undefined;
   return URL.createObjectURL(new Blob([bytes], { type: safeImageType(type) }));
 }
 

@@ -1,9 +1,11 @@
+import { createHash } from "node:crypto";
+
 import { afterEach, describe, expect, it, vi } from "vitest";
 
 import { HTTP_BASE } from "../service";
 import { cacheNameOf, extensionForMime, isAttachmentId } from "./attachments";
 import { createHistoryStore } from "./store";
-import { ATTACHMENTS, setUp, tearDown } from "./testSupport";
+import { ATTACHMENTS, bytesOf, digestOf, setUp, tearDown } from "./testSupport";
 import type { Attachment } from "./types";
 
 afterEach(() => {
@@ -16,7 +18,7 @@ const attachment = (fields: Partial<Attachment>): Attachment => ({
   id: "a1",
   mime: "image/png",
   filename: "a.png",
-  sha256: SHA,
+  sha256: digestOf("a1"),
   ...fields,
 });
 
@@ -66,27 +68,30 @@ describe("cacheAttachment", () => {
     const { host, store, deps } = setUp({ getToken: () => "tok" });
     const hostile = [
       attachment({ id: "p1", sha256: "../x" }),
-      attachment({ id: "p2", sha256: `${SHA.slice(0, 63)}\0` }),
-      attachment({ id: "p3", sha256: "AB".repeat(32) }),
-      attachment({ id: "..", sha256: "cd".repeat(32) }),
-      attachment({ id: "", sha256: "ce".repeat(32) }),
-      attachment({ id: ".", sha256: "cf".repeat(32) }),
-      attachment({ id: "p4", sha256: "ef".repeat(32), mime: "image/jpg" }),
-      attachment({ id: "p5", sha256: "12".repeat(32), mime: "IMAGE/JPEG" }),
-      attachment({ id: "p6", sha256: `../../${SHA.slice(6)}` }),
+      attachment({ id: "p2", sha256: `${digestOf("p2").slice(0, 63)}\0` }),
+      attachment({ id: "p3", sha256: digestOf("p3").toUpperCase() }),
+      attachment({ id: "..", sha256: digestOf("..") }),
+      attachment({ id: "", sha256: digestOf("") }),
+      attachment({ id: ".", sha256: digestOf(".") }),
+      attachment({ id: "p4", sha256: digestOf("p4"), mime: "image/jpg" }),
+      attachment({ id: "p5", sha256: digestOf("p5"), mime: "IMAGE/JPEG" }),
+      attachment({ id: "p6", sha256: `../../${digestOf("p6").slice(6)}` }),
     ];
     const results = [];
     for (const entry of hostile) results.push(await store.cacheAttachment(entry));
 
+    const p3 = `${ATTACHMENTS}/${digestOf("p3")}.png`;
+    const p4 = `${ATTACHMENTS}/${digestOf("p4")}.bin`;
+    const p5 = `${ATTACHMENTS}/${digestOf("p5")}.jpg`;
     expect(results).toEqual([
       undefined,
       undefined,
-      `${ATTACHMENTS}/${"ab".repeat(32)}.png`,
+      p3,
       undefined,
       undefined,
       undefined,
-      `${ATTACHMENTS}/${"ef".repeat(32)}.bin`,
-      `${ATTACHMENTS}/${"12".repeat(32)}.jpg`,
+      p4,
+      p5,
       undefined,
     ]);
     expect(vi.mocked(deps.fetchAttachment).mock.calls.map(([id]) => id)).toEqual([
@@ -95,16 +100,21 @@ describe("cacheAttachment", () => {
       "p5",
     ]);
     const written = host.fs.history.filter((call) => call.op.startsWith("write"));
-    expect(written.map((call) => call.path)).toEqual([
-      `${ATTACHMENTS}/${"ab".repeat(32)}.png`,
-      `${ATTACHMENTS}/${"ef".repeat(32)}.bin`,
-      `${ATTACHMENTS}/${"12".repeat(32)}.jpg`,
-    ]);
+    expect(written.map((call) => call.path)).toEqual([p3, p4, p5]);
     const files = host.fs.list().filter((path) => !path.endsWith("/"));
     expect(files.every((path) => path.startsWith(`${ATTACHMENTS}/`))).toBe(true);
-    expect(host.fs.readBytes(`${ATTACHMENTS}/${"ab".repeat(32)}.png`)).toEqual(
-      new Uint8Array([1, 2, 3]),
-    );
+    expect(host.fs.readBytes(p3)).toEqual(bytesOf("p3"));
+  });
+
+  it("keeps no download under a digest that is not its own, so the real file still comes", async () => {
+    const { host, store, deps } = setUp({ getToken: () => "tok" });
+    const claimed = digestOf("a2");
+    expect(await store.cacheAttachment(attachment({ id: "a1", sha256: claimed }))).toBeUndefined();
+    expect(host.fs.list().filter((path) => !path.endsWith("/"))).toEqual([]);
+    const path = await store.cacheAttachment(attachment({ id: "a2", sha256: claimed }));
+    expect(path).toBe(`${ATTACHMENTS}/${claimed}.png`);
+    expect(host.fs.readBytes(path ?? "")).toEqual(bytesOf("a2"));
+    expect(vi.mocked(deps.fetchAttachment).mock.calls.map(([id]) => id)).toEqual(["a1", "a2"]);
   });
 
   it("does not download a file it already has", async () => {
@@ -146,7 +156,10 @@ describe("cacheAttachment", () => {
     vi.stubGlobal("fetch", fetchStub);
     const { host } = setUp();
     const store = createHistoryStore({ myUserId: () => 5, getToken: () => "tok" });
-    const path = await store.cacheAttachment(attachment({ id: "a b/c" }));
+    const sha256 = createHash("sha256")
+      .update(new Uint8Array([9, 8]))
+      .digest("hex");
+    const path = await store.cacheAttachment(attachment({ id: "a b/c", sha256 }));
     expect(fetchStub).toHaveBeenCalledWith(
       `${HTTP_BASE}/attachments/a%20b%2Fc`,
       expect.objectContaining({ headers: { Authorization: "Bearer tok" } }),
@@ -162,7 +175,7 @@ describe("cacheAttachments", () => {
     const bad = { ...attachment({ id: "b", sha256: "../x" }), localPath: "/etc/passwd" };
     const cached = await store.cacheAttachments([good, bad]);
     expect(cached).toEqual([
-      { ...good, localPath: `${ATTACHMENTS}/${SHA}.png` },
+      { ...good, localPath: `${ATTACHMENTS}/${digestOf("a1")}.png` },
       attachment({ id: "b", sha256: "../x" }),
     ]);
     expect(cached[0]).not.toBe(good);

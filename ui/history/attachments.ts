@@ -1,4 +1,4 @@
-// The attachment cache: one file per content, named after the service's SHA-256 digest.
+// The attachment cache: one file per content, named after its SHA-256 digest.
 import { fileExists, joinPath, writeFileBytes } from "../foundation";
 import { attachmentsDir } from "./paths";
 import type { Attachment, CachedAttachment } from "./types";
@@ -6,7 +6,7 @@ import type { Attachment, CachedAttachment } from "./types";
 export interface AttachmentDownload {
   ok: boolean;
   status: number;
-  bytes: Uint8Array;
+  bytes: Uint8Array<ArrayBuffer>;
 }
 
 export type FetchAttachment = (id: string, token: string) => Promise<AttachmentDownload>;
@@ -39,6 +39,12 @@ export function isAttachmentId(id: unknown): boolean {
   return value !== "" && value !== "." && value !== "..";
 }
 
+// The SHA-256 digest of the bytes as 64 lower-case hex digits.
+async function sha256Hex(bytes: Uint8Array<ArrayBuffer>): Promise<string> {
+  const digest = new Uint8Array(await crypto.subtle.digest("SHA-256", bytes));
+  return Array.from(digest, (byte) => byte.toString(16).padStart(2, "0")).join("");
+}
+
 export interface AttachmentCacheDeps {
   getToken: () => string | null | undefined;
   fetchAttachment: FetchAttachment;
@@ -62,6 +68,8 @@ export async function cacheAttachment(
     if (!token) return undefined;
     const download = await deps.fetchAttachment(id, token);
     if (!download.ok) return undefined;
+    // The record's digest names the file: bytes of another content are not kept under it.
+    if ((await sha256Hex(download.bytes)) !== name) return undefined;
     await writeFileBytes(path, download.bytes);
     return path;
   } catch {

@@ -1,4 +1,6 @@
 // Shared set-up of the history tests: a fake host with its memory file system, and one store.
+import { createHash } from "node:crypto";
+
 import { vi } from "vitest";
 
 import { installHostBackend } from "../foundation";
@@ -29,7 +31,11 @@ export function record(id: string, ts: number, fields: Partial<HistoryRecord> = 
 
 export const dayText = (records: readonly unknown[]) => JSON.stringify(records, null, 2);
 
-const DOWNLOAD: AttachmentDownload = { ok: true, status: 200, bytes: new Uint8Array([1, 2, 3]) };
+// What the fake service serves for an attachment id, and the digest of those bytes.
+export const bytesOf = (id: string) => new TextEncoder().encode(`the file ${id}`);
+export const digestOf = (id: string) => createHash("sha256").update(bytesOf(id)).digest("hex");
+const download = (id: string): Promise<AttachmentDownload> =>
+  Promise.resolve({ ok: true, status: 200, bytes: bytesOf(id) });
 
 export interface Setup {
   host: FakeHost;
@@ -46,7 +52,7 @@ export function setUp(overrides: Partial<HistoryStoreDeps> = {}): Setup {
     myUserId: () => ME,
     getToken: () => null,
     getMessageHistory: vi.fn(() => Promise.reject(new Error("not asked"))),
-    fetchAttachment: vi.fn(() => Promise.resolve(DOWNLOAD)),
+    fetchAttachment: vi.fn(download),
     saveSettings: vi.fn(() => Promise.resolve()),
     now: () => Date.now(),
     ...overrides,

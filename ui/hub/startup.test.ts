@@ -2,6 +2,7 @@ import { act, cleanup } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
 import { activeLanguage, DEFAULT_SETTINGS, type Settings, setActiveLanguage } from "../foundation";
+import { pictureDataUrl } from "../testing";
 import { applyStoredSettings, autoAwayMinutesOf } from "./startup";
 import { openTestPage, renderHub, type TestPage } from "./testKit";
 
@@ -15,6 +16,7 @@ afterEach(() => {
   page.close();
 });
 
+const AVATAR = pictureDataUrl();
 const settings = (presence: object = {}, profile: object = {}): Settings =>
   ({
     ...DEFAULT_SETTINGS,
@@ -98,14 +100,14 @@ describe("the other stored values", () => {
         { awayMessage: "Out" },
         {
           nowPlayingText: "Song",
-          cachedAvatarDataUrl: "data:image/png;base64,AAAA",
+          cachedAvatarDataUrl: AVATAR,
           unreadCounts: { "9": 1 },
         },
       ),
     );
     expect(hub.view.awayMessage).toBe("Out");
     expect([hub.view.nowPlayingText, hub.refs.nowPlayingRef.current]).toEqual(["Song", "Song"]);
-    expect(hub.view.avatarSrc).toBe("data:image/png;base64,AAAA");
+    expect(hub.view.avatarSrc).toBe(AVATAR);
     expect(hub.view.unreadCounts).toEqual({ "9": 1 });
   });
 
@@ -122,6 +124,11 @@ describe("the other stored values", () => {
       "",
     ]);
     expect(hub.view.unreadCounts).toEqual({});
+  });
+
+  it("show no cached avatar too large to decode", () => {
+    const hub = applied(settings({}, { cachedAvatarDataUrl: pictureDataUrl(5000, 5000) }));
+    expect(hub.view.avatarSrc).toBe("");
   });
 });
 

@@ -14,6 +14,7 @@ import {
   normalizeLanguage,
   setActiveLanguage,
   type Settings,
+  showableImageDataUrl,
   watchCloseRequest,
 } from "../foundation";
 import { getMe, getUnreadCounts } from "../service";
@@ -70,8 +71,9 @@ export function applyStoredSettings(hub: MainWindowHub, settings: Settings): voi
   refs.nowPlayingRef.current = nowPlaying;
   set.setNowPlayingText(nowPlaying);
 
-  const avatar = text(profile.cachedAvatarDataUrl);
-  if (avatar.startsWith("data:image/")) set.setAvatarSrc(avatar);
+  // A copy of the service's picture, checked like the picture itself.
+  const avatar = showableImageDataUrl(text(profile.cachedAvatarDataUrl));
+  if (avatar !== "") set.setAvatarSrc(avatar);
 
   const counts = profile.unreadCounts;
   set.setUnreadCounts(

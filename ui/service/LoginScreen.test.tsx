@@ -17,13 +17,14 @@ import {
   createFakeHost,
   type FakeHost,
   installSoundRecorder,
+  pictureDataUrl,
   type SoundRecorder,
 } from "../testing";
 import type { LoginHandlers } from "./loginForm";
 import { LoginScreen } from "./LoginScreen";
 
 const FILE = "/home/user/.local/share/im.nuvik/Nuvik/settings.json";
-const AVATAR = "data:image/png;base64,iVBORw0KGgo=";
+const AVATAR = pictureDataUrl();
 
 let host: FakeHost;
 let sounds: SoundRecorder;

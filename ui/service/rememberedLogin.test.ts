@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
 import { DEFAULT_SETTINGS, installHostBackend, type Settings } from "../foundation";
-import { createFakeHost, type FakeHost } from "../testing";
+import { createFakeHost, type FakeHost, pictureDataUrl } from "../testing";
 import {
   forgetRememberedLogin,
   loadRememberedLogin,
@@ -10,6 +10,7 @@ import {
 } from "./rememberedLogin";
 
 const FILE = "/home/user/.local/share/im.nuvik/Nuvik/settings.json";
+const AVATAR = pictureDataUrl();
 
 let host: FakeHost;
 
@@ -54,8 +55,8 @@ describe("loadRememberedLogin", () => {
     {
       title: "the typed address over the signed-in one",
       stored: "typed@x.dk",
-      profile: { lastLoginEmail: "last@x.dk", cachedAvatarDataUrl: "data:image/png;base64,AA" },
-      expected: { email: "typed@x.dk", avatar: "data:image/png;base64,AA" },
+      profile: { lastLoginEmail: "last@x.dk", cachedAvatarDataUrl: AVATAR },
+      expected: { email: "typed@x.dk", avatar: AVATAR },
     },
     {
       title: "an empty stored value as none",
@@ -66,8 +67,14 @@ describe("loadRememberedLogin", () => {
     {
       title: "the avatar alone",
       stored: null,
-      profile: { cachedAvatarDataUrl: "data:image/png;base64,AA" },
-      expected: { email: "", avatar: "data:image/png;base64,AA" },
+      profile: { cachedAvatarDataUrl: AVATAR },
+      expected: { email: "", avatar: AVATAR },
+    },
+    {
+      title: "no avatar for a cached picture too large to decode",
+      stored: null,
+      profile: { cachedAvatarDataUrl: pictureDataUrl(5000, 5000) },
+      expected: { email: "", avatar: "" },
     },
     {
       title: "values of another type as empty",
@@ -164,7 +171,7 @@ describe("forgetRememberedLogin", () => {
     localStorage.setItem("im_last_email", "typed@x.dk");
     writeProfile({
       lastLoginEmail: "last@x.dk",
-      cachedAvatarDataUrl: "data:image/png;base64,AA",
+      cachedAvatarDataUrl: AVATAR,
       nowPlayingText: "song",
     });
     await forgetRememberedLogin();

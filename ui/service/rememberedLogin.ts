@@ -1,7 +1,13 @@
 // What the sign-in screen remembers of this computer's user: the last e-mail typed (local
 // storage) and, in the settings file, the last signed-in address and the cached avatar.
 // Failures of local storage and of the settings file are ignored throughout.
-import { LAST_EMAIL_KEY, loadSettings, saveSettings, type Settings } from "../foundation";
+import {
+  LAST_EMAIL_KEY,
+  loadSettings,
+  saveSettings,
+  type Settings,
+  showableImageDataUrl,
+} from "../foundation";
 
 export interface RememberedLogin {
   email: string;
@@ -46,7 +52,7 @@ export async function loadRememberedLogin(): Promise<RememberedLogin | undefined
     return email === undefined ? undefined : { email, avatar: "" };
   }
   const email = readLastEmail(false) || text(settings.profile.lastLoginEmail);
-  return { email, avatar: text(settings.profile.cachedAvatarDataUrl) };
+  return { email, avatar: showableImageDataUrl(text(settings.profile.cachedAvatarDataUrl)) };
 }
 
 async function updateProfile(changes: Partial<Settings["profile"]>): Promise<void> {

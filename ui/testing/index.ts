@@ -31,3 +31,4 @@ export {
   type RecordedPlay,
   type SoundRecorder,
 } from "./soundRecorder";
+export * from "./pictures";

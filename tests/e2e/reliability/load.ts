@@ -5,12 +5,19 @@
 // clients' day files must hold exactly the last records of the conversation, each once, every
 // direction in the service's order. At the end the unread counts of both clients must match what
 // the service counts.
-import { handlesByLabel, invokeIn } from "../harness/bridge";
+import { invokeIn } from "../harness/bridge";
 import { type Client, makeHome, startClient } from "../harness/client";
 import type { Display } from "../harness/display";
 import type { StandIn } from "../harness/service";
 import { waitFor } from "../harness/wait";
-import { type DayRecord, readSettings, recordsOf, signInWithToken, treePssKiB } from "./support";
+import {
+  type DayRecord,
+  inWindow,
+  readSettings,
+  recordsOf,
+  signInWithToken,
+  treePssKiB,
+} from "./support";
 
 export const DAY_FILE_CAP = 250;
 
@@ -55,17 +62,6 @@ interface Side {
   me: number;
   buddy: number;
   client: Client;
-}
-
-async function inWindow(client: Client, label: string): Promise<WebdriverIO.Browser> {
-  const { browser } = client;
-  const handle = await waitFor(
-    `the window ${label}`,
-    async () => (await handlesByLabel(browser)).get(label),
-    30_000,
-  );
-  await browser.switchToWindow(handle);
-  return browser;
 }
 
 // Hands the message to the main window as the chat window does on Enter.

@@ -3,7 +3,7 @@
 import { existsSync, readdirSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 
-import { invokeIn } from "../harness/bridge";
+import { handlesByLabel, invokeIn } from "../harness/bridge";
 import type { Client, ClientHome } from "../harness/client";
 import type { StandIn } from "../harness/service";
 import { waitFor } from "../harness/wait";
@@ -107,6 +107,18 @@ export function leftoverTemporaries(home: ClientHome): string[] {
   };
   walk(productDir(home));
   return found;
+}
+
+// Drives the client's window with that label, once it is open.
+export async function inWindow(client: Client, label: string): Promise<WebdriverIO.Browser> {
+  const { browser } = client;
+  const handle = await waitFor(
+    `the window ${label}`,
+    async () => (await handlesByLabel(browser)).get(label),
+    30_000,
+  );
+  await browser.switchToWindow(handle);
+  return browser;
 }
 
 // Stores a token for the user and loads the main page: signed in, realtime connection open.

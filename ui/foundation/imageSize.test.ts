@@ -1,0 +1,278 @@
+import { describe, expect, it } from "vitest";
+
+import {
+  encodeBlankPng,
+  encodeBmp,
+  encodeGif,
+  encodeJpeg,
+  encodeWebpExtended,
+  encodeWebpLossless,
+  encodeWebpLossy,
+  PICTURE_TYPES,
+} from "../testing";
+import { isShowableImage, readImageSize } from "./imageSize";
+
+const view = (bytes: Buffer | number[]) => new Uint8Array(bytes);
+const ascii = (text: string) => [...Buffer.from(text, "latin1")];
+const u16be = (value: number) => [(value >> 8) & 0xff, value & 0xff];
+const u16le = (value: number) => [value & 0xff, (value >> 8) & 0xff];
+const u32le = (value: number) => [...u16le(value & 0xffff), ...u16le(value >>> 16)];
+
+// A copy of the bytes with `values` written at `at`.
+function patched(bytes: Buffer, at: number, values: number[]): Buffer {
+  const copy = Buffer.from(bytes);
+  copy.set(values, at);
+  return copy;
+}
+
+// A JPEG with more segments before its own, starting right after the start of image.
+const jpegWith = (segments: number[], width = 3, height = 2) => {
+  const jpeg = encodeJpeg(width, height);
+  return Buffer.concat([jpeg.subarray(0, 2), Buffer.from(segments), jpeg.subarray(2)]);
+};
+const segment = (marker: number, body: number[]) => [
+  0xff,
+  marker,
+  ...u16be(body.length + 2),
+  ...body,
+];
+const frameBody = (width: number, height: number) => [
+  8,
+  ...u16be(height),
+  ...u16be(width),
+  1,
+  1,
+  0x11,
+  0,
+];
+
+// A GIF of a 3 × 2 screen whose first frame is given: left, top, width, height.
+const gifFrame = (left: number, top: number, width: number, height: number) =>
+  patched(encodeGif(3, 2), 20, [...u16le(left), ...u16le(top), ...u16le(width), ...u16le(height)]);
+
+const riff = (chunk: number[]) =>
+  view([...ascii("RIFF"), ...u32le(chunk.length + 4), ...ascii("WEBP"), ...chunk]);
+
+describe("the size of a real picture of each type", () => {
+  const sizes = [
+    [1, 1],
+    [3, 2],
+    [17, 9],
+    [300, 7],
+    [4096, 4096],
+  ] as const;
+  it.each(PICTURE_TYPES.flatMap((type) => sizes.map(([w, h]) => [type.name, w, h, type] as const)))(
+    "%s of %i × %i",
+    (_name, width, height, type) => {
+      expect(readImageSize(view(type.encode(width, height)))).toEqual({ width, height });
+    },
+  );
+
+  it.each(PICTURE_TYPES.map((type) => [type.name, type] as const))(
+    "%s cut short: never another size, and none before its size fields",
+    (_name, type) => {
+      const whole = type.encode(17, 9);
+      const results = new Set<string>();
+      let firstDescribed = -1;
+      for (let length = 0; length <= Math.min(whole.length, 400); length += 1) {
+        const size = readImageSize(view(whole.subarray(0, length)));
+        if (size === undefined) continue;
+        if (firstDescribed < 0) firstDescribed = length;
+        results.add(`${size.width}x${size.height}`);
+      }
+      expect([...results]).toEqual(["17x9"]);
+      expect(firstDescribed).toBeGreaterThan(10);
+    },
+  );
+});
+
+describe("the bound", () => {
+  it.each(
+    PICTURE_TYPES.flatMap((type) =>
+      (
+        [
+          [4096, 4096, true],
+          [4096, 1, true],
+          [4097, 1, false],
+          [1, 4097, false],
+          [5000, 5000, false],
+        ] as const
+      ).map(([w, h, shown]) => [type.name, w, h, shown, type] as const),
+    ),
+  )("%s of %i × %i may be shown: %s", (_name, width, height, shown, type) => {
+    expect(isShowableImage(view(type.encode(width, height)))).toBe(shown);
+  });
+
+  it("refuses the 20,000 × 20,000 avatar of one colour, a valid PNG of 50 KB", () => {
+    const bomb = encodeBlankPng(20_000, 20_000);
+    expect(bomb.length).toBeLessThan(100_000);
+    expect(readImageSize(view(bomb))).toEqual({ width: 20_000, height: 20_000 });
+    expect(isShowableImage(view(bomb))).toBe(false);
+  });
+});
+
+describe("headers that lie or describe nothing", () => {
+  const cases: [string, Uint8Array, { width: number; height: number } | undefined][] = [
+    [
+      "a PNG claiming 20,000 × 20,000",
+      view(patched(encodeBlankPng(3, 2), 16, [0, 0, 0x4e, 0x20, 0, 0, 0x4e, 0x20])),
+      { width: 20_000, height: 20_000 },
+    ],
+    [
+      "a PNG whose first chunk is not its header",
+      view(patched(encodeBlankPng(3, 2), 12, ascii("tEXt"))),
+      undefined,
+    ],
+    [
+      "a PNG header of another length",
+      view(patched(encodeBlankPng(3, 2), 8, [0, 0, 0, 12])),
+      undefined,
+    ],
+    ["a PNG of width 0", view(patched(encodeBlankPng(3, 2), 16, [0, 0, 0, 0])), undefined],
+    [
+      "a PNG of the largest width",
+      view(patched(encodeBlankPng(3, 2), 16, [0xff, 0xff, 0xff, 0xff])),
+      { width: 0xffffffff, height: 2 },
+    ],
+    [
+      "a JPEG with a small frame header inside an earlier segment",
+      view(
+        jpegWith(
+          segment(0xe1, [...ascii("Exif\0\0"), 0xff, 0xc0, ...u16be(11), ...frameBody(8, 8)]),
+          20_000,
+          20_000,
+        ),
+      ),
+      { width: 20_000, height: 20_000 },
+    ],
+    [
+      "a JPEG with fill bytes before a marker",
+      view(jpegWith([0xff, 0xff, 0xff, ...segment(0xfe, ascii("comment"))])),
+      { width: 3, height: 2 },
+    ],
+    [
+      "a JPEG with restart and reserved markers before the frame",
+      view(jpegWith([0xff, 0xd0, 0xff, 0x01, ...segment(0xcc, [0, 0, 0x4e, 0x20, 0x4e, 0x20])])),
+      { width: 3, height: 2 },
+    ],
+    [
+      "a JPEG whose lines are given later",
+      view(jpegWith(segment(0xc0, frameBody(3, 0)))),
+      undefined,
+    ],
+    [
+      "a JPEG with a scan before its frame",
+      view(jpegWith(segment(0xda, [1, 1, 0, 0, 63, 0]))),
+      undefined,
+    ],
+    [
+      "a JPEG whose segment runs past the end",
+      view([0xff, 0xd8, 0xff, 0xe0, 0x40, 0x00, 0, 0]),
+      undefined,
+    ],
+    ["a JPEG with a segment length below 2", view(jpegWith([0xff, 0xe0, 0, 1])), undefined],
+    [
+      "a JPEG with stray bytes between segments",
+      view(jpegWith([...segment(0xfe, ascii("c")), 0x00, 0x12])),
+      undefined,
+    ],
+    ["a JPEG that ends at its start", view([0xff, 0xd8, 0xff, 0xd9]), undefined],
+    [
+      "a GIF whose first frame outgrows the screen",
+      view(gifFrame(0, 0, 20_000, 20_000)),
+      { width: 20_000, height: 20_000 },
+    ],
+    [
+      "a GIF whose first frame lies far out",
+      view(gifFrame(5_000, 1, 3, 2)),
+      { width: 5_003, height: 3 },
+    ],
+    [
+      "a GIF with extensions before its frame",
+      view(
+        Buffer.concat([
+          encodeGif(3, 2).subarray(0, 19),
+          Buffer.from([0x21, 0xf9, 4, 0, 0, 0, 0, 0, 0x21, 0xfe, 3, ...ascii("abc"), 0]),
+          encodeGif(3, 2).subarray(19),
+        ]),
+      ),
+      { width: 3, height: 2 },
+    ],
+    [
+      "a GIF that ends before any frame",
+      view(Buffer.concat([encodeGif(3, 2).subarray(0, 19), Buffer.from([0x3b])])),
+      undefined,
+    ],
+    [
+      "a GIF of an empty screen and frame",
+      view(patched(gifFrame(0, 0, 0, 0), 6, [0, 0, 0, 0])),
+      undefined,
+    ],
+    [
+      "a WebP whose canvas is far larger than its picture",
+      view(patched(encodeWebpExtended(3, 2), 24, [0x1f, 0x4e, 0, 0x1f, 0x4e, 0])),
+      { width: 20_000, height: 20_000 },
+    ],
+    [
+      "a lossy WebP that is no key frame",
+      view(patched(encodeWebpLossy(3, 2), 20, [0x11])),
+      undefined,
+    ],
+    [
+      "a lossy WebP without its start code",
+      view(patched(encodeWebpLossy(3, 2), 23, [0, 0, 0])),
+      undefined,
+    ],
+    [
+      "a lossless WebP without its signature",
+      view(patched(encodeWebpLossless(3, 2), 20, [0x2e])),
+      undefined,
+    ],
+    [
+      "a WebP whose first chunk is no picture",
+      riff([...ascii("ALPH"), ...u32le(2), 0, 0]),
+      undefined,
+    ],
+    [
+      "a BMP with rows from the top",
+      view(patched(encodeBmp(3, 2), 22, u32le(-2 >>> 0))),
+      { width: 3, height: 2 },
+    ],
+    ["a BMP of negative width", view(patched(encodeBmp(3, 2), 18, u32le(-3 >>> 0))), undefined],
+    [
+      "a BMP of the most negative height",
+      view(patched(encodeBmp(3, 2), 22, u32le(0x80000000))),
+      undefined,
+    ],
+    [
+      "a BMP with the oldest header",
+      view([
+        ...ascii("BM"),
+        ...u32le(26),
+        ...u32le(0),
+        ...u32le(26),
+        ...u32le(12),
+        ...u16le(7),
+        ...u16le(5),
+        ...u16le(1),
+        ...u16le(24),
+      ]),
+      { width: 7, height: 5 },
+    ],
+    ["a BMP with an unknown header size", view(patched(encodeBmp(3, 2), 14, u32le(8))), undefined],
+    [
+      "an SVG document",
+      view(ascii('<svg xmlns="http://www.w3.org/2000/svg" width="9" height="9"/>')),
+      undefined,
+    ],
+    ["an icon", view([0, 0, 1, 0, 1, 0, 16, 16, 0, 0, 1, 0, 32, 0]), undefined],
+    ["an AVIF picture", view([0, 0, 0, 0x1c, ...ascii("ftypavif"), 0, 0, 0, 0]), undefined],
+    ["a page", view(ascii("<!doctype html><script>alert(1)</script>")), undefined],
+    ["nothing", view([]), undefined],
+  ];
+
+  it.each(cases)("%s", (_name, bytes, size) => {
+    expect(readImageSize(bytes)).toEqual(size);
+    if (size === undefined) expect(isShowableImage(bytes)).toBe(false);
+  });
+});

@@ -1,0 +1,142 @@
+// The size of a picture as its header states it, for the image types the pages show: PNG, JPEG,
+// GIF, WebP and BMP. The web view picks its decoder by the same signatures and allocates what
+// these fields say, so a picture is refused here before it can cost more memory than the bound.
+// Every reader goes forward through the bytes once.
+
+export interface ImageSize {
+  width: number;
+  height: number;
+}
+
+export const MAX_IMAGE_SIDE = 4096;
+export const MAX_IMAGE_PIXELS = 16 * 1024 * 1024;
+
+const u16be = (b: Uint8Array, at: number) => ((b[at] ?? 0) << 8) | (b[at + 1] ?? 0);
+const u16le = (b: Uint8Array, at: number) => (b[at] ?? 0) | ((b[at + 1] ?? 0) << 8);
+const u24le = (b: Uint8Array, at: number) => u16le(b, at) + (b[at + 2] ?? 0) * 0x10000;
+const u32be = (b: Uint8Array, at: number) => u16be(b, at) * 0x10000 + u16be(b, at + 2);
+const u32le = (b: Uint8Array, at: number) => u16le(b, at) + u16le(b, at + 2) * 0x10000;
+const i32le = (b: Uint8Array, at: number) => u32le(b, at) | 0;
+
+function startsWith(b: Uint8Array, at: number, signature: string): boolean {
+  if (b.length < at + signature.length) return false;
+  for (let i = 0; i < signature.length; i += 1) {
+    if (b[at + i] !== signature.charCodeAt(i)) return false;
+  }
+  return true;
+}
+
+const sized = (width: number, height: number): ImageSize | undefined =>
+  width > 0 && height > 0 ? { width, height } : undefined;
+
+// The first chunk is the header: width and height, four bytes each.
+function pngSize(b: Uint8Array): ImageSize | undefined {
+  if (b.length < 24 || u32be(b, 8) !== 13 || !startsWith(b, 12, "IHDR")) return undefined;
+  return sized(u32be(b, 16), u32be(b, 20));
+}
+
+// Segments up to the first frame header (SOF0 to SOF15 but DHT, JPG and DAC); a scan or the end
+// before it leaves the picture undescribed.
+function jpegSize(b: Uint8Array): ImageSize | undefined {
+  let at = 2;
+  while (at + 1 < b.length) {
+    if (b[at] !== 0xff) return undefined;
+    const marker = b[at + 1] ?? 0;
+    if (marker === 0xff) {
+      at += 1; // fill byte
+      continue;
+    }
+    at += 2;
+    if (marker === 0x01 || (marker >= 0xd0 && marker <= 0xd7)) continue; // no length
+    if (marker === 0xd8 || marker === 0xd9 || marker === 0xda || marker === 0x00) return undefined;
+    const length = u16be(b, at);
+    if (at + 2 > b.length || length < 2) return undefined;
+    const isFrame =
+      marker >= 0xc0 && marker <= 0xcf && marker !== 0xc4 && marker !== 0xc8 && marker !== 0xcc;
+    if (isFrame) {
+      // Length, precision, then the number of lines (0: given later) and of samples per line.
+      if (length < 7 || at + 7 > b.length) return undefined;
+      return sized(u16be(b, at + 5), u16be(b, at + 3));
+    }
+    at += length;
+  }
+  return undefined;
+}
+
+// The logical screen, grown to hold the first frame, which the decoder lets do so.
+function gifSize(b: Uint8Array): ImageSize | undefined {
+  if (b.length < 13) return undefined;
+  const screenWidth = u16le(b, 6);
+  const screenHeight = u16le(b, 8);
+  const flags = b[10] ?? 0;
+  let at = 13 + (flags & 0x80 ? 3 << ((flags & 7) + 1) : 0);
+  while (at < b.length) {
+    const block = b[at];
+    if (block === 0x2c) {
+      if (at + 9 > b.length) return undefined;
+      const right = u16le(b, at + 1) + u16le(b, at + 5);
+      const bottom = u16le(b, at + 3) + u16le(b, at + 7);
+      return sized(Math.max(screenWidth, right), Math.max(screenHeight, bottom));
+    }
+    if (block !== 0x21) return undefined;
+    // An extension: its label, then data blocks up to an empty one.
+    at += 2;
+    while (at < b.length && b[at] !== 0) at += (b[at] ?? 0) + 1;
+    at += 1;
+  }
+  return undefined;
+}
+
+// The first chunk after the RIFF header: a lossy or lossless bitstream, or the extended header
+// with the canvas size of a picture with layers, frames or metadata.
+function webpSize(b: Uint8Array): ImageSize | undefined {
+  if (startsWith(b, 12, "VP8 ")) {
+    // Frame tag (a key frame has bit 0 clear), start code, then 14-bit width and height.
+    if (b.length < 30 || ((b[20] ?? 1) & 1) !== 0 || !startsWith(b, 23, "\x9d\x01\x2a")) {
+      return undefined;
+    }
+    return sized(u16le(b, 26) & 0x3fff, u16le(b, 28) & 0x3fff);
+  }
+  if (startsWith(b, 12, "VP8L")) {
+    if (b.length < 25 || b[20] !== 0x2f) return undefined;
+    const bits = u32le(b, 21);
+    return sized((bits & 0x3fff) + 1, ((bits >>> 14) & 0x3fff) + 1);
+  }
+  if (startsWith(b, 12, "VP8X")) {
+    if (b.length < 30) return undefined;
+    return sized(u24le(b, 24) + 1, u24le(b, 27) + 1);
+  }
+  return undefined;
+}
+
+// The information header after the file header: 16-bit sizes in the oldest form (12 bytes),
+// 32-bit ones in every later form; a negative height means rows from the top.
+function bmpSize(b: Uint8Array): ImageSize | undefined {
+  const headerSize = u32le(b, 14);
+  if (headerSize === 12) return b.length < 26 ? undefined : sized(u16le(b, 18), u16le(b, 20));
+  if (headerSize < 16 || b.length < 26) return undefined;
+  const height = i32le(b, 22);
+  return sized(i32le(b, 18), height === -0x80000000 ? 0 : Math.abs(height));
+}
+
+// Width and height as the header states them, or undefined when the bytes are none of these
+// types or their header does not describe the picture.
+export function readImageSize(bytes: Uint8Array): ImageSize | undefined {
+  if (startsWith(bytes, 0, "\x89PNG\r\n\x1a\n")) return pngSize(bytes);
+  if (startsWith(bytes, 0, "\xff\xd8\xff")) return jpegSize(bytes);
+  if (startsWith(bytes, 0, "GIF87a") || startsWith(bytes, 0, "GIF89a")) return gifSize(bytes);
+  if (startsWith(bytes, 0, "RIFF") && startsWith(bytes, 8, "WEBP")) return webpSize(bytes);
+  if (startsWith(bytes, 0, "BM")) return bmpSize(bytes);
+  return undefined;
+}
+
+// A picture that may be handed to the page: one the header describes, within the bound.
+export function isShowableImage(bytes: Uint8Array): boolean {
+  const size = readImageSize(bytes);
+  return (
+    size !== undefined &&
+    size.width <= MAX_IMAGE_SIDE &&
+    size.height <= MAX_IMAGE_SIDE &&
+    size.width * size.height <= MAX_IMAGE_PIXELS
+  );
+}
