@@ -8,7 +8,14 @@ import { remote } from "webdriverio";
 import type { Display } from "./display";
 import { clientBinary, launcher, runsDir } from "./paths";
 import { freePort } from "./ports";
-import { captureOutput, isAlive, killPid, startProcess, stopProcess } from "./processes";
+import {
+  captureOutput,
+  isAlive,
+  killPid,
+  killProcessesOfHome,
+  startProcess,
+  stopProcess,
+} from "./processes";
 import { sleep, waitFor } from "./wait";
 
 export interface ClientHome {
@@ -125,6 +132,8 @@ export async function startClient(options: ClientOptions): Promise<Client> {
         () => killPid(pid),
       );
       await stopProcess(driver);
+      // The client's session bus and what it started outlive a client that was killed.
+      killProcessesOfHome(home.root);
     },
   };
 }
