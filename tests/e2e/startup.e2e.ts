@@ -50,12 +50,11 @@ describe("the program at start", () => {
     const { browser } = client;
     expect(await browser.getUrl()).toBe("nuvik://localhost/");
     expect(await browser.execute(() => document.contentType)).toBe("text/html");
-    await browser.url("nuvik://localhost/chat?x=1");
-    expect(await browser.execute(() => [document.contentType, location.search])).toEqual([
-      "text/html",
-      "?x=1",
-    ]);
-    await browser.url("nuvik://localhost/");
+    // Asked for by the page itself: a chat page without a session token would leave at once.
+    const served = await browser.executeAsync((done: (type: string) => void) => {
+      void fetch("/chat?x=1").then((response) => done(response.headers.get("content-type") ?? ""));
+    });
+    expect(served).toMatch(/^text\/html/);
   });
 
   it("loads the shared library's entry as a second module on demand", async () => {

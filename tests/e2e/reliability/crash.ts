@@ -9,6 +9,7 @@ import type { StandIn } from "../harness/service";
 import { sleep, waitFor } from "../harness/wait";
 import {
   emitToMain,
+  openSenderWindow,
   leftoverTemporaries,
   readDayFiles,
   readSettings,
@@ -115,7 +116,6 @@ export async function runCrashLoop(options: CrashOptions): Promise<CrashFigures>
   };
   const nowPlayingValues = new Set<string>([""]);
   const onDisk = new Set<string>();
-  const senders: number[] = [];
 
   for (let round = 0; round < options.kills; round += 1) {
     const { client, signedOut } = await startSignedIn(options, home);
@@ -129,7 +129,6 @@ export async function runCrashLoop(options: CrashOptions): Promise<CrashFigures>
       password: "password",
       displayName: `Sender ${round}`,
     }).userId;
-    senders.push(sender);
 
     let streaming = true;
     const stream = (async () => {
@@ -140,17 +139,25 @@ export async function runCrashLoop(options: CrashOptions): Promise<CrashFigures>
       }
     })();
     // Settings changes beside the messages: read marks and emptied caches (written at once),
-    // and the "now playing" line (written after its own delay).
+    // sent from a window with the sender's chat label, and the "now playing" line (written after
+    // its own delay).
+    const main = await browser.getWindowHandle();
+    const senderWindow = await openSenderWindow(client, sender);
     const changes = (async () => {
       for (let i = 0; streaming; i += 1) {
         const value = `playing ${round}.${i}`;
         nowPlayingValues.add(value);
-        const earlier = senders[Math.floor(Math.random() * senders.length)] ?? sender;
-        await Promise.all([
-          setNowPlaying(browser, value),
-          emitToMain(browser, "chat:read", { buddyUserId: earlier }),
-          emitToMain(browser, "clearCachedMessages", { buddyUserId: earlier }),
-        ]).catch(() => undefined);
+        try {
+          await setNowPlaying(browser, value);
+          await browser.switchToWindow(senderWindow);
+          await Promise.all([
+            emitToMain(browser, "chat:read", { buddyUserId: sender }),
+            emitToMain(browser, "clearCachedMessages", { buddyUserId: sender }),
+          ]);
+          await browser.switchToWindow(main);
+        } catch {
+          // the client was killed meanwhile
+        }
         await sleep(random(50, 250));
       }
     })();

@@ -13,6 +13,7 @@ import { waitFor } from "../harness/wait";
 import {
   type DayRecord,
   inWindow,
+  openSenderWindow,
   readSettings,
   recordsOf,
   signInWithToken,
@@ -151,7 +152,10 @@ export async function runLoad(options: LoadOptions): Promise<LoadFigures> {
   await row.click();
   const aliceChat = await inWindow(alice.client, `chat-${BOB.id}`);
   await aliceChat.$("main[data-listening=true]").waitForExist({ timeout: 30_000 });
+  // Bob sends from a window with his chat window's label but no conversation in it: a chat window
+  // would read alice's messages, which stay unread at bob's.
   await inWindow(bob.client, "main");
+  await bob.client.browser.switchToWindow(await openSenderWindow(bob.client, ALICE.id));
 
   const figures: LoadFigures = {
     messages: 0,

@@ -167,7 +167,8 @@ export async function setNowPlaying(browser: WebdriverIO.Browser, text: string):
   }, text);
 }
 
-// Sends an event into the main window's page as another window of the client would.
+// Sends an event into the main window's page from the window the browser is in, as that window
+// would (the main window acts on a chat window's requests for that window's buddy only).
 export async function emitToMain(
   browser: WebdriverIO.Browser,
   event: string,
@@ -175,6 +176,26 @@ export async function emitToMain(
 ): Promise<void> {
   const sent = await invokeIn(browser, "event.emit_to", { label: "main", event, payload });
   if (!sent.ok) throw new Error(`emit ${event}: ${sent.reason}`);
+}
+
+// A window with the label of the buddy's chat window and no conversation in it (the page shell's
+// root shows nothing outside the main window): what the main window takes that buddy's requests
+// from, without a chat window reading the buddy's messages. Opened from the main window, the
+// browser stays there; the result is the new window's handle.
+export async function openSenderWindow(client: Client, buddyUserId: number): Promise<string> {
+  const label = `chat-${buddyUserId}`;
+  const opened = await invokeIn(client.browser, "window.create", {
+    label,
+    url: "/",
+    title: "Sender",
+    width: 300,
+    height: 200,
+    resizable: true,
+  });
+  if (!opened.ok) throw new Error(`the window ${label}: ${opened.reason}`);
+  return waitFor(`the window ${label}`, async () =>
+    (await handlesByLabel(client.browser)).get(label),
+  );
 }
 
 // The process and everything it started, by walking the parent links in /proc.
