@@ -164,6 +164,29 @@ async function listenInMain(browser: WebdriverIO.Browser, events: string[]): Pro
   }, events);
 }
 
+// Makes the main window's page answer the chat window's presence requests, as a signed-in main
+// window does.
+async function answerPresenceInMain(browser: WebdriverIO.Browser, label: string): Promise<void> {
+  await browser.executeAsync((chat: string, done: () => void) => {
+    const page = window as unknown as {
+      __nuvik: {
+        listen(e: string, t: null, h: (r: { payload: unknown }) => void): Promise<number>;
+        invoke(op: string, args: unknown): Promise<unknown>;
+      };
+    };
+    void page.__nuvik
+      .listen("presence:request", null, (record) => {
+        const { buddyUserId } = record.payload as { buddyUserId: number };
+        void page.__nuvik.invoke("event.emit_to", {
+          label: chat,
+          event: "presence:update",
+          payload: { userId: buddyUserId, state: "online" },
+        });
+      })
+      .then(() => done());
+  }, label);
+}
+
 const heardInMain = (browser: WebdriverIO.Browser) =>
   browser.execute(() => ((window as unknown as { __heard?: Heard[] }).__heard ?? []) as Heard[]);
 
@@ -286,7 +309,30 @@ describe("the chat window with the test in the main window's place", () => {
     expect((await handlesByLabel(browser)).size).toBe(2);
   });
 
+  it("says a send failed and keeps the text while nothing in the main window answers", async () => {
+    const linesBefore = (await lines(browser)).length;
+    await typeIn(browser, "anyone here");
+    await browser.keys("Enter");
+    const alert = await waitFor("the error line", async () => {
+      const text = await browser.$("[role=alert]").getText();
+      return text === "Send failed" ? text : undefined;
+    });
+    expect(alert).toBe("Send failed");
+    expect(await browser.$("textarea").getValue()).toBe("anyone here");
+    expect(await lines(browser)).toHaveLength(linesBefore);
+    expect((await heardNow()).filter((each) => each.event === "chat:send")).toEqual([]);
+    await browser.execute(() => {
+      const area = document.querySelector("textarea");
+      const setValue = Object.getOwnPropertyDescriptor(HTMLTextAreaElement.prototype, "value")?.set;
+      setValue?.call(area, "");
+      area?.dispatchEvent(new Event("input", { bubbles: true }));
+    });
+  });
+
   it("sends on Enter, with the typing notice before and after", async () => {
+    await inSingle("main");
+    await answerPresenceInMain(browser, label);
+    await inSingle(label);
     await typeIn(browser, "  hi there :D ");
     await browser.keys("Enter");
     const heard = await waitFor("the send and the end of typing", async () => {

@@ -162,4 +162,79 @@ describe("the chat window opened from the buddy list", () => {
     ).toBe(true);
     expect(await urgent(chat)).toBe(true);
   });
+
+  // Watches the chat window from the next Enter on: what shows first, the sent line or the error
+  // line, and how long after the key.
+  const watchSend = (body: string) =>
+    browser.execute((text: string) => {
+      const watch: { enterAt?: number; shown?: string; ms?: number } = {};
+      (window as unknown as { __send?: typeof watch }).__send = watch;
+      document.addEventListener(
+        "keydown",
+        (event) => {
+          if (event.key === "Enter") watch.enterAt ??= performance.now();
+        },
+        { capture: true },
+      );
+      const observer = new MutationObserver(() => {
+        const line = [...document.querySelectorAll("[data-line]")].some((each) =>
+          (each.textContent ?? "").includes(text),
+        );
+        const alert = document.querySelector("[role=alert]")?.textContent ?? "";
+        if (!line && alert === "") return;
+        watch.shown = line ? "line" : alert;
+        watch.ms = performance.now() - (watch.enterAt ?? performance.now());
+        observer.disconnect();
+      });
+      observer.observe(document.body, { childList: true, subtree: true, characterData: true });
+    }, body);
+  const sendShown = () =>
+    waitFor("the send to show", async () => {
+      const watch = await browser.execute(
+        () => (window as unknown as { __send?: { shown?: string; ms?: number } }).__send,
+      );
+      return watch?.shown === undefined ? undefined : { shown: watch.shown, ms: watch.ms ?? -1 };
+    });
+  const typeAndEnter = async (body: string) => {
+    await activate(await onlyWindow(CHAT_TITLE));
+    await watchSend(body);
+    await browser.$("textarea").setValue(body);
+    await browser.keys("Enter");
+    return sendShown();
+  };
+  const storedBodies = () => service.control.messages({ userId: ALICE }).map((each) => each.body);
+
+  it("says a send failed and keeps the text once the main window is closed", async () => {
+    await inWindow(CHAT_LABEL);
+    const sent = await typeAndEnter("while the list is open");
+    expect(sent.shown).toBe("line");
+    console.log(
+      `[windows] Enter to the sent line with the main window open: ${sent.ms.toFixed(0)} ms`,
+    );
+    await waitFor("the service to store it", () =>
+      storedBodies().includes("while the list is open") ? true : undefined,
+    );
+
+    // The user closes the main window by its frame; the chat window stays.
+    await x11.command("wmctrl", ["-i", "-c", await onlyWindow("Nuvik")]);
+    await waitFor("the main window to go", async () =>
+      (await x11.windowsOf(client.pid, "Nuvik")).length === 0 ? true : undefined,
+    );
+    await inWindow(CHAT_LABEL);
+    const linesBefore = await browser.$$("[data-line]").length;
+
+    const orphaned = await typeAndEnter("is anyone there");
+    console.log(
+      `[windows] Enter to "${orphaned.shown}" with the main window closed: ${orphaned.ms.toFixed(0)} ms`,
+    );
+    expect(orphaned.shown).toBe("Send failed");
+    expect(await browser.$("textarea").getValue()).toBe("is anyone there");
+    expect(await browser.$$("[data-line]").length).toBe(linesBefore);
+    await sleep(1_000);
+    expect(storedBodies()).not.toContain("is anyone there");
+
+    // The last window closes as usual and the program ends well.
+    await x11.command("wmctrl", ["-i", "-c", await onlyWindow(CHAT_TITLE)]);
+    expect(await client.waitForExit(15_000)).toBe(0);
+  });
 });

@@ -7,12 +7,14 @@ import { pictureBytes } from "../testing";
 import type { Attachment } from "./attachments";
 import type * as Links from "./links";
 import { tokenizeMessageText } from "./links";
+import { MAIN_WINDOW_ANSWER_MS } from "./mainWindowCheck";
 import { fetchUserAvatar, uploadAttachment } from "./service";
 import { startOfTodayMs } from "./time";
 import {
   advance,
   type ChatWindowWorld,
   fromMain,
+  type Heard,
   heardNames,
   heardOf,
   lineTexts,
@@ -135,7 +137,8 @@ describe("sending", () => {
       clientMsgId: expect.any(String),
       attachments: [record("att-1", "one.png"), record("att-2", "two.png")],
     });
-    expect(heardNames(world)).toEqual(["chat:send"]);
+    // The main window was asked first whether it takes the message.
+    expect(heardNames(world)).toEqual(["presence:request", "chat:send"]);
     expect(lineTexts(container)).toEqual([
       "Bob says:15:00look 😀Loading image: one.pngLoading image: two.png",
     ]);
@@ -209,6 +212,73 @@ describe("sending", () => {
     expect(heardOf(world, "chat:send")).toEqual([]);
     expect(lineTexts(container)).toEqual([]);
     expect(errorLine()).toBeUndefined();
+  });
+});
+
+describe("a send that no main window takes", () => {
+  // What the chat window emits, as another window hears it: the main window may be gone.
+  async function watchFromChat8(): Promise<Heard[]> {
+    const heard: Heard[] = [];
+    for (const event of ["chat:send", "presence:request"]) {
+      await world.host
+        .window("chat-8")
+        .listenEvent(event, (record) => heard.push({ event, payload: record.payload }), {});
+    }
+    return heard;
+  }
+
+  const pressEnter = (text: string) => {
+    fireEvent.change(composer(), { target: { value: text } });
+    fireEvent.keyDown(composer(), { key: "Enter" });
+  };
+
+  it.each<[string, () => void, number, string[]]>([
+    ["is closed", () => world.host.destroyWindow("main"), 0, []],
+    [
+      "answers nothing",
+      () => {
+        world.answersPresence = false;
+      },
+      MAIN_WINDOW_ANSWER_MS,
+      ["presence:request"],
+    ],
+  ])(
+    "fails when the main window %s, and keeps the text for another try",
+    async (_, loseMain, waitMs, asked) => {
+      const { container } = await openChatWindow(world);
+      const heard = await watchFromChat8();
+      loseMain();
+      pressEnter("are you there?");
+      await settle(world);
+      if (waitMs > 0) {
+        await advance(world, waitMs - 1);
+        expect(errorLine()).toBeUndefined();
+        await advance(world, 1);
+      }
+      expect(errorLine()).toBe("Send failed");
+      expect(composer().value).toBe("are you there?");
+      expect(composer().disabled).toBe(false);
+      expect(lineTexts(container)).toEqual([]);
+      expect(heard.map((each) => each.event)).toEqual(asked);
+    },
+  );
+
+  it("sends at the next try once the main window answers again", async () => {
+    const { container } = await openChatWindow(world);
+    world.answersPresence = false;
+    pressEnter("hello?");
+    await advance(world, MAIN_WINDOW_ANSWER_MS);
+    expect(errorLine()).toBe("Send failed");
+
+    world.answersPresence = true;
+    fireEvent.keyDown(composer(), { key: "Enter" });
+    await settle(world);
+    expect(errorLine()).toBeUndefined();
+    expect(heardOf(world, "chat:send")).toEqual([
+      expect.objectContaining({ toUserId: 7, body: "hello?" }),
+    ]);
+    expect(lineTexts(container)).toEqual(["Bob says:15:00hello?"]);
+    expect(composer().value).toBe("");
   });
 });
 

@@ -37,6 +37,7 @@ function ports(overrides: Partial<SendPorts> = {}): SendPorts {
   return {
     hasToken,
     upload: watchedUpload,
+    mainWindowAnswers: () => Promise.resolve(true),
     emit: (event, payload) => {
       emitted.push({ event, payload });
       return Promise.resolve();
@@ -86,6 +87,7 @@ describe("sending the draft", () => {
     expect(uploads).toEqual(["first.png", "second.png"]);
     expect(mostAtOnce).toBe(1);
     expect(send.begin).toHaveBeenCalledTimes(1);
+    expect(send.begin).toHaveBeenCalledWith(true);
     const records = [
       expect.objectContaining({ filename: "first.png", mime: "image/png" }),
       expect.objectContaining({ filename: "second.png", mime: "image/png" }),
@@ -114,9 +116,11 @@ describe("sending the draft", () => {
     expect(new Uint8Array(await served.arrayBuffer())).toEqual(pngBytes(1));
   });
 
-  it("hands a text over at once, so the line and the cleared composer are one update", () => {
-    const outcome = sendDraft(input(), ports());
+  it("hands a text over without locking the composer", async () => {
+    const send = ports();
+    const outcome = await sendDraft(input(), send);
 
+    expect(send.begin).toHaveBeenCalledWith(false);
     expect(outcome).toEqual({
       kind: "sent",
       line: { id: "client-1", from: "me", body: "hello there", ts: T, attachments: [] },
@@ -127,6 +131,26 @@ describe("sending the draft", () => {
         payload: { toUserId: BOB, body: "hello there", clientMsgId: "client-1", attachments: [] },
       },
     ]);
+  });
+
+  it.each<[string, File[], string[]]>([
+    ["a text", [], []],
+    ["a text with an image, after its upload", [png("late.png", 4)], ["late.png"]],
+  ])("hands nothing over when no main window answers: %s", async (_, pendingImages, uploaded) => {
+    const asked: string[] = [];
+    const outcome = await sendDraft(
+      input({ pendingImages }),
+      ports({
+        mainWindowAnswers: () => {
+          asked.push(`after ${uploads.length} uploads`);
+          return Promise.resolve(false);
+        },
+      }),
+    );
+    expect(outcome).toEqual({ kind: "noMainWindow" });
+    expect(uploads).toEqual(uploaded);
+    expect(asked).toEqual([`after ${uploaded.length} uploads`]);
+    expect(emitted).toEqual([]);
   });
 
   it("sends only an image with an empty body", async () => {

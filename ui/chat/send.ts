@@ -1,5 +1,6 @@
 // Sending the composer's draft: images are uploaded one after the other, then the message goes
-// to the main window, which sends it to the service. Nothing is sent when an upload fails.
+// to the main window, which sends it to the service. Nothing is sent when an upload fails, nor
+// when no main window is there to take the message.
 import type { Attachment } from "./attachments";
 import type { ChatMessage } from "./messages";
 
@@ -13,11 +14,15 @@ export interface SendInput {
 export interface SendPorts {
   hasToken(): boolean;
   upload(file: File): Promise<Attachment>;
+  // Whether a main window is open and answers this window.
+  mainWindowAnswers(): Promise<boolean>;
   emit(event: string, payload: unknown): Promise<void>;
   newClientMsgId(): string;
   now(): number;
-  // The send has started: the typing notice ends and the composer is locked.
-  begin(): void;
+  // The send has started: the typing notice ends and no second send starts. While images are
+  // uploaded the composer is locked; a text alone leaves it as it is, so that the line and the
+  // cleared composer come in one update.
+  begin(uploading: boolean): void;
 }
 
 export type SendOutcome =
@@ -25,7 +30,8 @@ export type SendOutcome =
   | { kind: "notLoggedIn" }
   | { kind: "nothingToSend" }
   | { kind: "sent"; line: ChatMessage }
-  | { kind: "failed"; message: string | undefined };
+  | { kind: "failed"; message: string | undefined }
+  | { kind: "noMainWindow" };
 
 export interface OutgoingChatMessage {
   toUserId: number;
@@ -37,35 +43,34 @@ export interface OutgoingChatMessage {
 const messageOf = (error: unknown): string | undefined =>
   error instanceof Error && error.message !== "" ? error.message : undefined;
 
-// Without images nothing is awaited: the outcome comes back at once, so that the window draws
-// the sent line in the same update that clears the composer.
-export function sendDraft(input: SendInput, ports: SendPorts): SendOutcome | Promise<SendOutcome> {
+export async function sendDraft(input: SendInput, ports: SendPorts): Promise<SendOutcome> {
   const body = input.draftText.trim();
   if (input.buddyUserId === 0) return { kind: "missingBuddy" };
   if (!ports.hasToken()) return { kind: "notLoggedIn" };
   if ((body === "" && input.pendingImages.length === 0) || input.sending) {
     return { kind: "nothingToSend" };
   }
-  ports.begin();
+  ports.begin(input.pendingImages.length > 0);
   const clientMsgId = ports.newClientMsgId();
-  const handOver = (attachments: Attachment[]): SendOutcome => {
-    const message: OutgoingChatMessage = {
-      toUserId: input.buddyUserId,
-      body,
-      clientMsgId,
-      attachments,
-    };
-    ports.emit("chat:send", message).catch(() => undefined);
-    return {
-      kind: "sent",
-      line: { id: clientMsgId, from: "me", body, ts: ports.now(), attachments },
-    };
+  let attachments: Attachment[];
+  try {
+    attachments = await uploadAll(input.pendingImages, ports);
+  } catch (error) {
+    return { kind: "failed", message: messageOf(error) };
+  }
+  // Asked once the uploads are done: that is when the message is handed over.
+  if (!(await ports.mainWindowAnswers())) return { kind: "noMainWindow" };
+  const message: OutgoingChatMessage = {
+    toUserId: input.buddyUserId,
+    body,
+    clientMsgId,
+    attachments,
   };
-  if (input.pendingImages.length === 0) return handOver([]);
-  return uploadAll(input.pendingImages, ports).then(handOver, (error: unknown): SendOutcome => ({
-    kind: "failed",
-    message: messageOf(error),
-  }));
+  ports.emit("chat:send", message).catch(() => undefined);
+  return {
+    kind: "sent",
+    line: { id: clientMsgId, from: "me", body, ts: ports.now(), attachments },
+  };
 }
 
 async function uploadAll(files: readonly File[], ports: SendPorts): Promise<Attachment[]> {

@@ -3,6 +3,7 @@ import { type ClipboardEvent, useRef, useState } from "react";
 import { applyEmoticons, emitToAllWindows, useTranslator } from "../foundation";
 import { newClientMsgId } from "./clientMsgId";
 import { imageFilesOnly, pastedImages } from "./images";
+import { mainWindowAnswers } from "./mainWindowCheck";
 import type { ChatMessage } from "./messages";
 import { sendDraft } from "./send";
 import { hasToken, uploadAttachment } from "./service";
@@ -62,23 +63,27 @@ export function useComposer({
   const send = async () => {
     setError(undefined);
     let began = false;
-    const pending = sendDraft(
+    let locked = false;
+    const outcome = await sendDraft(
       { buddyUserId, draftText, pendingImages, sending: sendingRef.current },
       {
         hasToken,
         upload: uploadAttachment,
+        mainWindowAnswers: () => mainWindowAnswers(buddyUserId),
         emit: emitToAllWindows,
         newClientMsgId: () => newClientMsgId(),
         now: Date.now,
-        begin() {
+        begin(uploading) {
           began = true;
           typing.stop();
           sendingRef.current = true;
-          setSending(true);
+          if (uploading) {
+            locked = true;
+            setSending(true);
+          }
         },
       },
     );
-    const outcome = pending instanceof Promise ? await pending : pending;
     switch (outcome.kind) {
       case "missingBuddy":
         setError(t("chat.errorMissingBuddyUid"));
@@ -94,13 +99,15 @@ export function useComposer({
       case "failed":
         setError(outcome.message ?? t("chat.sendFailed"));
         break;
+      // Nothing took the message: the draft stays for another try.
+      case "noMainWindow":
+        setError(t("chat.sendFailed"));
+        break;
       case "nothingToSend":
         break;
     }
-    if (began) {
-      sendingRef.current = false;
-      setSending(false);
-    }
+    if (began) sendingRef.current = false;
+    if (locked) setSending(false);
   };
 
   const canSend = loggedIn && !sending && (draftText.trim() !== "" || pendingImages.length > 0);

@@ -23,6 +23,7 @@ import { ChatWindow } from "./ChatWindow";
 import { pageLocation } from "./pageLocation";
 
 export const OWN = "chat-7";
+const BUDDY = 7;
 export const ADDRESS = "/chat?buddy=123%20456%20789&name=Ann%20B&uid=7&myName=Bob";
 
 // Everything the chat window sends, as the main window hears it.
@@ -56,6 +57,10 @@ export interface ChatWindowWorld {
   replaced: Mock<(path: string) => void>;
   // When main heard "requestCachedMessages": the chat window's events with a listener.
   listenersAtFirstRequest: string[];
+  // Whether main answers a presence request, as a signed-in main window does: with the last
+  // presence it forwarded for the buddy.
+  answersPresence: boolean;
+  lastPresence: Record<string, unknown>;
 }
 
 const CONVERSATION_EVENTS = [
@@ -81,6 +86,8 @@ export async function setUpWorld(
     listens: [],
     replaced: vi.fn<(path: string) => void>(),
     listenersAtFirstRequest: [],
+    answersPresence: true,
+    lastPresence: { userId: BUDDY, state: "online", note: "", nowPlaying: "", avatarVersion: 0 },
   };
   const backend = host.window(OWN);
   installHostBackend(
@@ -99,6 +106,9 @@ export async function setUpWorld(
       event,
       (record: EventRecord) => {
         world.heard.push({ event, payload: record.payload });
+        if (event === "presence:request" && world.answersPresence) {
+          void main.emitToWindow(OWN, "presence:update", world.lastPresence);
+        }
         if (event === "requestCachedMessages" && world.listenersAtFirstRequest.length === 0) {
           world.listenersAtFirstRequest = CONVERSATION_EVENTS.filter(
             (name) => host.listenerCount(name, OWN) === 1,
@@ -150,6 +160,7 @@ export async function fromMain(
   payload: Record<string, unknown>,
   label?: string,
 ): Promise<void> {
+  if (event === "presence:update" && payload.userId === BUDDY) world.lastPresence = payload;
   await act(async () => {
     const main = world.host.window("main");
     await (label === undefined
