@@ -161,6 +161,29 @@ describe("the profile header of the real program", () => {
     expect((await rowTexts(bob.browser)).some((row) => row.includes("Alice Adams"))).toBe(false);
   });
 
+  it('shows a profile without a display name with the letter "U", not as still loading', async () => {
+    const nameless = service.control.addUser({
+      email: "nameless@example.com",
+      password: "password",
+      displayName: "",
+    });
+    const { browser } = await start(makeHome("profile-nameless"));
+    await signIn(browser, "nameless@example.com");
+    await connected(nameless.userId);
+    const header = () =>
+      browser.execute(() => ({
+        name: document.querySelector("[data-me-name]")?.textContent,
+        letter: document.querySelector('[title="Click to change picture"]')?.textContent,
+      }));
+    await waitFor("the loaded profile in the header", async () =>
+      (await browser.$("main[data-view=MainWindow]").isExisting()) &&
+      (await browser.execute(() => document.body.textContent?.includes("Loading…"))) === false
+        ? true
+        : undefined,
+    );
+    expect(await header()).toEqual({ name: "", letter: "U" });
+  });
+
   it("switches to Danish, and an open chat window follows", async () => {
     const { browser } = await signedIn("alice@example.com", ALICE);
     await openChat(browser, "Bob Brown", `chat-${BOB}`);

@@ -203,6 +203,31 @@ describe("a settings file that cannot be read", () => {
   });
 });
 
+describe("the own name in the header", () => {
+  const shownName = () => document.querySelector("[data-me-name]")?.textContent;
+  const tileLetter = () => screen.getByTitle("Click to change picture").textContent;
+
+  it.each([
+    { what: "an empty name with the letter U", displayName: "", name: "", letter: "U" },
+    { what: "a name with its first letter", displayName: "anna", name: "anna", letter: "A" },
+  ])(
+    "shows $what once the profile is loaded, and … before",
+    async ({ displayName, name, letter }) => {
+      const user = service.service.control.addUser({
+        email: "nameless@example.com",
+        password: "secret",
+        displayName,
+      });
+      service.signIn(user.userId);
+      service.service.control.delayRoute({ path: "/me", method: "GET", ms: 100, times: 1 });
+      renderMainWindow();
+      expect([shownName(), tileLetter()]).toEqual(["…", "…"]);
+      await shown();
+      expect([shownName(), tileLetter()]).toEqual([name, letter]);
+    },
+  );
+});
+
 describe("the layout's wiring", () => {
   it("opens the dialogs from the header, and closing the add-buddy dialog clears its field", async () => {
     service.service.control.addBuddyRequest(4, ALICE);

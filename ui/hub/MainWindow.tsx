@@ -131,7 +131,8 @@ function SignedInWindow({
   // The list is the costly part of a render: its props change only with what it shows.
   const openBuddyChat = useCallback((buddy: Buddy) => openChat(mountHub, buddy), [mountHub]);
 
-  const meName = asText(view.me?.displayName) || "…";
+  // "…" only until the profile is loaded: a loaded empty name stays empty (its tile shows "U").
+  const meName = view.me === null ? "…" : asText(view.me.displayName);
   const meImId = asText(view.me?.imId);
 
   return (
