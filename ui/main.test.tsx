@@ -39,6 +39,26 @@ describe("the main script", () => {
     await waitFor(() => expect(root.querySelector('[data-view="LoginScreen"]')).not.toBeNull());
   });
 
+  it.each([
+    ["/chat?uid=2", "./chat"],
+    ["/index.html", "./hub"],
+  ])(
+    "shows the error panel when the code of the page %s cannot be loaded",
+    async (address, folder) => {
+      const log = vi.spyOn(console, "error").mockImplementation(() => undefined);
+      const failure = new TypeError("Importing a module script failed.");
+      vi.doMock(folder, () => Promise.reject(failure));
+      try {
+        const { root } = await loadPage(address);
+        await waitFor(() => expect(root.textContent).toContain("Something went wrong"));
+        expect(root.textContent).toBe("Something went wrongPlease restart the app window.");
+        expect(log).toHaveBeenCalledWith("[Client ErrorBoundary]", expect.anything());
+      } finally {
+        vi.doUnmock(folder);
+      }
+    },
+  );
+
   it("loads each root view from its own folder, and the main window as the signed-in view", async () => {
     localStorage.removeItem("im_token");
     const { loaders } = await loadPage("/index.html");

@@ -149,6 +149,29 @@ describe("startPage", () => {
   });
 
   it.each([
+    ["/", "MainRoot"],
+    ["/chat?uid=2", "ChatWindow"],
+    ["/group-chat?session=s1", "GroupChatWindow"],
+    ["/start-group-chat", "StartGroupChatWindow"],
+  ] as const)(
+    "shows the error panel and its log line when the chunk for %s fails to load",
+    async (address, name) => {
+      const log = vi.spyOn(console, "error").mockImplementation(() => undefined);
+      history.replaceState(null, "", address);
+      const page = await freshPage();
+      const failure = new TypeError("Importing a module script failed.");
+      page.loaders[name].mockImplementation(() => Promise.reject(failure));
+      const root = container("root");
+
+      await page.started(page.startPage(page.loaders));
+      expect(root.textContent).toBe("Something went wrongPlease restart the app window.");
+      expect(log.mock.calls.filter(([line]) => line === "[Client ErrorBoundary]")).toEqual([
+        ["[Client ErrorBoundary]", failure],
+      ]);
+    },
+  );
+
+  it.each([
     { stored: "da", browser: "en-US", language: "da", text: "Indstillinger" },
     { stored: null, browser: "da-DK", language: "da", text: "Indstillinger" },
     { stored: null, browser: "sv-SE", language: "en", text: "Settings" },

@@ -29,6 +29,14 @@ export function renderApp(container: Element, path: string, views: RootViews): R
   return renderView(container, views[pickRootView(path)]);
 }
 
+// Stands for a view whose code could not be loaded: rendering it raises the load failure, which
+// the error boundary then logs and answers with its panel, as for a view that fails to render.
+function unloadedView(failure: unknown): ComponentType {
+  return function ViewNotLoaded(): never {
+    throw failure;
+  };
+}
+
 // The view's chunk is fetched while the page sets up; the first render waits for it, so the
 // page never shows an empty or wrong view in between.
 export function startPage(loaders: RootViewLoaders): Promise<Root> {
@@ -37,5 +45,8 @@ export function startPage(loaders: RootViewLoaders): Promise<Root> {
   initI18n();
   const container = document.getElementById("root");
   if (!container) throw new Error('The page has no element with id "root"');
-  return loading.then((View) => renderView(container, View));
+  return loading.then(
+    (View) => renderView(container, View),
+    (failure: unknown) => renderView(container, unloadedView(failure)),
+  );
 }
