@@ -8,10 +8,10 @@ import {
   stripLegacyChatHistory,
 } from "../foundation";
 import {
+  attachmentUrl,
   FILE_TIME_LIMIT_MS,
   getMessageHistory,
   getToken,
-  HTTP_BASE,
   serviceFetch,
 } from "../service";
 import {
@@ -59,7 +59,10 @@ export interface HistoryStore {
   // Migrates a kept "chatHistory" section; true when none is left.
   migratePendingChatHistory(): Promise<boolean>;
   loadChatHistory(buddyUserId: number, limit?: number): Promise<HistoryBatch>;
+  // None when the attachment is not to be had; fails when the download breaks off or the file
+  // cannot be written.
   cacheAttachment(attachment: Attachment): Promise<string | undefined>;
+  // Fails as soon as one attachment's caching fails.
   cacheAttachments(attachments: readonly Attachment[]): Promise<CachedAttachment[]>;
   // Writes every pending day file now; settles when every write has finished.
   flushAll(): Promise<void>;
@@ -67,7 +70,7 @@ export interface HistoryStore {
 
 async function downloadAttachment(id: string, token: string): Promise<AttachmentDownload> {
   const response = await serviceFetch(
-    `${HTTP_BASE}/attachments/${encodeURIComponent(id)}`,
+    attachmentUrl(id),
     { headers: { Authorization: `Bearer ${token}` } },
     FILE_TIME_LIMIT_MS,
   );
