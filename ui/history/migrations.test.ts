@@ -272,11 +272,13 @@ describe("migrateProfileChatHistory", () => {
     expect(deps.saveSettings).not.toHaveBeenCalled();
     expect(host.fs.list()).toEqual([]);
     expect(await store.migratePendingChatHistory()).toBe(false);
+    expect(deps.onChatHistoryMigrated).not.toHaveBeenCalled();
 
     mine = ME;
     expect(await store.migratePendingChatHistory()).toBe(true);
     expect(ids(dayPath(D1))).toEqual(["s"]);
     expect(await store.migratePendingChatHistory()).toBe(true);
+    expect(deps.onChatHistoryMigrated).toHaveBeenCalledTimes(1);
   });
 
   it("goes on with the other buddies when one fails, and keeps the section", async () => {

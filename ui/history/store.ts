@@ -35,6 +35,8 @@ export interface HistoryStoreDeps {
   getMessageHistory?: GetMessageHistory;
   fetchAttachment?: FetchAttachment;
   saveSettings?: (settings: Settings) => Promise<void>;
+  // A "chatHistory" section kept at start-up has been moved into the day files since.
+  onChatHistoryMigrated?: () => void;
   now?: () => number;
 }
 
@@ -53,10 +55,11 @@ export interface HistoryStore {
   loadDay(me: number, buddy: number, day: string): Promise<readonly HistoryRecord[]>;
   readLatestDay(me: number, buddy: number): Promise<string | undefined>;
   migrateLegacyHistoryFile(me: number, buddy: number): Promise<void>;
-  // Without an own id, or when it fails, the settings come back unchanged (with "chatHistory")
-  // and the store keeps the section to migrate later.
+  // Without an own id, or when it fails, the settings come back unchanged (with "chatHistory",
+  // which saves keep) and the store keeps the section to migrate later.
   migrateProfileChatHistory(settings: Settings): Promise<Settings>;
-  // Migrates a kept "chatHistory" section; true when none is left.
+  // Migrates a kept "chatHistory" section; true when none is left. Once it has moved the
+  // section, `onChatHistoryMigrated` is told.
   migratePendingChatHistory(): Promise<boolean>;
   loadChatHistory(buddyUserId: number, limit?: number): Promise<HistoryBatch>;
   // None when the attachment is not to be had; fails when the download breaks off or the file
@@ -207,7 +210,14 @@ export function createHistoryStore(deps: HistoryStoreDeps): HistoryStore {
         const me = currentUserId();
         if (history === undefined) return true;
         if (!me || !(await migrateChatHistoryMap(me, history))) return false;
-        if (pendingChatHistory === history) pendingChatHistory = undefined;
+        if (pendingChatHistory === history) {
+          pendingChatHistory = undefined;
+          try {
+            deps.onChatHistoryMigrated?.();
+          } catch {
+            // the section stays in the settings; the next start finds it migrated already
+          }
+        }
         return true;
       })().finally(() => (pendingRun = undefined)),
     );
