@@ -183,15 +183,23 @@ describe("pure steps", () => {
 });
 
 describe("saveSettings", () => {
-  it("writes the whole file without the legacy history, creating the folder", async () => {
-    const settings = withDefaults({
-      profile: { lastLoginEmail: "a@b.dk", chatHistory: { "3": [] } },
-    });
-    await saveSettings(settings);
-    const expected = withDefaults({ profile: { lastLoginEmail: "a@b.dk" } });
-    expect(host.fs.read(FILE)).toBe(JSON.stringify(expected, null, 2));
-    expect(settings.profile.chatHistory).toEqual({ "3": [] });
-  });
+  it.each([
+    { title: "holds no records", chatHistory: { "3": [] }, kept: false },
+    { title: "is not a map", chatHistory: [[{ id: 1 }]], kept: false },
+    { title: "is a text", chatHistory: "old", kept: false },
+    { title: "holds records", chatHistory: { "3": [], "4": [{ id: 1 }] }, kept: true },
+  ])(
+    "writes the whole file, creating the folder, keeping a legacy history only when it $title",
+    async ({ chatHistory, kept }) => {
+      const settings = withDefaults({ profile: { lastLoginEmail: "a@b.dk", chatHistory } });
+      await saveSettings(settings);
+      const expected = withDefaults({
+        profile: { lastLoginEmail: "a@b.dk", ...(kept ? { chatHistory } : {}) },
+      });
+      expect(host.fs.read(FILE)).toBe(JSON.stringify(expected, null, 2));
+      expect(settings.profile.chatHistory).toEqual(chatHistory);
+    },
+  );
 
   it("writes saves issued back to back one at a time, in order", async () => {
     const first = withDefaults({ presence: { awayMessage: "first" } });

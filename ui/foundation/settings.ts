@@ -32,7 +32,8 @@ export interface ProfileSettings {
   lastLoginEmail: string;
   unreadCounts: Record<string, number>;
   cachedMessages: Record<string, CachedMessage[]>;
-  // Left by older versions; moved into the history files, dropped by every save.
+  // Left by older versions; moved into the history files. Saves keep it while it holds
+  // records, until the history has taken them over and dropped it.
   chatHistory?: unknown;
   [key: string]: unknown;
 }
@@ -115,6 +116,17 @@ export function mergeWithDefaults(file: SanitizedSettings): Settings {
   };
 }
 
+// Whether the settings still hold an older version's chat history with records in it: a map
+// with at least one non-empty list.
+export function holdsLegacyChatHistory(settings: Settings): boolean {
+  const profile: unknown = settings.profile;
+  const history = isObject(profile) ? profile.chatHistory : undefined;
+  return (
+    isObject(history) &&
+    Object.values(history).some((list) => Array.isArray(list) && list.length > 0)
+  );
+}
+
 export function stripLegacyChatHistory(settings: Settings): Settings {
   const profile: unknown = settings.profile;
   if (!isObject(profile) || !Object.hasOwn(profile, "chatHistory")) return settings;
@@ -167,7 +179,9 @@ async function writeSettings(settings: Settings): Promise<void> {
     throw new Error("the settings file could not be read, so it is not overwritten");
   }
   await ensureDir(dir);
-  await writeFileText(file, settingsText(stripLegacyChatHistory(settings)));
+  // A chat history not yet migrated stays in the file: only there does it outlive this page.
+  const kept = holdsLegacyChatHistory(settings) ? settings : stripLegacyChatHistory(settings);
+  await writeFileText(file, settingsText(kept));
 }
 
 interface QueuedSave {

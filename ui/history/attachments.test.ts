@@ -127,27 +127,41 @@ describe("cacheAttachment", () => {
   });
 
   it.each([
-    { title: "without a token", token: null, fetch: undefined, fail: false },
+    { title: "without a token", token: null, fetch: undefined },
     {
       title: "when refused with 401",
       token: "tok",
       fetch: () => Promise.resolve({ ok: false, status: 401, bytes: new Uint8Array() }),
-      fail: false,
     },
     {
-      title: "when the download breaks off",
+      title: "when refused with 404",
       token: "tok",
-      fetch: () => Promise.reject(new Error("network")),
-      fail: false,
+      fetch: () => Promise.resolve({ ok: false, status: 404, bytes: new Uint8Array() }),
     },
-    { title: "when the file cannot be written", token: "tok", fetch: undefined, fail: true },
-  ])("skips the file $title", async (row) => {
+  ])("caches nothing and answers none $title", async (row) => {
     const { host, store } = setUp({
       getToken: () => row.token,
       ...(row.fetch ? { fetchAttachment: row.fetch } : {}),
     });
-    if (row.fail) host.fs.failNext("writeFileBytes");
     expect(await store.cacheAttachment(attachment({}))).toBeUndefined();
+    expect(host.fs.list().filter((path) => !path.endsWith("/"))).toEqual([]);
+  });
+
+  it.each([
+    {
+      title: "the download breaks off",
+      fetch: () => Promise.reject(new Error("network")),
+      fail: undefined,
+    },
+    { title: "the file cannot be written", fetch: undefined, fail: "writeFileBytes" as const },
+    { title: "the folder cannot be made", fetch: undefined, fail: "createDirectory" as const },
+  ])("fails to its caller when $title", async (row) => {
+    const { host, store } = setUp({
+      getToken: () => "tok",
+      ...(row.fetch ? { fetchAttachment: row.fetch } : {}),
+    });
+    if (row.fail) host.fs.failNext(row.fail);
+    await expect(store.cacheAttachment(attachment({}))).rejects.toThrow();
     expect(host.fs.list().filter((path) => !path.endsWith("/"))).toEqual([]);
   });
 
@@ -179,5 +193,14 @@ describe("cacheAttachments", () => {
       attachment({ id: "b", sha256: "../x" }),
     ]);
     expect(cached[0]).not.toBe(good);
+  });
+
+  it("fails as a whole when one attachment's file cannot be written", async () => {
+    const { host, store } = setUp({ getToken: () => "tok" });
+    const first = attachment({ id: "a1" });
+    const second = attachment({ id: "a2", sha256: digestOf("a2") });
+    host.fs.failWhen((call) => call.op === "writeFileBytes" && call.path.includes(digestOf("a2")));
+    await expect(store.cacheAttachments([first, second])).rejects.toThrow();
+    expect(host.fs.exists(`${ATTACHMENTS}/${digestOf("a1")}.png`)).toBe(true);
   });
 });

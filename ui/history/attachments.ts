@@ -50,34 +50,38 @@ export interface AttachmentCacheDeps {
   fetchAttachment: FetchAttachment;
 }
 
-// The cached file's path, or none. Never fails: any failure skips the file.
+// The cached file's path, or none when the attachment is not to be had (no usable id or digest,
+// no token, a download refused or of other bytes). Fails when the folder or the path cannot be
+// made, the download breaks off or the file cannot be written.
 export async function cacheAttachment(
   attachment: Attachment,
   deps: AttachmentCacheDeps,
 ): Promise<string | undefined> {
+  const id = text(attachment.id);
+  const name = cacheNameOf(attachment.sha256);
+  if (!isAttachmentId(id) || name === undefined) return undefined;
+  const folder = await attachmentsDir();
+  const path = await joinPath(folder, `${name}.${extensionForMime(attachment.mime)}`);
+  if (!path.startsWith(folder) || path.length <= folder.length) return undefined;
+  const present = await fileExists(path).catch(() => false);
+  if (present) return path;
+  let token: string | null | undefined;
   try {
-    const id = text(attachment.id);
-    const name = cacheNameOf(attachment.sha256);
-    if (!isAttachmentId(id) || name === undefined) return undefined;
-    const folder = await attachmentsDir();
-    const path = await joinPath(folder, `${name}.${extensionForMime(attachment.mime)}`);
-    if (!path.startsWith(folder) || path.length <= folder.length) return undefined;
-    const present = await fileExists(path).catch(() => false);
-    if (present) return path;
-    const token = deps.getToken();
-    if (!token) return undefined;
-    const download = await deps.fetchAttachment(id, token);
-    if (!download.ok) return undefined;
-    // The record's digest names the file: bytes of another content are not kept under it.
-    if ((await sha256Hex(download.bytes)) !== name) return undefined;
-    await writeFileBytes(path, download.bytes);
-    return path;
+    token = deps.getToken();
   } catch {
-    return undefined;
+    token = undefined;
   }
+  if (!token) return undefined;
+  const download = await deps.fetchAttachment(id, token);
+  if (!download.ok) return undefined;
+  // The record's digest names the file: bytes of another content are not kept under it.
+  if ((await sha256Hex(download.bytes)) !== name) return undefined;
+  await writeFileBytes(path, download.bytes);
+  return path;
 }
 
-// Each attachment in turn, in the stored form: a copy with `localPath` when it was cached.
+// Each attachment in turn, in the stored form: a copy with `localPath` when it was cached. Fails
+// with the first attachment whose caching fails: the message's records are then left as they are.
 export async function cacheAttachments(
   attachments: readonly Attachment[],
   deps: AttachmentCacheDeps,

@@ -34,6 +34,9 @@ export interface DayFiles {
 
 const dayText = (list: readonly HistoryRecord[]) => JSON.stringify(list, null, 2);
 
+const sameRecords = (a: readonly HistoryRecord[], b: readonly HistoryRecord[]) =>
+  a.length === b.length && a.every((record, i) => record === b[i]);
+
 // A day file's records, or none when the text is not a JSON array of objects.
 function parseDayList(text: string): HistoryRecord[] | undefined {
   try {
@@ -66,6 +69,8 @@ export function createDayFiles(now: () => number): DayFiles {
   >();
   const dayWriteChainsRef = new Map<string, Promise<boolean>>();
   const dayLoads = new Map<string, Promise<void>>();
+  // The list each day file holds, as last read or written here.
+  const listsOnDisk = new Map<string, readonly HistoryRecord[]>();
   // Days whose file could neither be read nor kept aside: never written.
   const unwritableDays = new Set<string>();
   // Per conversation: the day latest.json names, as last read or written here.
@@ -103,7 +108,10 @@ export function createDayFiles(now: () => number): DayFiles {
       return [];
     }
     const list = parseDayList(text);
-    if (list) return list;
+    if (list) {
+      listsOnDisk.set(key, list);
+      return list;
+    }
     // The host cannot rename: the damaged text is copied aside before the name is written again.
     try {
       await writeFileText(await corruptDayFile(me, buddy, day, now()), text);
@@ -135,6 +143,7 @@ export function createDayFiles(now: () => number): DayFiles {
       if (!list || unwritableDays.has(key)) return false;
       try {
         await writeFileText(await dayPathOf(me, buddy, day), dayText(list));
+        listsOnDisk.set(key, list);
         return true;
       } catch {
         paths.delete(key);
@@ -187,7 +196,11 @@ export function createDayFiles(now: () => number): DayFiles {
     await ensureDay(me, buddy, day);
     const key = dayCacheKey(me, buddy, day);
     if (unwritableDays.has(key)) throw new Error("the day file cannot be written");
-    dayCacheRef.set(key, mergeById(dayCacheRef.get(key) ?? [], records));
+    const held = dayCacheRef.get(key) ?? [];
+    const merged = mergeById(held, records);
+    // A migration tried again finds the days it wrote before as they were: nothing to write.
+    if (listsOnDisk.get(key) === held && sameRecords(merged, held)) return;
+    dayCacheRef.set(key, merged);
     if (!(await flushDay(me, buddy, day))) throw new Error("the day file was not written");
   }
 

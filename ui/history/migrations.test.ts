@@ -3,6 +3,8 @@ process.env.TZ = "Europe/Copenhagen";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
 import { DEFAULT_SETTINGS, type Settings } from "../foundation";
+import type { FileCall } from "../testing";
+import { createHistoryStore } from "./store";
 import {
   BUDDY,
   conversationDir,
@@ -123,6 +125,91 @@ describe("migrateLegacyHistoryFile", () => {
   });
 });
 
+describe("a migration of the older file that fails", () => {
+  const legacy = [record("a", at(D1, 9)), record("b", at(D2, 9))];
+  const faults = {
+    "the older file cannot be read": (call: FileCall) =>
+      call.op === "readFileText" && call.path === legacyPath(),
+    "a day file cannot be written": (call: FileCall) =>
+      call.op === "writeFileText" && call.path === dayPath(D2),
+  };
+  const live = record("live", at(TODAY, 9));
+  const fromService = {
+    messages: [{ id: "live", fromUserId: BUDDY, body: "text live", tsUnix: live.ts / 1000 }],
+  };
+
+  it.each([
+    { fault: "the older file cannot be read", caller: "append", retry: "the next call" },
+    { fault: "a day file cannot be written", caller: "append", retry: "the next start" },
+    { fault: "the older file cannot be read", caller: "history load", retry: "the next start" },
+    { fault: "a day file cannot be written", caller: "history load", retry: "the next call" },
+  ] as const)(
+    "when $fault in an $caller leaves $retry to migrate it",
+    async ({ fault, caller, retry }) => {
+      const setup = setUp({ getMessageHistory: () => Promise.resolve(fromService) });
+      const { host, ids } = setup;
+      host.fs.write(legacyPath(), JSON.stringify(legacy));
+      const stop = host.fs.failWhen(faults[fault]);
+      if (caller === "append") await setup.store.appendHistory(BUDDY, live);
+      else await setup.store.loadChatHistory(BUDDY, 250);
+      await setup.store.flushAll();
+      // The new record is kept; latest.json, which would end the migrations, is not written.
+      expect(ids(dayPath(TODAY))).toEqual(["live"]);
+      expect(host.fs.exists(latestPath())).toBe(false);
+
+      stop();
+      const store = retry === "the next call" ? setup.store : createHistoryStore(setup.deps);
+      await store.appendHistory(BUDDY, record("next", at(TODAY, 10)));
+      await store.flushAll();
+      expect(ids(dayPath(D1))).toEqual(["a"]);
+      expect(ids(dayPath(D2))).toEqual(["b"]);
+      expect(ids(dayPath(TODAY))).toEqual(["live", "next"]);
+      expect(JSON.parse(host.fs.read(latestPath()) ?? "")).toEqual({ day: TODAY });
+    },
+  );
+
+  it("names the latest day appended meanwhile once it succeeds, and writes a day only once", async () => {
+    const { host, store, writesTo } = setUp();
+    host.fs.write(legacyPath(), JSON.stringify(legacy));
+    const stop = host.fs.failWhen(faults["a day file cannot be written"]);
+    await store.appendHistory(BUDDY, live);
+    await store.appendHistory(BUDDY, record("again", at(TODAY, 10)));
+    stop();
+    await store.migrateLegacyHistoryFile(ME, BUDDY);
+    await store.flushAll();
+    expect(JSON.parse(host.fs.read(latestPath()) ?? "")).toEqual({ day: TODAY });
+    // Tried three times; the first day was written by the first try alone.
+    expect(writesTo(dayPath(D1))).toBe(1);
+    expect(writesTo(dayPath(D2))).toBe(1);
+  });
+
+  it("takes an older file that is not JSON for one with nothing to migrate, and leaves it", async () => {
+    const { host, store, ids } = setUp();
+    host.fs.write(legacyPath(), "[{ not json");
+    await store.appendHistory(BUDDY, live);
+    await store.flushAll();
+    expect(ids(dayPath(TODAY))).toEqual(["live"]);
+    expect(JSON.parse(host.fs.read(latestPath()) ?? "")).toEqual({ day: TODAY });
+    expect(host.fs.read(legacyPath())).toBe("[{ not json");
+  });
+
+  it("keeps every record of the older file, also those with a repeated id, through a retry", async () => {
+    const { host, store } = setUp();
+    const twins = [
+      record("x", at(D1, 9), { body: "first" }),
+      record("x", at(D1, 9), { body: "second" }),
+      { dir: "in", body: "no id", ts: at(D1, 10) },
+      { dir: "in", body: "no id", ts: at(D1, 10) },
+    ];
+    host.fs.write(legacyPath(), JSON.stringify([...twins, record("b", at(D2, 9))]));
+    const stop = host.fs.failWhen(faults["a day file cannot be written"]);
+    await store.migrateLegacyHistoryFile(ME, BUDDY);
+    stop();
+    await store.migrateLegacyHistoryFile(ME, BUDDY);
+    expect(JSON.parse(host.fs.read(dayPath(D1)) ?? "")).toEqual(twins);
+  });
+});
+
 describe("migrateProfileChatHistory", () => {
   it("merges into existing day files, after the buddy's older file, and saves without it", async () => {
     const { host, store, ids, deps } = setUp();
@@ -185,11 +272,29 @@ describe("migrateProfileChatHistory", () => {
     expect(deps.saveSettings).not.toHaveBeenCalled();
     expect(host.fs.list()).toEqual([]);
     expect(await store.migratePendingChatHistory()).toBe(false);
+    expect(deps.onChatHistoryMigrated).not.toHaveBeenCalled();
 
     mine = ME;
     expect(await store.migratePendingChatHistory()).toBe(true);
     expect(ids(dayPath(D1))).toEqual(["s"]);
     expect(await store.migratePendingChatHistory()).toBe(true);
+    expect(deps.onChatHistoryMigrated).toHaveBeenCalledTimes(1);
+  });
+
+  it("goes on with the other buddies when one fails, and keeps the section", async () => {
+    const { host, store, ids, deps } = setUp();
+    host.fs.write(legacyPath(), JSON.stringify([record("legacy", at(D1, 9))]));
+    host.fs.failWhen((call) => call.op === "readFileText" && call.path === legacyPath());
+    const settings = withChatHistory({
+      [BUDDY]: [record("s7", at(D2, 9))],
+      "8": [record("s8", at(D2, 9)), record("s8", at(D2, 9), { body: "repeated" })],
+    });
+    expect(await store.migrateProfileChatHistory(settings)).toBe(settings);
+    expect(ids(dayPath(D2, ME, 8))).toEqual(["s8", "s8"]);
+    expect(host.fs.exists(latestPath(ME, 8))).toBe(true);
+    expect(host.fs.exists(dayPath(D2))).toBe(false);
+    expect(host.fs.exists(latestPath())).toBe(false);
+    expect(deps.saveSettings).not.toHaveBeenCalled();
   });
 
   it("keeps a section whose migration failed, and the next append with an own id retries it", async () => {

@@ -26,7 +26,7 @@ describe("day lists", () => {
     expect(idOf(value)).toBe(id);
   });
 
-  it("merges by id, held records first, sorted by time and stable", () => {
+  it("adds what the day does not hold, held records first, sorted by time and stable", () => {
     const held = [entry("b", 20), entry("a", 10, "held")];
     const incoming = [
       entry("a", 10, "copy"),
@@ -36,13 +36,27 @@ describe("day lists", () => {
       { ...entry("", 1), id: "" },
       { ...entry("", 1), id: "" },
     ];
-    expect(mergeById(held, incoming).map((r) => `${r.id}:${r.body}`)).toEqual([
+    const merged = mergeById(held, incoming);
+    expect(merged.map((r) => `${r.id}:${r.body}`)).toEqual([
       ":",
       ":",
       "d:d",
+      "d:twin",
       "a:held",
       "c:c",
       "b:b",
+    ]);
+    // A merge that is run again (a migration tried once more) adds nothing.
+    expect(mergeById(merged, incoming)).toEqual(merged);
+  });
+
+  it("takes each held record for one incoming record of its id", () => {
+    const held = [entry("x", 1, "held")];
+    const incoming = [entry("x", 1, "first"), entry("x", 2, "second"), entry("y", 3)];
+    expect(mergeById(held, incoming).map((r) => `${r.id}:${r.body}`)).toEqual([
+      "x:held",
+      "x:second",
+      "y:y",
     ]);
   });
 

@@ -20,22 +20,33 @@ export function idOf(record: unknown): string {
 export const isRecordObject = (value: unknown): value is HistoryRecord =>
   typeof value === "object" && value !== null && !Array.isArray(value);
 
-// The records of both lists, each id once (the first one met wins, records already in `held`
-// first), sorted by time (stable) and capped. Records without an id are all kept.
+// What stands for a record when merging: its id, or its whole text when it has none.
+const mergeKeyOf = (record: HistoryRecord): string => {
+  const id = idOf(record);
+  return id !== "" ? `id:${id}` : `text:${JSON.stringify(record)}`;
+};
+
+// The day's records with the incoming ones added, sorted by time (stable, held records first)
+// and capped. An incoming record is left out only for a held one of the same id (or, without an
+// id, the same text), each held record standing for one incoming record: records repeated in
+// the incoming list all stay, and merging the same records again adds nothing.
 export function mergeById(
   held: readonly HistoryRecord[],
   incoming: readonly HistoryRecord[],
 ): HistoryRecord[] {
-  const seen = new Set<string>();
-  const merged: HistoryRecord[] = [];
-  for (const record of [...held, ...incoming]) {
-    const id = idOf(record);
-    if (id !== "") {
-      if (seen.has(id)) continue;
-      seen.add(id);
-    }
-    merged.push(record);
+  const heldCounts = new Map<string, number>();
+  for (const record of held) {
+    const key = mergeKeyOf(record);
+    heldCounts.set(key, (heldCounts.get(key) ?? 0) + 1);
   }
+  const added = incoming.filter((record) => {
+    const key = mergeKeyOf(record);
+    const left = heldCounts.get(key) ?? 0;
+    if (left === 0) return true;
+    heldCounts.set(key, left - 1);
+    return false;
+  });
+  const merged = [...held, ...added];
   merged.sort((a, b) => sortTimeOf(a.ts) - sortTimeOf(b.ts));
   return keepLast250(merged);
 }

@@ -8,10 +8,10 @@ import {
   stripLegacyChatHistory,
 } from "../foundation";
 import {
+  attachmentUrl,
   FILE_TIME_LIMIT_MS,
   getMessageHistory,
   getToken,
-  HTTP_BASE,
   serviceFetch,
 } from "../service";
 import {
@@ -35,6 +35,8 @@ export interface HistoryStoreDeps {
   getMessageHistory?: GetMessageHistory;
   fetchAttachment?: FetchAttachment;
   saveSettings?: (settings: Settings) => Promise<void>;
+  // A "chatHistory" section kept at start-up has been moved into the day files since.
+  onChatHistoryMigrated?: () => void;
   now?: () => number;
 }
 
@@ -53,13 +55,17 @@ export interface HistoryStore {
   loadDay(me: number, buddy: number, day: string): Promise<readonly HistoryRecord[]>;
   readLatestDay(me: number, buddy: number): Promise<string | undefined>;
   migrateLegacyHistoryFile(me: number, buddy: number): Promise<void>;
-  // Without an own id, or when it fails, the settings come back unchanged (with "chatHistory")
-  // and the store keeps the section to migrate later.
+  // Without an own id, or when it fails, the settings come back unchanged (with "chatHistory",
+  // which saves keep) and the store keeps the section to migrate later.
   migrateProfileChatHistory(settings: Settings): Promise<Settings>;
-  // Migrates a kept "chatHistory" section; true when none is left.
+  // Migrates a kept "chatHistory" section; true when none is left. Once it has moved the
+  // section, `onChatHistoryMigrated` is told.
   migratePendingChatHistory(): Promise<boolean>;
   loadChatHistory(buddyUserId: number, limit?: number): Promise<HistoryBatch>;
+  // None when the attachment is not to be had; fails when the download breaks off or the file
+  // cannot be written.
   cacheAttachment(attachment: Attachment): Promise<string | undefined>;
+  // Fails as soon as one attachment's caching fails.
   cacheAttachments(attachments: readonly Attachment[]): Promise<CachedAttachment[]>;
   // Writes every pending day file now; settles when every write has finished.
   flushAll(): Promise<void>;
@@ -67,7 +73,7 @@ export interface HistoryStore {
 
 async function downloadAttachment(id: string, token: string): Promise<AttachmentDownload> {
   const response = await serviceFetch(
-    `${HTTP_BASE}/attachments/${encodeURIComponent(id)}`,
+    attachmentUrl(id),
     { headers: { Authorization: `Bearer ${token}` } },
     FILE_TIME_LIMIT_MS,
   );
@@ -77,6 +83,18 @@ async function downloadAttachment(id: string, token: string): Promise<Attachment
 
 const isSection = (value: unknown): value is Record<string, unknown> =>
   isRecordObject(value) && Object.keys(value).length > 0;
+
+// The records of an older file. Text that is not JSON holds nothing that could ever be migrated
+// (the file stays on disk as it is); a file that cannot be read is tried again.
+function parseLegacyRecords(text: string): HistoryRecord[] {
+  let parsed: unknown;
+  try {
+    parsed = JSON.parse(text);
+  } catch {
+    return [];
+  }
+  return Array.isArray(parsed) ? parsed.filter(isRecordObject) : [];
+}
 
 export function createHistoryStore(deps: HistoryStoreDeps): HistoryStore {
   const now = deps.now ?? (() => Date.now());
@@ -95,6 +113,9 @@ export function createHistoryStore(deps: HistoryStoreDeps): HistoryStore {
   const appendChains = new Map<string, Promise<void>>();
   const running = new Set<Promise<unknown>>();
   const legacyMigrations = new Map<string, Promise<boolean>>();
+  // Per conversation, the latest day appended while its older file could not be migrated:
+  // latest.json is written once the migration has succeeded, since it ends the migrations.
+  const owedLatestDays = new Map<string, string>();
   let pendingChatHistory: Record<string, unknown> | undefined;
   let pendingRun: Promise<boolean> | undefined;
   let autoRetriedFor = 0;
@@ -119,6 +140,12 @@ export function createHistoryStore(deps: HistoryStoreDeps): HistoryStore {
 
   const appendKey = (me: number, buddy: number, id: string) => `${me}:${buddy}:${id}`;
 
+  function oweLatestDay(me: number, buddy: number, day: string): void {
+    const key = `${me}:${buddy}`;
+    const owed = owedLatestDays.get(key);
+    if (owed === undefined || owed < day) owedLatestDays.set(key, day);
+  }
+
   // Records of one buddy into their day files, merged by id; then latest.json.
   async function migrateRecords(me: number, buddy: number, records: readonly HistoryRecord[]) {
     const groups = groupByDay(records, now());
@@ -137,10 +164,15 @@ export function createHistoryStore(deps: HistoryStoreDeps): HistoryStore {
       try {
         if ((await days.readLatestDay(me, buddy)) !== undefined) return true;
         const path = await legacyHistoryFile(buddy);
-        if (!(await fileExists(path).catch(() => true))) return true;
-        const parsed: unknown = JSON.parse(await readFileText(path));
-        const records = Array.isArray(parsed) ? parsed.filter(isRecordObject) : [];
-        if (records.length > 0) await migrateRecords(me, buddy, records);
+        if (await fileExists(path).catch(() => true)) {
+          const records = parseLegacyRecords(await readFileText(path));
+          if (records.length > 0) await migrateRecords(me, buddy, records);
+        }
+        const owed = owedLatestDays.get(key);
+        if (owed !== undefined) {
+          await days.writeLatestDay(me, buddy, owed).catch(() => undefined);
+          owedLatestDays.delete(key);
+        }
         return true;
       } catch {
         return false;
@@ -150,21 +182,24 @@ export function createHistoryStore(deps: HistoryStoreDeps): HistoryStore {
     return migration;
   }
 
-  // Each buddy's older file goes first, so that latest.json written here cannot hide it.
+  // Each buddy's older file goes first, so that latest.json written here cannot hide it. A buddy
+  // that fails leaves the others to go on; the whole map is tried again later (merged by id, the
+  // buddies already done take nothing twice).
   async function migrateChatHistoryMap(me: number, history: Record<string, unknown>) {
-    try {
-      for (const [key, value] of Object.entries(history)) {
-        const buddy = Number(key);
-        if (!isUserId(buddy)) continue;
-        const records = Array.isArray(value) ? value.filter(isRecordObject) : [];
-        if (records.length === 0) continue;
-        if (!(await migrateLegacy(me, buddy))) return false;
+    let migrated = true;
+    for (const [key, value] of Object.entries(history)) {
+      const buddy = Number(key);
+      if (!isUserId(buddy)) continue;
+      const records = Array.isArray(value) ? value.filter(isRecordObject) : [];
+      if (records.length === 0) continue;
+      try {
+        if (!(await migrateLegacy(me, buddy))) throw new Error("the older file is not migrated");
         await migrateRecords(me, buddy, records);
+      } catch {
+        migrated = false;
       }
-      return true;
-    } catch {
-      return false;
     }
+    return migrated;
   }
 
   function migratePendingChatHistory(): Promise<boolean> {
@@ -175,7 +210,14 @@ export function createHistoryStore(deps: HistoryStoreDeps): HistoryStore {
         const me = currentUserId();
         if (history === undefined) return true;
         if (!me || !(await migrateChatHistoryMap(me, history))) return false;
-        if (pendingChatHistory === history) pendingChatHistory = undefined;
+        if (pendingChatHistory === history) {
+          pendingChatHistory = undefined;
+          try {
+            deps.onChatHistoryMigrated?.();
+          } catch {
+            // the section stays in the settings; the next start finds it migrated already
+          }
+        }
         return true;
       })().finally(() => (pendingRun = undefined)),
     );
@@ -213,7 +255,8 @@ export function createHistoryStore(deps: HistoryStoreDeps): HistoryStore {
   ): Promise<void> {
     try {
       await retryPendingChatHistory(me);
-      await migrateLegacy(me, buddy);
+      // Without the older file migrated, latest.json would stop every later try to migrate it.
+      const migrated = await migrateLegacy(me, buddy);
       for (const [day, dayRecords] of groupByDay(records, now())) {
         await days.ensureDay(me, buddy, day);
         // Read and replace in one step: other appends of the day resume in between awaits.
@@ -227,7 +270,8 @@ export function createHistoryStore(deps: HistoryStoreDeps): HistoryStore {
         days.setList(me, buddy, day, list);
         // The day file waits neither for latest.json nor for its success.
         void days.scheduleDayFlush(me, buddy, day);
-        await days.writeLatestDay(me, buddy, day).catch(() => undefined);
+        if (migrated) await days.writeLatestDay(me, buddy, day).catch(() => undefined);
+        else oweLatestDay(me, buddy, day);
       }
     } catch {
       // Never fails; what is in memory stays.

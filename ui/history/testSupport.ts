@@ -54,6 +54,7 @@ export function setUp(overrides: Partial<HistoryStoreDeps> = {}): Setup {
     getMessageHistory: vi.fn(() => Promise.reject(new Error("not asked"))),
     fetchAttachment: vi.fn(download),
     saveSettings: vi.fn(() => Promise.resolve()),
+    onChatHistoryMigrated: vi.fn(),
     now: () => Date.now(),
     ...overrides,
   };

@@ -8,7 +8,6 @@ import {
   DEFAULT_SETTINGS,
   type Language,
   normalizeLanguage,
-  type Settings,
   type Translate,
   useTranslator,
 } from "../foundation";
@@ -29,15 +28,18 @@ import type {
   UnreadCounts,
 } from "./hubTypes";
 
-// The store is made once, with the two references it reads.
+// The store is made once, with the references it reads.
 function createHistory(): HistoryStoreRefs & { store: HistoryStore } {
-  const refs = { myUserIdRef: { current: 0 }, settingsLoadedRef: { current: false } };
+  const refs = {
+    myUserIdRef: { current: 0 },
+    settingsLoadedRef: { current: false },
+    settingsRef: { current: structuredClone(DEFAULT_SETTINGS) },
+  };
   return { ...refs, store: createMainHistoryStore(refs) };
 }
 
 export function useMainWindowState(onLogout: () => void): MainWindowHub {
   const [createdAt] = useState(() => Date.now());
-  const [initialSettings] = useState<Settings>(() => structuredClone(DEFAULT_SETTINGS));
 
   const [me, setMe] = useState<OwnProfile | null>(null);
   const [avatarSrc, setAvatarSrc] = useState("");
@@ -75,12 +77,12 @@ export function useMainWindowState(onLogout: () => void): MainWindowHub {
   const failureCountRef = useRef(0);
   const lastWakeTickRef = useRef(createdAt);
   const wakeTimerRef = useRef<Interval | null>(null);
-  const settingsRef = useRef<Settings>(initialSettings);
   const autoAwayMsRef = useRef(DEFAULT_AUTO_AWAY_MINUTES * 60_000);
   // In place of the day caches, flush timers and write chains: the store that owns them.
   const [history] = useState(createHistory);
   const historyRef = useRef(history.store);
   const myUserIdRef = history.myUserIdRef;
+  const settingsRef = history.settingsRef;
   const settingsSaveTimerRef = useRef<Timer | null>(null);
   const refreshTimerRef = useRef<Timer | null>(null);
   const refreshInFlightRef = useRef<Promise<PendingRequest[]> | null>(null);
@@ -211,7 +213,7 @@ export function useMainWindowState(onLogout: () => void): MainWindowHub {
       tornDownRef,
       groupSessionsRef,
     }),
-    [myUserIdRef, settingsLoadedRef],
+    [myUserIdRef, settingsLoadedRef, settingsRef],
   );
 
   // Stable, and always the latest lookup and log-out.

@@ -156,6 +156,18 @@ describe("recordLastLoginEmail", () => {
     expect(saved.presence).toEqual({ ...DEFAULT_SETTINGS.presence, awayMessage: "Out", foo: 1 });
   });
 
+  // The main window moves it into the history files once signed in; the sign-in comes first.
+  it("keeps an older version's chat history in the file", async () => {
+    const chatHistory = { "2": [{ id: "m1", dir: "in", body: "hi", ts: 1 }] };
+    writeProfile({ chatHistory });
+    await recordLastLoginEmail("new@x.dk");
+    expect(fileProfile()).toEqual({
+      ...DEFAULT_SETTINGS.profile,
+      lastLoginEmail: "new@x.dk",
+      chatHistory,
+    });
+  });
+
   it.each(["createDirectory", "fileExists", "readFileText", "writeFileText"] as const)(
     "resolves when %s fails",
     async (op) => {

@@ -2,7 +2,7 @@
 // stay as the last good write left them, the client goes on running and answering, and the
 // next write that succeeds holds everything the client has in memory.
 import { execFileSync } from "node:child_process";
-import { mkdirSync, readFileSync, statSync, writeFileSync } from "node:fs";
+import { readFileSync, statSync } from "node:fs";
 import { join } from "node:path";
 
 import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
@@ -16,6 +16,7 @@ import { waitFor } from "../harness/wait";
 import {
   emitToMain,
   historyDir,
+  immutableFoldersWork,
   leftoverTemporaries,
   productDir,
   readSettings,
@@ -92,26 +93,6 @@ async function startSignedIn(
   await waitForSocket(service, ALICE);
   await client.browser.$("[data-buddy-row]").waitForExist({ timeout: 30_000 });
   return client;
-}
-
-// Whether `chattr +i` makes a folder refuse new entries here, even to root. Not every file
-// system has the flag (tmpfs, overlay in some containers), and it needs CAP_LINUX_IMMUTABLE.
-function immutableFoldersWork(root: string): boolean {
-  const probe = join(root, "immutable-probe");
-  mkdirSync(probe, { recursive: true });
-  try {
-    execFileSync("chattr", ["+i", probe], { stdio: "ignore" });
-  } catch {
-    return false;
-  }
-  try {
-    writeFileSync(join(probe, "file"), "x");
-    return false;
-  } catch {
-    return true;
-  } finally {
-    execFileSync("chattr", ["-i", probe], { stdio: "ignore" });
-  }
 }
 
 describe("writes that fail", () => {

@@ -1,6 +1,7 @@
 // Shared pieces of the reliability tests: the client's files as they lie on disk, signing in with
 // a token, and the process tree's memory.
-import { existsSync, readdirSync, readFileSync } from "node:fs";
+import { execFileSync } from "node:child_process";
+import { existsSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 
 import { handlesByLabel, invokeIn } from "../harness/bridge";
@@ -231,4 +232,24 @@ export function treePssKiB(root: number): number {
     }
   }
   return total;
+}
+
+// Whether `chattr +i` makes a folder refuse new entries here, even to root. Not every file
+// system has the flag (tmpfs, overlay in some containers), and it needs CAP_LINUX_IMMUTABLE.
+export function immutableFoldersWork(root: string): boolean {
+  const probe = join(root, "immutable-probe");
+  mkdirSync(probe, { recursive: true });
+  try {
+    execFileSync("chattr", ["+i", probe], { stdio: "ignore" });
+  } catch {
+    return false;
+  }
+  try {
+    writeFileSync(join(probe, "file"), "x");
+    return false;
+  } catch {
+    return true;
+  } finally {
+    execFileSync("chattr", ["-i", probe], { stdio: "ignore" });
+  }
 }
