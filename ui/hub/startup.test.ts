@@ -4,7 +4,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { activeLanguage, DEFAULT_SETTINGS, type Settings, setActiveLanguage } from "../foundation";
 import { pictureDataUrl } from "../testing";
 import { applyStoredSettings, autoAwayMinutesOf } from "./startup";
-import { openTestPage, renderHub, type TestPage } from "./testKit";
+import { openTestPage, renderHub, SETTINGS_FILE, type TestPage } from "./testKit";
 
 let page: TestPage;
 beforeEach(() => {
@@ -148,5 +148,36 @@ describe("a failure while applying the settings", () => {
     expect(error).toHaveBeenCalledWith("loadSettings failed", expect.any(Error));
     expect(hub().refs.settingsLoadedRef.current).toBe(false);
     expect(hub().refs.settingsRef.current).toEqual(DEFAULT_SETTINGS);
+  });
+});
+
+describe("a settings save while the stored chat history is migrated", () => {
+  it("writes the file's own values, never the defaults over them", async () => {
+    const { runStartup } = await import("./startup");
+    const { saveSettingsNow } = await import("./settingsSave");
+    const stored = settings({}, { nowPlayingText: "kept song", unreadCounts: { 2: 5 } });
+    page.host.fs.mkdir(SETTINGS_FILE.slice(0, SETTINGS_FILE.lastIndexOf("/")));
+    page.host.fs.write(SETTINGS_FILE, JSON.stringify(stored));
+    const { hub } = renderHub();
+    let release: (value: Settings) => void = () => undefined;
+    vi.spyOn(hub().refs.historyRef.current, "migrateProfileChatHistory").mockImplementation(
+      (loaded) =>
+        new Promise<Settings>((resolve) => {
+          release = () => resolve(loaded);
+        }),
+    );
+    let mounted = true;
+    const started = runStartup(hub(), () => mounted);
+    await act(async () => {
+      await new Promise((resolve) => setTimeout(resolve, 20));
+    });
+    // What a read mark from a chat window does meanwhile.
+    await act(() => saveSettingsNow(hub()));
+    const written = JSON.parse(page.host.fs.read(SETTINGS_FILE) ?? "{}") as Settings;
+    expect(written.profile.nowPlayingText).toBe("kept song");
+    expect(written.profile.unreadCounts).toEqual({ 2: 5 });
+    release(stored);
+    mounted = false;
+    await act(() => started);
   });
 });

@@ -97,7 +97,9 @@ async function loadStoredSettings(hub: MainWindowHub, isMounted: () => boolean):
     const loaded = await loadSettingsChecked();
     if (!isMounted()) return false;
     if (!loaded.trusted) console.error("loadSettings failed", "the settings file cannot be read");
-    // The migration saves what it moved out of the settings, so the file must be writable first.
+    // The migration saves what it moved out of the settings, so the file must be writable first;
+    // a save made meanwhile writes the file's own values, never the defaults over them.
+    refs.settingsRef.current = loaded.settings;
     refs.settingsLoadedRef.current = loaded.trusted;
     let migrated: Settings;
     try {
