@@ -231,6 +231,17 @@ describe("the group chat window", () => {
     expect(shown?.querySelector("strong")?.textContent).toBe("<i>Eve</i>");
   });
 
+  it("draws a text too long to lay out whole in parts, keeping all of it", async () => {
+    const view = await openWindow();
+    const body = `${"x".repeat(15_000)}\n${"y".repeat(15_000)}`;
+    await message("m1", T0, body);
+    const shown = view.container.querySelector("[data-line=message]")?.lastElementChild;
+    expect(shown?.querySelectorAll("[data-text-part]")).toHaveLength(4);
+    expect(shown?.textContent).toBe(body);
+    await message("m2", T0 + 1, "short");
+    expect(view.container.querySelectorAll("[data-text-part]")).toHaveLength(4);
+  });
+
   it("sends the trimmed draft to all windows and adds no line of its own", async () => {
     const view = await openWindow();
     const user = userEvent.setup();

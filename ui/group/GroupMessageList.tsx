@@ -1,7 +1,7 @@
 // The lines of a group chat: messages as plain text, and who joined or left.
-import { useRef } from "react";
+import { Fragment, useRef } from "react";
 
-import { useTranslator } from "../foundation";
+import { TextInParts, type TextStretch, useTranslator } from "../foundation";
 import { type GroupMessage, lineKeys, participantLineText } from "./groupMessages";
 import {
   listStyle,
@@ -13,6 +13,8 @@ import {
 } from "./groupStyles";
 import { formatShortTime, textOr } from "./groupText";
 import { useScrollToEnd } from "./useScrollToEnd";
+
+const drawText = ({ text }: TextStretch, key: number) => <Fragment key={key}>{text}</Fragment>;
 
 function GroupLine({ line }: { line: GroupMessage }) {
   if (line.system) {
@@ -28,7 +30,9 @@ function GroupLine({ line }: { line: GroupMessage }) {
         <strong>{line.fromName}</strong>
         {` \u00b7 ${formatShortTime(line.ts)}`}
       </div>
-      <div style={messageBodyStyle}>{line.body}</div>
+      <div style={messageBodyStyle}>
+        <TextInParts text={line.body} stretches={[{ text: line.body }]} draw={drawText} />
+      </div>
     </div>
   );
 }
