@@ -1,6 +1,6 @@
 import { Fragment, type KeyboardEvent, type MouseEvent, type ReactNode } from "react";
 
-import { emitToAllWindows, TextInParts } from "../foundation";
+import { emitToAllWindows, WrappedText } from "../foundation";
 import { type TextSegment, tokenizeMessageText } from "./links";
 
 // The main window has the host open the address in the user's browser; the page never navigates.
@@ -51,8 +51,7 @@ export function LinkifiedText({ text }: { text: string }) {
   return <>{tokenizeMessageText(text).map(drawSegment)}</>;
 }
 
-// The text of a line of the conversation, which wraps: drawn in parts when it is too long to lay
-// out whole.
+// The text of a line of the conversation, which wraps (a long text in parts, and so on).
 export function MessageText({ text }: { text: string }) {
-  return <TextInParts text={text} stretches={tokenizeMessageText(text)} draw={drawSegment} />;
+  return <WrappedText text={text} stretches={tokenizeMessageText(text)} draw={drawSegment} />;
 }

@@ -1,19 +1,17 @@
 // Texts too long to lay out in one piece. The web view lays out a text in time that grows with
-// its length, the more so for words longer than a line (a million characters: 0.5 to 3.5 s, in
-// which the page answers nothing), and it cannot skip the part of one text that is out of view.
+// its length, the more so for words longer than a line (a million Latin letters: 0.5 to 3.5 s,
+// Arabic ones 20 s, with the page answering nothing), and it cannot skip the part of one text
+// that is out of view.
 // The service takes messages of at most LONG_TEXT_LENGTH characters; a longer text, which only
 // a misbehaving service sends, is drawn in parts of at most TEXT_PART_LENGTH characters, each a
 // block that is skipped while out of view. Every text of the service's own sizes is drawn whole.
+
+import { joinedText, sliceStretches, type TextStretch } from "./stretches";
 
 export const LONG_TEXT_LENGTH = 20_000;
 export const TEXT_PART_LENGTH = 10_000;
 
 export const isLongText = (text: string): boolean => text.length > LONG_TEXT_LENGTH;
-
-// A stretch of drawn text (plain text, a link, ...): its text is what the line shows.
-export interface TextStretch {
-  text: string;
-}
 
 // A part ends after a line break near its end, if there is one (the lines then look as they
 // would in one piece), else after a blank or tab; otherwise before a character, never inside one
@@ -66,28 +64,5 @@ function partEnds(text: string): number[] {
 
 // The stretches cut into parts; a stretch across the end of a part (a link, say) is cut in two.
 export function cutIntoParts<T extends TextStretch>(stretches: readonly T[]): T[][] {
-  const text = stretches.map((stretch) => stretch.text).join("");
-  const parts: T[][] = [];
-  let next = 0; // the first stretch not wholly taken
-  let nextStart = 0;
-  let partStart = 0;
-  for (const end of partEnds(text)) {
-    const part: T[] = [];
-    while (next < stretches.length) {
-      const stretch = stretches[next] as T;
-      const stretchEnd = nextStart + stretch.text.length;
-      const from = Math.max(partStart, nextStart);
-      const to = Math.min(end, stretchEnd);
-      if (from === nextStart && to === stretchEnd) part.push(stretch);
-      else if (to > from) {
-        part.push({ ...stretch, text: stretch.text.slice(from - nextStart, to - nextStart) });
-      }
-      if (stretchEnd > end) break;
-      next += 1;
-      nextStart = stretchEnd;
-    }
-    parts.push(part);
-    partStart = end;
-  }
-  return parts;
+  return sliceStretches(stretches, partEnds(joinedText(stretches)));
 }

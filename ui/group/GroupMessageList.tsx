@@ -1,7 +1,7 @@
 // The lines of a group chat: messages as plain text, and who joined or left.
 import { Fragment, useRef } from "react";
 
-import { TextInParts, type TextStretch, useTranslator } from "../foundation";
+import { type TextStretch, useTranslator, WrappedText } from "../foundation";
 import { type GroupMessage, lineKeys, participantLineText } from "./groupMessages";
 import {
   listStyle,
@@ -31,7 +31,7 @@ function GroupLine({ line }: { line: GroupMessage }) {
         {` \u00b7 ${formatShortTime(line.ts)}`}
       </div>
       <div style={messageBodyStyle}>
-        <TextInParts text={line.body} stretches={[{ text: line.body }]} draw={drawText} />
+        <WrappedText text={line.body} stretches={[{ text: line.body }]} draw={drawText} />
       </div>
     </div>
   );
