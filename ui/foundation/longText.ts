@@ -1,11 +1,10 @@
 // Texts too long to lay out in one piece. The web view lays out a text in time that grows with
 // its length, the more so for words longer than a line (a million Latin letters: 0.5 to 3.5 s,
 // Arabic ones 20 s, with the page answering nothing), and it cannot skip the part of one text
-// that is out of view.
-// The service takes messages of at most LONG_TEXT_LENGTH characters; a longer text, which only
-// a misbehaving service sends, is drawn in parts of at most TEXT_PART_LENGTH characters, each a
-// block that is skipped while out of view. Every text of the service's own sizes is drawn whole.
-
+// that is out of view. The service takes messages of at most LONG_TEXT_LENGTH characters; a
+// longer text, which only a misbehaving service sends, is drawn in parts of at most
+// TEXT_PART_LENGTH characters, each a block that is skipped while out of view. Every text of the
+// service's own sizes is drawn whole.
 import { joinedText, sliceStretches, type TextStretch } from "./stretches";
 
 export const LONG_TEXT_LENGTH = 20_000;

@@ -1,5 +1,5 @@
 // The lines of a group chat: messages as plain text, and who joined or left.
-import { Fragment, useRef } from "react";
+import { Fragment, memo, useRef } from "react";
 
 import { type TextStretch, useTranslator, WrappedText } from "../foundation";
 import { type GroupMessage, lineKeys, participantLineText } from "./groupMessages";
@@ -16,7 +16,8 @@ import { useScrollToEnd } from "./useScrollToEnd";
 
 const drawText = ({ text }: TextStretch, key: number) => <Fragment key={key}>{text}</Fragment>;
 
-function GroupLine({ line }: { line: GroupMessage }) {
+// Drawn again only when the line itself changes, not for every line added to the list.
+const GroupLine = memo(function GroupLine({ line }: { line: GroupMessage }) {
   if (line.system) {
     return (
       <div style={participantLineStyle} data-line="participant">
@@ -35,7 +36,7 @@ function GroupLine({ line }: { line: GroupMessage }) {
       </div>
     </div>
   );
-}
+});
 
 export function GroupMessageList({ lines }: { lines: readonly GroupMessage[] }) {
   const t = useTranslator();
