@@ -378,6 +378,27 @@ describe("links", () => {
     expect(location.href).toBe(before);
   });
 
+  it("keep opening the whole address from each part of a text too long to draw whole", async () => {
+    const url = `https://x.dk/${"p".repeat(24_000)}`;
+    await openChatWindow(world);
+    await fromMain(
+      world,
+      "chat:recv",
+      { fromUserId: 7, body: `see ${url} :)`, ts: NOW, msgId: "m1" },
+      OWN,
+    );
+    world.heard.length = 0;
+    const body = screen.getByTestId("message-body");
+    expect(body.querySelectorAll("[data-text-part]")).toHaveLength(3);
+    expect(body.textContent).toBe(`see ${url} \u{1F600}`);
+    const pieces = screen.getAllByRole("link");
+    expect(pieces.map((piece) => piece.title)).toEqual([url, url, url]);
+    expect(pieces.map((piece) => piece.textContent).join("")).toBe(url);
+    fireEvent.click(pieces[1] as HTMLElement);
+    await settle(world);
+    expect(heardOf(world, "open:url")).toEqual([{ url }]);
+  });
+
   it("draw message text as text, never as markup", async () => {
     const { container } = await openChatWindow(world);
     await fromMain(

@@ -1,8 +1,9 @@
 import { useMemo, useRef } from "react";
 
 import { useTranslator } from "../foundation";
-import { LINES_PER_BLOCK, styles } from "./chatStyles";
+import { styles } from "./chatStyles";
 import { LineBlock } from "./LineBlock";
+import { estimatedBlockHeight, lineBlocks } from "./lineBlocks";
 import type { ChatMessage } from "./messages";
 import type { LineLabels } from "./MessageLine";
 import { startOfTodayMs } from "./time";
@@ -36,16 +37,15 @@ export function ConversationView({ lines, myName, buddyName, imageUrls }: Conver
   useScrollToBottom(box, content, lines);
   const keys = lineKeys(lines);
   const today = startOfTodayMs();
-  const starts: number[] = [];
-  for (let start = 0; start < lines.length; start += LINES_PER_BLOCK) starts.push(start);
   return (
     <div ref={box} style={styles.conversation} data-testid="conversation">
       <div ref={content}>
-        {starts.map((start) => (
+        {lineBlocks(lines).map((block) => (
           <LineBlock
-            key={start}
-            lines={lines.slice(start, start + LINES_PER_BLOCK)}
-            keys={keys.slice(start, start + LINES_PER_BLOCK)}
+            key={block.start}
+            lines={lines.slice(block.start, block.end)}
+            estimatedHeight={estimatedBlockHeight(block)}
+            keys={keys.slice(block.start, block.end)}
             labels={labels}
             myName={myName}
             buddyName={buddyName}

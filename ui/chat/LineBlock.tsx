@@ -5,6 +5,8 @@ import { type LineLabels, MessageLine } from "./MessageLine";
 
 interface LineBlockProps {
   lines: readonly ChatMessage[];
+  // Its size while out of view and not yet drawn, when the class's is too small.
+  estimatedHeight: number | undefined;
   keys: readonly string[];
   labels: LineLabels;
   myName: string;
@@ -20,9 +22,12 @@ const sameItems = (a: readonly unknown[], b: readonly unknown[]) =>
 // every drawing of the conversation, so they are compared item by item: a block is drawn again
 // only when one of its own lines changed.
 export const LineBlock = memo(
-  function LineBlock({ lines, keys, ...shared }: LineBlockProps) {
+  function LineBlock({ lines, keys, estimatedHeight, ...shared }: LineBlockProps) {
+    const size = estimatedHeight
+      ? { containIntrinsicSize: `auto ${estimatedHeight}px` }
+      : undefined;
     return (
-      <div className="chat-block">
+      <div className="chat-block" style={size}>
         {lines.map((line, index) => (
           <MessageLine key={keys[index]} line={line} {...shared} />
         ))}
@@ -32,6 +37,7 @@ export const LineBlock = memo(
   (before, after) =>
     sameItems(before.lines, after.lines) &&
     sameItems(before.keys, after.keys) &&
+    before.estimatedHeight === after.estimatedHeight &&
     before.labels === after.labels &&
     before.myName === after.myName &&
     before.buddyName === after.buddyName &&

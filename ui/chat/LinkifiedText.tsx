@@ -1,7 +1,7 @@
-import { Fragment, type KeyboardEvent, type MouseEvent } from "react";
+import { Fragment, type KeyboardEvent, type MouseEvent, type ReactNode } from "react";
 
-import { emitToAllWindows } from "../foundation";
-import { tokenizeMessageText } from "./links";
+import { emitToAllWindows, WrappedText } from "../foundation";
+import { type TextSegment, tokenizeMessageText } from "./links";
 
 // The main window has the host open the address in the user's browser; the page never navigates.
 export function openLink(url: string): void {
@@ -38,17 +38,20 @@ function ChatLink({ url, text }: { url: string; text: string }) {
   );
 }
 
-// Message text as text, with its links drawn as links and emoticons outside them.
-export function LinkifiedText({ text }: { text: string }) {
-  return (
-    <>
-      {tokenizeMessageText(text).map((segment, index) =>
-        segment.kind === "link" ? (
-          <ChatLink key={index} url={segment.url} text={segment.text} />
-        ) : (
-          <Fragment key={index}>{segment.text}</Fragment>
-        ),
-      )}
-    </>
+function drawSegment(segment: TextSegment, key: number): ReactNode {
+  return segment.kind === "link" ? (
+    <ChatLink key={key} url={segment.url} text={segment.text} />
+  ) : (
+    <Fragment key={key}>{segment.text}</Fragment>
   );
+}
+
+// Text with its links drawn as links and emoticons outside them.
+export function LinkifiedText({ text }: { text: string }) {
+  return <>{tokenizeMessageText(text).map(drawSegment)}</>;
+}
+
+// The text of a line of the conversation, which wraps (a long text in parts, and so on).
+export function MessageText({ text }: { text: string }) {
+  return <WrappedText text={text} stretches={tokenizeMessageText(text)} draw={drawSegment} />;
 }

@@ -4,7 +4,7 @@ import { useTranslator } from "../foundation";
 import { attachmentId } from "./attachments";
 import { AttachmentBlock } from "./AttachmentBlock";
 import { styles } from "./chatStyles";
-import { LinkifiedText } from "./LinkifiedText";
+import { MessageText } from "./LinkifiedText";
 import { type ChatMessage, DIVIDER_ID_PREFIX } from "./messages";
 import { formatFullTimestamp, formatMessageTime } from "./time";
 
@@ -53,7 +53,7 @@ function SystemLine({ line }: { line: ChatMessage }) {
   if (system?.kind === "nudgeOut") text = t("chat.nudgeOut", { name: system.name });
   return (
     <div style={styles.systemLine} title={formatFullTimestamp(line.ts)} data-line="system">
-      <LinkifiedText text={text} />
+      <MessageText text={text} />
     </div>
   );
 }
@@ -88,7 +88,7 @@ export const MessageLine = memo(function MessageLine({
       </div>
       {line.body !== "" && (
         <div className="chat-line-body" title={fullTime} data-testid="message-body">
-          <LinkifiedText text={line.body} />
+          <MessageText text={line.body} />
         </div>
       )}
       {attachments.length > 0 && (

@@ -16,11 +16,12 @@ export const CHAT_CSS = [
   ".chat-emoji:hover { background: #f3f4f6 !important; }",
   // The conversation's lines use classes: a conversation draws hundreds of lines at once, and
   // inline styles cost the web view a style of their own for each element.
-  // Lines come in blocks; a block out of view is not laid out until it comes near, and until
-  // then takes the height of its lines as one-line messages (40px, 6px apart, 6px inside each
-  // end), or the height it had when last drawn. A skipped element per line instead would make
-  // every layout cost as much as all of them. A block keeps its lines' margins inside it, so
-  // its own -6px gives the 6px between lines across two blocks.
+  // Lines come in blocks (lineBlocks.ts); a block out of view is not laid out until it comes
+  // near, and until then takes the height of its lines as one-line messages (40px, 6px apart,
+  // 6px inside each end), or an estimate from its text when its lines are longer, or the height
+  // it had when last drawn. A skipped element per line instead would make every layout cost as
+  // much as all of them. A block keeps its lines' margins inside it, so its own -6px gives the
+  // 6px between lines across two blocks.
   ".chat-block { margin: -6px 0; content-visibility: auto;" +
     ` contain-intrinsic-size: auto ${LINES_PER_BLOCK * 46 + 6}px; }`,
   ".chat-block:first-child { margin-top: 0; }",

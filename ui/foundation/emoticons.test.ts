@@ -70,6 +70,14 @@ describe("emoticons and links", () => {
     expect(run(input)).toEqual(expected);
   });
 
+  it("gets through words of a million characters", () => {
+    const word = "ab1.-_".repeat(166_667);
+    expect(applyEmoticons(word)).toBe(word);
+    expect(applyEmoticons(":)".repeat(500_000))).toBe("\u{1F600}".repeat(500_000));
+    const address = `${"a".repeat(500_000)}@b.cc:)`;
+    expect(applyEmoticons(address)).toBe(`${"a".repeat(500_000)}@b.cc\u{1F600}`);
+  });
+
   it("replaceEmoticons protects nothing", () => {
     expect(replaceEmoticons("https://x.dk/:)")).toBe("https\u{1F615}/x.dk/\u{1F600}");
   });

@@ -1,4 +1,5 @@
 // Typed emoticons to emoji, leaving links and e-mail addresses as they are.
+import { findProtectedRuns } from "./protectedRuns";
 
 export interface EmoticonRule {
   pattern: string;
@@ -53,10 +54,6 @@ export const EMOTICON_RULES_IN_APPLICATION_ORDER: readonly EmoticonRule[] = APPL
   },
 );
 
-// Links (also a scheme with one slash) and e-mail addresses.
-const PROTECTED_RUN =
-  /(?:https?:\/\/[^\s<]*|https?:\/[^\s<]*|www\.[^\s<]+|[A-Z0-9._%+-]+@[A-Z0-9.-]+\.[A-Z]{2,})/gi;
-
 // Every rule's text holds one of these: a stretch without them has no emoticon, and skips the
 // 23 replacements (a conversation draws hundreds of lines at once).
 export const EMOTICON_MARKS = /[:;<()_*]/;
@@ -74,9 +71,9 @@ export function replaceEmoticons(segment: string): string {
 export function applyEmoticons(text: string): string {
   let result = "";
   let from = 0;
-  for (const run of text.matchAll(PROTECTED_RUN)) {
-    result += replaceEmoticons(text.slice(from, run.index)) + run[0];
-    from = run.index + run[0].length;
+  for (const { start, end } of findProtectedRuns(text)) {
+    result += replaceEmoticons(text.slice(from, start)) + text.slice(start, end);
+    from = end;
   }
   return result + replaceEmoticons(text.slice(from));
 }

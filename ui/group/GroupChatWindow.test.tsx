@@ -2,6 +2,7 @@ import { act, cleanup, fireEvent, render, screen, waitFor } from "@testing-libra
 import userEvent from "@testing-library/user-event";
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 
+import type * as Foundation from "../foundation";
 import {
   type EventRecord,
   type HostBackend,
@@ -10,6 +11,7 @@ import {
   installHostBackend,
   NEW_MESSAGE_SOUND_URL,
   TranslationProvider,
+  WrappedText,
 } from "../foundation";
 import {
   createFakeHost,
@@ -19,6 +21,12 @@ import {
 } from "../testing";
 import { GroupChatWindow } from "./GroupChatWindow";
 import { pageAddress } from "./pageAddress";
+
+// The real text drawing, counted: each line drawn draws its text once.
+vi.mock("../foundation", async (importOriginal) => {
+  const foundation = await importOriginal<typeof Foundation>();
+  return { ...foundation, WrappedText: vi.fn(foundation.WrappedText) };
+});
 
 const OWN = "group-abc";
 const T0 = new Date(2026, 4, 6, 14, 5).getTime();
@@ -254,6 +262,26 @@ describe("the group chat window", () => {
     const shown = view.container.querySelector("[data-line=message]");
     expect(shown?.lastElementChild?.textContent).toBe(body);
     expect(shown?.querySelector("strong")?.textContent).toBe("<i>Eve</i>");
+  });
+
+  it("draws a text too long to lay out whole in parts, keeping all of it", async () => {
+    const view = await openWindow();
+    const body = `${"x".repeat(15_000)}\n${"y".repeat(15_000)}`;
+    await message("m1", T0, body);
+    const shown = view.container.querySelector("[data-line=message]")?.lastElementChild;
+    expect(shown?.querySelectorAll("[data-text-part]")).toHaveLength(4);
+    expect(shown?.textContent).toBe(body);
+    await message("m2", T0 + 1, "short");
+    expect(view.container.querySelectorAll("[data-text-part]")).toHaveLength(4);
+  });
+
+  it("draws only the new line's text when a line joins a long list", async () => {
+    await openWindow();
+    for (let n = 0; n < 30; n += 1) await message(`m${n}`, T0 + n);
+    const drawn = vi.mocked(WrappedText);
+    drawn.mockClear();
+    await message("m30", T0 + 30);
+    expect(drawn.mock.calls.map(([props]) => props.text)).toEqual(["text m30"]);
   });
 
   it("sends the trimmed draft to all windows and adds no line of its own", async () => {

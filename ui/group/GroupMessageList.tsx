@@ -1,7 +1,7 @@
 // The lines of a group chat: messages as plain text, and who joined or left.
-import { useRef } from "react";
+import { Fragment, memo, useRef } from "react";
 
-import { useTranslator } from "../foundation";
+import { type TextStretch, useTranslator, WrappedText } from "../foundation";
 import { type GroupMessage, lineKeys, participantLineText } from "./groupMessages";
 import {
   listStyle,
@@ -14,7 +14,10 @@ import {
 import { formatShortTime, textOr } from "./groupText";
 import { useScrollToEnd } from "./useScrollToEnd";
 
-function GroupLine({ line }: { line: GroupMessage }) {
+const drawText = ({ text }: TextStretch, key: number) => <Fragment key={key}>{text}</Fragment>;
+
+// Drawn again only when the line itself changes, not for every line added to the list.
+const GroupLine = memo(function GroupLine({ line }: { line: GroupMessage }) {
   if (line.system) {
     return (
       <div style={participantLineStyle} data-line="participant">
@@ -28,10 +31,12 @@ function GroupLine({ line }: { line: GroupMessage }) {
         <strong>{line.fromName}</strong>
         {` \u00b7 ${formatShortTime(line.ts)}`}
       </div>
-      <div style={messageBodyStyle}>{line.body}</div>
+      <div style={messageBodyStyle}>
+        <WrappedText text={line.body} stretches={[{ text: line.body }]} draw={drawText} />
+      </div>
     </div>
   );
-}
+});
 
 export function GroupMessageList({ lines }: { lines: readonly GroupMessage[] }) {
   const t = useTranslator();
