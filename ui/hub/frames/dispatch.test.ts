@@ -7,7 +7,14 @@ import type { Buddy } from "../../service";
 import { connect } from "../connection";
 import { noteCreateRequested, noteJoinSent } from "../groupSessions";
 import type { MainWindowHub } from "../hubTypes";
-import { recordSockets, type RecordedSocket, sentTypes, until } from "../socketTestSupport";
+import { asObject } from "../payload";
+import {
+  realPause,
+  recordSockets,
+  type RecordedSocket,
+  sentTypes,
+  until,
+} from "../socketTestSupport";
 import { teardown } from "../teardown";
 import {
   animationFrame,
@@ -263,6 +270,113 @@ describe("MSG_RECV", () => {
   });
 });
 
+// The service sends a message again until it is acknowledged, and the acknowledgement waits for
+// the day file: a connection lost in between, or a client that ended, gets it a second time.
+describe("a message sent again", () => {
+  const control = () => service.service.control;
+  const tsUnix = Math.floor(Date.now() / 1000);
+  const ts = tsUnix * 1000;
+  const what = (hub: () => MainWindowHub) => ({
+    unread: hub().view.unreadCounts[BOB] ?? 0,
+    cached: hub().refs.settingsRef.current.profile.cachedMessages[BOB]?.map((m) => m.body) ?? [],
+    shown: heard.filter((entry) => entry.event === "chat:recv").length,
+    attention: vi.mocked(requestAttention).mock.calls.length,
+  });
+  const dayIds = async (hub: () => MainWindowHub) => {
+    const history = hub().refs.historyRef.current;
+    await history.flushAll();
+    return (await history.loadDay(ALICE, BOB, dayKeyOf(ts))).map((record) => record.id);
+  };
+
+  it("after the connection dropped before its acknowledgement is acknowledged again and counted once", async () => {
+    await openWindows("chat-2");
+    const hub = await connectedHub([{ userId: BOB, displayName: "Bob Brown" }]);
+    control().cutOffAfter({ userId: ALICE, type: "MSG_RECV" });
+    const { msgId } = control().sendMessage({ fromUserId: BOB, toUserId: ALICE, body: "once" });
+
+    await until(() => control().acks({ userId: ALICE }).length === 1, 8_000);
+    expect(control().frames({ userId: ALICE, type: "MSG_RECV" })).toHaveLength(2);
+    expect(sockets).toHaveLength(2);
+    expect(control().acks({ userId: ALICE })[0]).toMatchObject({ msgId, valid: true });
+    await until(() => fileSettings()?.profile.unreadCounts[BOB] === 1);
+    expect(what(hub)).toEqual({ unread: 1, cached: ["once"], shown: 1, attention: 1 });
+    expect(fileSettings().profile.cachedMessages[BOB]).toEqual([
+      expect.objectContaining({ body: "once", msgId }),
+    ]);
+    expect(await dayIds(hub)).toEqual([msgId]);
+  });
+
+  // What an earlier run of the client left: the day file written, or only the settings.
+  const heldBefore: [string, (earlier: () => MainWindowHub) => Promise<void>][] = [
+    [
+      "the day file",
+      async (earlier) => {
+        const history = earlier().refs.historyRef.current;
+        await history.appendHistory(BOB, { id: "m-1", dir: "in", body: "once", ts });
+        await history.flushAll();
+      },
+    ],
+    [
+      "the cached messages",
+      async () => {
+        const settings: Settings = {
+          ...DEFAULT_SETTINGS,
+          profile: {
+            ...DEFAULT_SETTINGS.profile,
+            unreadCounts: { [BOB]: 1 },
+            cachedMessages: { [BOB]: [{ body: "once", ts, msgId: "m-1" }] },
+          },
+        };
+        page.host.fs.write(SETTINGS_FILE, JSON.stringify(settings));
+        await Promise.resolve();
+      },
+    ],
+  ];
+
+  it.each(heldBefore)(
+    "after a restart, held in %s, is acknowledged again and nothing more",
+    async (_where, leave) => {
+      await openWindows("chat-2");
+      await leave(mountHub());
+      teardown(hubs.pop()?.() as MainWindowHub);
+      const hub = await connectedHub();
+      const stored = JSON.parse(page.host.fs.read(SETTINGS_FILE) ?? "null") as Settings | null;
+      if (stored) {
+        hub().refs.settingsRef.current = stored;
+        act(() => hub().set.setUnreadCounts(stored.profile.unreadCounts));
+      }
+      const before = what(hub);
+      sendRaw(frame("MSG_RECV", { fromUserId: BOB, body: "once", msgId: "m-1", tsUnix }));
+
+      const ack = await control().waitForFrame({ userId: ALICE, type: "MSG_ACK" });
+      expect(ack.text).toBe('{"type":"MSG_ACK","data":{"msgId":"m-1"}}');
+      await realPause(50);
+      expect(what(hub)).toEqual(before);
+      expect(hub().view.toastText).toBeNull();
+      // A message that only the settings kept goes into the history now.
+      expect(await dayIds(hub)).toEqual(["m-1"]);
+    },
+  );
+
+  it("without a msgId is new every time, as before", async () => {
+    const hub = mountHub();
+    for (let i = 0; i < 2; i += 1) {
+      await deliver(hub, frame("MSG_RECV", { fromUserId: BOB, body: "no id", tsUnix }));
+    }
+    await until(() => what(hub).unread === 2);
+    expect(what(hub).cached).toEqual(["no id", "no id"]);
+  });
+
+  it("from another buddy under the same msgId is a message of its own", async () => {
+    const hub = mountHub();
+    await deliver(hub, frame("MSG_RECV", { fromUserId: BOB, body: "hi", msgId: "7", tsUnix }));
+    await deliver(hub, frame("MSG_RECV", { fromUserId: 3, body: "hi", msgId: "7", tsUnix }));
+    await deliver(hub, frame("MSG_RECV", { fromUserId: BOB, body: "hi", msgId: "7", tsUnix }));
+    await until(() => hub().view.unreadCounts[3] === 1);
+    expect(hub().view.unreadCounts).toEqual({ [BOB]: 1, 3: 1 });
+  });
+});
+
 describe("frames that cannot be read", () => {
   it.each([
     ["not JSON", '{"type": "MSG_RECV", "data": {'],
@@ -311,7 +425,13 @@ describe("frames that cannot be read", () => {
     sendRaw("not json at all");
     sendRaw(frame("TYPING_UPDATE", { fromUserId: BOB, isTyping: 1 }));
     await until(() => heard.some((entry) => entry.event === "typing:update"));
-    expect(heard.at(-1)?.payload).toEqual({ fromUserId: BOB, isTyping: true });
+    expect(heard.find((entry) => entry.event === "typing:update")?.payload).toEqual({
+      fromUserId: BOB,
+      isTyping: true,
+    });
+    hub().refs.historyRef.current = history;
+    sendRaw(frame("MSG_RECV", { fromUserId: BOB, body: "after", msgId: "m-2" }));
+    await until(() => heard.some((entry) => asObject(entry.payload).body === "after"));
     expect(hub().refs.socketRef.current?.readyState).toBe(1);
     expect(warnings).toEqual(["[WebSocket] Ignored frame: not JSON"]);
   });
