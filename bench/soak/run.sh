@@ -8,6 +8,8 @@
 #                                      10) and HOSTILE_STORM_SECONDS of closed sockets (default 120)
 #   bench/soak/run.sh churn            CHURN_ROUNDS chat and group windows (default 1000 of each)
 #                                      closed 0-500 ms after they appear, while sounds play
+#   bench/soak/run.sh outage           the service stopped for OUTAGE_SECONDS (default 300) with
+#                                      three clients signed in; each must be back by itself
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 export NUVIK_BINARY="${NUVIK_BINARY:-build/test/nuvik}"
@@ -16,8 +18,9 @@ case "${1:-load}" in
   crash) npx --no-install tsx bench/soak/crash.ts ;;
   hostile-service) npx --no-install tsx bench/soak/hostile-service.ts ;;
   churn) npx --no-install tsx bench/soak/churn.ts ;;
+  outage) npx --no-install tsx bench/soak/outage.ts ;;
   *)
-    echo "usage: $0 load|crash|hostile-service|churn" >&2
+    echo "usage: $0 load|crash|hostile-service|churn|outage" >&2
     exit 2
     ;;
 esac

@@ -160,6 +160,29 @@ describe("the realtime connection of the real program", () => {
     );
   });
 
+  it("shows and acknowledges a message whose id and time the service sends as a number and a text", async () => {
+    const alice = await start("alice", "alice@example.com", ALICE);
+    const tsUnix = Math.floor(Date.now() / 1000);
+    service.control.sendRaw({
+      userId: ALICE,
+      text: JSON.stringify({
+        type: "MSG_RECV",
+        data: { fromUserId: BOB, body: "numbered", msgId: 4711, tsUnix: String(tsUnix) },
+      }),
+    });
+    const ack = await service.control.waitForFrame({ userId: ALICE, type: "MSG_ACK" });
+    expect(ack.text).toBe('{"type":"MSG_ACK","data":{"msgId":"4711"}}');
+    await waitFor("the unread mark", async () =>
+      (await alice.browser.$('[title="Unread message"]').isExisting()) ? true : undefined,
+    );
+    const settings = JSON.parse(readFileSync(settingsFile(alice.home), "utf8")) as {
+      profile: { cachedMessages: Record<string, { body: string; ts: number }[]> };
+    };
+    expect(settings.profile.cachedMessages[String(BOB)]).toMatchObject([
+      { body: "numbered", ts: tsUnix * 1000 },
+    ]);
+  });
+
   it("reconnects by itself when the service stops and starts again", async () => {
     const alice = await start("alice", "alice@example.com", ALICE);
     const hellos = () => service.control.frames({ userId: ALICE, type: "HELLO" }).length;

@@ -223,9 +223,11 @@ describe("requests that the service accepts and never answers", () => {
   const holdMs = Math.max(3 * requestLimitMs, 30_000);
   const margin = 15_000;
 
+  // A profile that timed out stays unknown; buddies that timed out are asked for again (the
+  // service holds only the first request) and the user stays signed in.
   it.each([
     { path: "/me", after: "buddies", own: "…" },
-    { path: "/buddies", after: "sign-in", own: undefined },
+    { path: "/buddies", after: "buddies", own: "Alice Adams" },
   ])("ends a start-up that waits on $path at the time limit", async ({ path, after, own }) => {
     const browser = await start(`hold${path.replace("/", "-")}`);
     world.service.control.delayRoute({ path, method: "GET", ms: holdMs, times: 1 });
@@ -242,14 +244,12 @@ describe("requests that the service accepts and never answers", () => {
     console.log(
       `start-up waiting on ${path}: ${after} after ${tookMs} ms (limit ${requestLimitMs} ms)`,
     );
-    if (own !== undefined) {
-      const shownName = await browser.execute(
-        () => document.querySelector("[data-me-name]")?.textContent ?? null,
-      );
-      expect(shownName).toBe(own);
-    } else {
-      expect(await storedToken(browser)).toBeNull();
-    }
+    expect(tookMs).toBeGreaterThanOrEqual(requestLimitMs);
+    const shownName = await browser.execute(
+      () => document.querySelector("[data-me-name]")?.textContent ?? null,
+    );
+    expect(shownName).toBe(own);
+    expect(await storedToken(browser)).not.toBeNull();
   });
 
   it("tells the user that the sign-in took too long", async () => {

@@ -177,6 +177,39 @@ describe("sockets", () => {
     expect(() => service.control.closeSockets({ code: 1006 })).toThrow();
   });
 
+  it("cuts a user's socket off right after a message, before its acknowledgement", async () => {
+    const token = await login(service, "alice@example.com");
+    const aliceId = userIdOf(service, "alice@example.com");
+    const bobId = userIdOf(service, "bob@example.com");
+    const socket = await TestSocket.signedIn(service, token);
+    const base = service.controlUrl ?? "";
+    const rule = { userId: aliceId, type: "MSG_RECV" };
+    expect((await controlCall(base, "POST", "/sockets/cut-off-after", rule)).status).toBe(200);
+    service.control.sendRaw({ userId: aliceId, text: '{"type":"TYPING_UPDATE","data":{}}' });
+    const { msgId } = service.control.sendMessage({
+      fromUserId: bobId,
+      toUserId: aliceId,
+      body: "hi",
+    });
+
+    // The message arrives, then the connection is gone without a close frame.
+    expect((await socket.next("MSG_RECV")).msgId).toBe(msgId);
+    expect((await socket.closed).code).toBe(1006);
+    expect(socket.types()).toEqual(["TYPING_UPDATE", "MSG_RECV"]);
+    // Unacknowledged, it comes again on the next HELLO, and the rule was used up.
+    const again = await TestSocket.signedIn(service, token);
+    expect((await again.next("MSG_RECV")).msgId).toBe(msgId);
+    expect(again.ws.readyState).toBe(again.ws.OPEN);
+
+    for (const bad of [
+      { userId: 99, type: "MSG_RECV" },
+      { ...rule, type: "" },
+      { ...rule, times: 0 },
+    ]) {
+      expect(() => service.control.cutOffAfter(bad), JSON.stringify(bad)).toThrow();
+    }
+  });
+
   it("stops listening and comes back on the same port with the state kept", async () => {
     const token = await login(service, "alice@example.com");
     const socket = await TestSocket.signedIn(service, token);

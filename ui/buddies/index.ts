@@ -34,6 +34,6 @@ export {
 export { type PresenceDraft, presenceDraft, withPresenceEntries } from "./presenceLayers";
 export { ProfileHeader, type ProfileHeaderProps } from "./ProfileHeader";
 export { changeDisplayName, switchLanguage } from "./profileSettings";
-export { refreshBuddiesSoon, refreshData } from "./refresh";
+export { refreshAtStartup, refreshBuddiesSoon, refreshData, type StartupRefresh } from "./refresh";
 export { acceptRequest, BLANK_IM_ID_TEXT, declineRequest, submitAddBuddy } from "./requests";
 export { asText, truncateText } from "./text";

@@ -4,7 +4,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { teardown } from "../hub";
 import { openTestPage, renderHub, type TestPage } from "../hub/testKit";
 import type { Buddy, PendingRequest, PresenceEntry } from "../service";
-import { refreshBuddiesSoon, refreshData } from "./refresh";
+import { refreshAtStartup, refreshBuddiesSoon, refreshData, type StartupRefresh } from "./refresh";
 
 const api = vi.hoisted(() => ({
   listBuddies: vi.fn<() => Promise<Buddy[]>>(),
@@ -109,8 +109,10 @@ describe("refreshBuddiesSoon", () => {
   });
 });
 
-describe("refreshData", () => {
-  it("at start-up loads buddies, pending requests and presence in one step", async () => {
+describe("refreshAtStartup", () => {
+  const SERVER = "The server is having problems right now. Try again soon.";
+
+  it("loads buddies, pending requests and presence in one step", async () => {
     api.getAllPresence.mockResolvedValue([
       { userId: 2, state: "online", note: "hi", nowPlaying: "", avatarVersion: 3, device: "web" },
       { userId: 3, state: "away" } as PresenceEntry,
@@ -119,11 +121,11 @@ describe("refreshData", () => {
     const log = vi.spyOn(console, "log").mockImplementation(() => undefined);
     const { hub } = renderHub();
     expect(hub().view.loading).toBe(true);
-    let pending: PendingRequest[] = [];
+    let outcome: StartupRefresh | undefined;
     await act(async () => {
-      pending = await refreshData(hub(), { initial: true });
+      outcome = await refreshAtStartup(hub(), () => true);
     });
-    expect(pending).toEqual([dave]);
+    expect(outcome).toBe("loaded");
     const { view } = hub();
     expect([view.buddies, view.pending, view.loading]).toEqual([[bob], [dave], false]);
     // A later item of the same user replaces the earlier one whole; fields are taken as given.
@@ -156,25 +158,112 @@ describe("refreshData", () => {
     );
   });
 
-  it.each(["listBuddies", "listPending", "getAllPresence"] as const)(
-    "at start-up signs the user out when %s fails, replacing nothing",
-    async (failing) => {
-      vi.spyOn(console, "error").mockImplementation(() => undefined);
-      api[failing].mockRejectedValue(new Error("503 maintenance"));
-      const onLogout = vi.fn();
-      const { hub } = renderHub(onLogout);
-      let pending: PendingRequest[] | undefined;
-      await act(async () => {
-        pending = await refreshData(hub(), { initial: true });
+  // Which of the three requests fails does not matter; what the failure was does.
+  describe.each(["listBuddies", "listPending", "getAllPresence"] as const)(
+    "when %s fails",
+    (failing) => {
+      it.each([
+        ["403", new Error("403 forbidden")],
+        ["an unreadable reply", new SyntaxError("Unexpected token <")],
+      ])("with %s, signs the user out, replacing nothing", async (_name, error) => {
+        vi.spyOn(console, "error").mockImplementation(() => undefined);
+        api[failing].mockRejectedValue(error);
+        const onLogout = vi.fn();
+        const { hub } = renderHub(onLogout);
+        let outcome: StartupRefresh | undefined;
+        await act(async () => {
+          outcome = await refreshAtStartup(hub(), () => true);
+        });
+        expect(outcome).toBe("signed out");
+        expect(onLogout).toHaveBeenCalledTimes(1);
+        expect(hub().refs.reconnectAllowedRef.current).toBe(false);
+        expect([hub().view.buddies, hub().view.pending, hub().view.loading]).toEqual([
+          [],
+          [],
+          false,
+        ]);
+        expect(hub().view.errorText).toBeNull();
       });
-      expect(pending).toEqual([]);
-      expect(onLogout).toHaveBeenCalledTimes(1);
-      expect(hub().refs.reconnectAllowedRef.current).toBe(false);
-      expect([hub().view.buddies, hub().view.pending, hub().view.loading]).toEqual([[], [], false]);
-      expect(hub().view.errorText).toBeNull();
+
+      it("with 401, leaves the session to the re-authentication", async () => {
+        vi.spyOn(console, "warn").mockImplementation(() => undefined);
+        api[failing].mockRejectedValue(new Error("401 bad token"));
+        const onLogout = vi.fn();
+        const { hub } = renderHub(onLogout);
+        let outcome: StartupRefresh | undefined;
+        await act(async () => {
+          outcome = await refreshAtStartup(hub(), () => true);
+        });
+        expect(outcome).toBe("token refused");
+        expect(onLogout).not.toHaveBeenCalled();
+        expect(hub().refs.reconnectAllowedRef.current).toBe(true);
+        expect(hub().view.errorText).toBeNull();
+      });
+
+      it.each([
+        ["a 503", new Error("503 maintenance"), SERVER],
+        [
+          "no answer",
+          new TypeError("Load failed"),
+          "Can’t connect to the server to fetch the buddy list. Check your network and try again.",
+        ],
+      ])(
+        "with %s, says so and asks again on the reconnect delays",
+        async (_name, error, banner) => {
+          vi.useFakeTimers();
+          vi.spyOn(console, "warn").mockImplementation(() => undefined);
+          api[failing].mockRejectedValue(error);
+          const onLogout = vi.fn();
+          const { hub } = renderHub(onLogout);
+          let outcome: StartupRefresh | undefined;
+          const running = refreshAtStartup(hub(), () => true).then((result) => (outcome = result));
+          const calls = () => api[failing].mock.calls.length;
+          await act(() => vi.advanceTimersByTimeAsync(0));
+          expect(calls()).toBe(1);
+          expect([hub().view.errorText, hub().view.loading]).toEqual([banner, true]);
+          for (const delay of [500, 1000, 2000, 4000, 8000, 10_000, 10_000]) {
+            const before = calls();
+            await act(() => vi.advanceTimersByTimeAsync(delay - 1));
+            expect(calls()).toBe(before);
+            await act(() => vi.advanceTimersByTimeAsync(1));
+            expect(calls()).toBe(before + 1);
+          }
+          api[failing].mockReset();
+          api.listBuddies.mockResolvedValue([bob]);
+          api.listPending.mockResolvedValue([dave]);
+          api.getAllPresence.mockResolvedValue([]);
+          await act(() => vi.advanceTimersByTimeAsync(10_000));
+          await act(() => running);
+          expect(outcome).toBe("loaded after waiting");
+          expect(onLogout).not.toHaveBeenCalled();
+          const { view } = hub();
+          expect([view.buddies, view.pending, view.loading, view.errorText]).toEqual([
+            [bob],
+            [dave],
+            false,
+            null,
+          ]);
+        },
+      );
     },
   );
 
+  it("stops asking once the view has gone away", async () => {
+    vi.useFakeTimers();
+    vi.spyOn(console, "warn").mockImplementation(() => undefined);
+    api.listBuddies.mockRejectedValue(new Error("503 maintenance"));
+    let mounted = true;
+    const { hub } = renderHub();
+    const running = refreshAtStartup(hub(), () => mounted);
+    await act(() => vi.advanceTimersByTimeAsync(0));
+    mounted = false;
+    await act(() => vi.advanceTimersByTimeAsync(30_000));
+    expect(await running).toBe("left");
+    expect(api.listBuddies).toHaveBeenCalledTimes(1);
+  });
+});
+
+describe("refreshData", () => {
   it("later shows the fetch error and keeps the lists as they were", async () => {
     const onLogout = vi.fn();
     const { hub } = renderHub(onLogout);

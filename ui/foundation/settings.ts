@@ -23,6 +23,8 @@ export interface PresenceSettings {
 export interface CachedMessage {
   body: string;
   ts: number;
+  // The service's id of the message, when it had one.
+  msgId?: string;
 }
 
 export interface ProfileSettings {

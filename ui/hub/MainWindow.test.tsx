@@ -111,7 +111,7 @@ describe("the start-up sequence", () => {
 
   it("signs the user out when the initial refresh fails, and leaves nothing behind", async () => {
     service.signIn(ALICE);
-    service.service.control.forceResponse({ path: "/presence/all", status: 503, times: 1 });
+    service.service.control.forceResponse({ path: "/presence/all", status: 403, times: 1 });
     const errors = vi.spyOn(console, "error").mockImplementation(() => undefined);
     const onLogout = vi.fn();
 
@@ -125,6 +125,66 @@ describe("the start-up sequence", () => {
     expect(service.requests()).not.toContain("GET /messages/unread-counts -> 200");
     expect(window.__im_cleanup__ ?? null).toBeNull();
     expect(page.host.listenerCount("host:close-requested")).toBe(0);
+  });
+
+  it("asks again after a 503 on /buddies, with the reason in the banner, and goes on signed in", async () => {
+    service.signIn(ALICE);
+    service.service.control.forceResponse({ path: "/buddies", status: 503, times: 1 });
+    vi.spyOn(console, "warn").mockImplementation(() => undefined);
+    const onLogout = vi.fn();
+    renderMainWindow(onLogout);
+    await waitFor(() =>
+      expect(screen.getByText("The server is having problems right now. Try again soon.")),
+    );
+    expect(screen.getByText("Loading…")).toBeTruthy();
+    await shown();
+    expect(
+      screen.queryByText("The server is having problems right now. Try again soon."),
+    ).toBeNull();
+    expect(rowTexts()).toHaveLength(2);
+    await waitFor(() => expect(service.service.control.sockets({ userId: ALICE })).toHaveLength(1));
+    expect(service.requests().filter((line) => line.startsWith("GET /buddies "))).toEqual([
+      "GET /buddies -> 503",
+      "GET /buddies -> 200",
+    ]);
+    expect(onLogout).not.toHaveBeenCalled();
+  });
+
+  it("opens the re-authentication for a 401 on /buddies instead of signing out", async () => {
+    service.signIn(ALICE);
+    service.service.control.forceResponse({ path: "/buddies", status: 401, body: "bad token" });
+    vi.spyOn(console, "warn").mockImplementation(() => undefined);
+    const onLogout = vi.fn();
+    renderMainWindow(onLogout);
+    await waitFor(() => expect(screen.getByText("Reason: http 401 /buddies")).toBeTruthy());
+    await settle(700);
+    expect(onLogout).not.toHaveBeenCalled();
+    expect(localStorage.getItem("im_token")).not.toBeNull();
+    expect(service.service.control.sockets()).toHaveLength(0);
+    expect(typeof window.__im_cleanup__).toBe("function");
+  });
+
+  it("waits for a service that is away at start-up, then shows the profile and the buddies", async () => {
+    service.signIn(ALICE);
+    vi.spyOn(console, "warn").mockImplementation(() => undefined);
+    await service.service.control.stopListening();
+    const onLogout = vi.fn();
+    try {
+      renderMainWindow(onLogout);
+      await waitFor(() =>
+        expect(
+          screen.getByText(
+            "Can’t connect to the server to fetch the buddy list. Check your network and try again.",
+          ),
+        ),
+      );
+    } finally {
+      await service.service.control.startListening();
+    }
+    await shown();
+    await waitFor(() => expect(screen.getByText("Alice Adams")).toBeTruthy());
+    await waitFor(() => expect(service.service.control.sockets({ userId: ALICE })).toHaveLength(1));
+    expect(onLogout).not.toHaveBeenCalled();
   });
 
   it("removes what it installed when the view goes away", async () => {

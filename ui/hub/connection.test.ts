@@ -239,7 +239,8 @@ describe("failures and reconnects", () => {
     }
   });
 
-  it("signs out at the fifth failure in a row when the service cannot be reached, and removes the token", async () => {
+  it("at the fifth failure in a row asks the service, and signs out when it answers and takes the token", async () => {
+    // The realtime address leads nowhere, while the service's requests are answered.
     sockets = recordSockets(`ws://127.0.0.1:${await freePort()}/ws`);
     vi.useFakeTimers({ toFake: [...FAKE] });
     const { hub, onLogout } = mountHub();
@@ -256,10 +257,13 @@ describe("failures and reconnects", () => {
     await until(() => onLogout.mock.calls.length === 1);
 
     expect(sockets.map((socket) => socket.openedAt - start)).toEqual([0, 500, 1500]);
-    expect(hub().refs.failureCountRef.current).toBe(5);
+    expect(service.requests()).toEqual(["GET /me -> 200"]);
     expect(localStorage.getItem("im_token")).toBeNull();
     expect(logLines).toContain("[WebSocket] Error occurred, consecutive failures: 5");
-    expect(logLines).toContain("[WebSocket] Too many failures (5), logging out...");
+    expect(logLines).toContain(
+      "[WebSocket] 5 failures in a row, asking the service before logging out",
+    );
+    expect(logLines.some((line) => line.startsWith("[WebSocket] Too many failures ("))).toBe(true);
     expect(hub().refs.reconnectAllowedRef.current).toBe(false);
     await realPause(50);
     await advance(30_000);
@@ -267,23 +271,61 @@ describe("failures and reconnects", () => {
     expect(onLogout).toHaveBeenCalledTimes(1);
   });
 
-  it("signs out when an open connection drops and the service stays away", async () => {
+  it("waits for a service that went away on the capped delays, says so, and is back without a sign-out", async () => {
     vi.useFakeTimers({ toFake: [...FAKE] });
-    const { hub, onLogout } = mountHub();
+    const { hub, onLogout, token } = mountHub();
     act(() => connect(hub()));
     await opened();
     await act(() => service.service.control.stopListening({ mode: "drop" }));
+    const notConnected = () => hub().view.errorText === "Not connected to server";
     try {
+      // The drop, then two failed attempts: five failures, and the check finds nobody.
       await until(() => hub().refs.failureCountRef.current === 1);
       await advance(500);
       await until(() => hub().refs.failureCountRef.current === 3);
       await advance(1000);
-      await until(() => onLogout.mock.calls.length === 1);
-      expect(logLines).toContain("[WebSocket] Too many failures (5), logging out...");
-      expect(sockets).toHaveLength(3);
+      await until(notConnected);
+      expect(logLines).toContain("[WebSocket] The service cannot be reached, trying again");
+      // Every further attempt fails too, is checked again, and waits longer, up to 10 s.
+      for (const delay of [2000, 4000, 8000, 10_000, 10_000]) {
+        const attempts = sockets.length;
+        await advance(delay - 1);
+        expect(sockets).toHaveLength(attempts);
+        await advance(1);
+        expect(sockets).toHaveLength(attempts + 1);
+        await until(() => hub().refs.reconnectTimerRef.current !== null);
+      }
     } finally {
       await service.service.control.startListening();
     }
+    await advance(10_000);
+    expect(sockets).toHaveLength(9);
+    await until(() => sentTypes(sockets[8]).includes("PRESENCE_REPORT"));
+    await until(() => hub().view.errorText === null);
+    expect(hub().refs.failureCountRef.current).toBe(0);
+    expect(onLogout).not.toHaveBeenCalled();
+    expect(localStorage.getItem("im_token")).toBe(token);
+  });
+
+  it("at the fifth failure hands a token that the service refuses to the re-authentication", async () => {
+    sockets = recordSockets(`ws://127.0.0.1:${await freePort()}/ws`);
+    service.service.control.forceResponse({ path: "/me", status: 401, body: "bad token" });
+    const announced: unknown[] = [];
+    await page.host
+      .window("main")
+      .listenEvent("auth:required", (record) => announced.push(record.payload), {});
+    vi.useFakeTimers({ toFake: [...FAKE] });
+    const { hub, onLogout, token } = mountHub();
+    act(() => connect(hub()));
+    await until(() => hub().refs.failureCountRef.current === 2);
+    await advance(500);
+    await until(() => hub().refs.failureCountRef.current === 4);
+    await advance(1000);
+    await until(() => announced.length === 1);
+    expect(announced).toEqual([{ reason: "http 401 /me" }]);
+    expect(onLogout).not.toHaveBeenCalled();
+    expect(localStorage.getItem("im_token")).toBe(token);
+    expect(hub().view.errorText).toBeNull();
   });
 
   it("counts a socket that cannot even be made as a failure and tries again", async () => {
@@ -299,7 +341,7 @@ describe("failures and reconnects", () => {
     expect(hub().refs.failureCountRef.current).toBe(1);
     for (let i = 0; i < 4; i += 1) await advance(hub().refs.backoffMsRef.current);
     expect(hub().refs.failureCountRef.current).toBe(5);
-    expect(onLogout).toHaveBeenCalledTimes(1);
+    await until(() => onLogout.mock.calls.length === 1);
   });
 
   it("keeps one reconnect timer and doubles the delay up to 10 s", () => {

@@ -1,22 +1,28 @@
 // The realtime connection: one WebSocket to the service while the user is signed in. It greets
 // the service, reports the own presence, reconnects with a growing delay, hands a refused token to
-// the re-authentication and signs the user out after too many failures in a row.
+// the re-authentication and, after too many failures in a row, signs the user out unless the
+// service turns out to be away (outage.ts).
 import { presenceMapFromSnapshot, sendPresenceReport } from "../buddies";
 import { importSharedEntryLazily } from "../foundation";
 import { clearToken, getAllPresence, getToken, WS_URL } from "../service";
-import { FIRST_RECONNECT_DELAY_MS, MAX_CONSECUTIVE_FAILURES } from "./constants";
+import {
+  FIRST_RECONNECT_DELAY_MS,
+  MAX_CONSECUTIVE_FAILURES,
+  MAX_RECONNECT_DELAY_MS,
+} from "./constants";
 import { dispatchFrame } from "./frames/dispatch";
 import type { MainWindowHub } from "./hubTypes";
+import { checkService, clearNotConnected, showNotConnected } from "./outage";
 import { flushPresence } from "./presenceBatch";
 import { requireReauth } from "./reauth";
 
 type SocketHub = Pick<MainWindowHub, "refs">;
 
-export const MAX_RECONNECT_DELAY_MS = 10_000;
 // A longer gap between two wake checks means the machine was asleep.
 export const WAKE_GAP_MS = 20_000;
 const CLIENT_CLOSE = 1000;
 const POLICY_CLOSE = 1008;
+const CONNECTING = 0; // WebSocket.CONNECTING
 const OPEN = 1; // WebSocket.OPEN
 
 // Where and with what the socket is opened: the web view's WebSocket at WS_URL, unless a test
@@ -110,9 +116,41 @@ function signOut(hub: MainWindowHub): void {
   hub.onLogout();
 }
 
-// Counted failure: sign-out at the fifth in a row, else a reconnect.
+// Service checks under way, by main window.
+const checking = new WeakSet<MainWindowHub["refs"]>();
+
+// From the fifth failure in a row on, the service is asked first: signed out only when it answers
+// and takes the token, waited for when it is away, re-authenticated when it refuses the token.
+function checkBeforeSignOut(hub: MainWindowHub): void {
+  const { refs } = hub;
+  if (checking.has(refs)) return;
+  checking.add(refs);
+  console.warn(
+    `[WebSocket] ${refs.failureCountRef.current} failures in a row, asking the service before logging out`,
+  );
+  void checkService().then((answer) => {
+    checking.delete(refs);
+    const socket = refs.socketRef.current;
+    const trying = socket !== null && (socket.readyState === CONNECTING || isSocketOpen(socket));
+    // Gone, or connecting again meanwhile (a wake, a re-authentication): that socket counts anew.
+    if (refs.tornDownRef.current || trying) return;
+    if (refs.failureCountRef.current < MAX_CONSECUTIVE_FAILURES) return;
+    if (answer === "signed in") {
+      signOut(hub);
+      return;
+    }
+    if (answer === "away") {
+      console.warn("[WebSocket] The service cannot be reached, trying again");
+      showNotConnected(hub);
+    }
+    // A refused token was announced as "auth:required"; the re-authentication cancels this.
+    scheduleReconnect(hub);
+  });
+}
+
+// Counted failure: a reconnect, or from the fifth in a row the check before a sign-out.
 function afterFailure(hub: MainWindowHub): void {
-  if (hub.refs.failureCountRef.current >= MAX_CONSECUTIVE_FAILURES) signOut(hub);
+  if (hub.refs.failureCountRef.current >= MAX_CONSECUTIVE_FAILURES) checkBeforeSignOut(hub);
   else scheduleReconnect(hub);
 }
 
@@ -160,6 +198,7 @@ function onOpen(hub: MainWindowHub, socket: WebSocket, token: string): void {
   }
   refs.backoffMsRef.current = FIRST_RECONNECT_DELAY_MS;
   refs.failureCountRef.current = 0;
+  clearNotConnected(hub);
   try {
     socket.send(encodeFrame("HELLO", { token, device: "desktop", client: "deskview-main" }));
   } catch {

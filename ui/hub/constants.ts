@@ -6,6 +6,8 @@ export const MAX_CONSECUTIVE_FAILURES = 5;
 export const DAY_FILE_CAP = 250;
 
 export const FIRST_RECONNECT_DELAY_MS = 500;
+// The reconnect delay doubles up to this; the start-up's first refresh waits the same way.
+export const MAX_RECONNECT_DELAY_MS = 10_000;
 export const DEFAULT_AUTO_AWAY_MINUTES = 5;
 export const TOAST_MS = 2_000;
 export const SETTINGS_SAVE_DELAY_MS = 350;

@@ -5,7 +5,9 @@ import { DEFAULT_SETTINGS, type EventRecord, type Settings, translate } from "..
 import { DA_TRANSLATIONS, EN_TRANSLATIONS } from "../locales";
 import { getUnreadCounts } from "../service";
 import type { MainWindowHub } from "./hubTypes";
+import { connect } from "./connection";
 import { authRequiredReason, rememberedEmail, requireReauth } from "./reauth";
+import { recordSockets, sentTypes, until } from "./socketTestSupport";
 import { teardown } from "./teardown";
 import {
   openTestPage,
@@ -123,7 +125,6 @@ describe("requireReauth", () => {
     expect(hub().refs.reconnectAllowedRef.current).toBe(false);
     expect(hub().refs.reconnectTimerRef.current).toBeNull();
     expect(close).toHaveBeenCalledWith();
-    expect(hub().refs.socketRef.current).toBeNull();
     const view = hub().view;
     expect([view.reauthOpen, view.reauthReason, view.reauthError, view.reauthPassword]).toEqual([
       true,
@@ -145,6 +146,24 @@ describe("requireReauth", () => {
     hub().refs.reauthOpenRef.current = true;
     act(() => requireReauth(hub(), "second"));
     expect(hub().view.reauthReason).toBe("first");
+  });
+
+  it("counts the close of the socket it closes as one failure, and reconnects nothing", async () => {
+    const sockets = recordSockets(service.service.wsUrl);
+    service.signIn(1);
+    const rendered = renderHub();
+    current = rendered.hub;
+    const hub = rendered.hub;
+    act(() => connect(hub()));
+    await until(() => sentTypes(sockets[0]).includes("PRESENCE_REPORT"));
+    act(() => requireReauth(hub(), "http 401 /buddies"));
+    expect(hub().refs.socketRef.current).toBe(sockets[0]?.socket);
+    await until(() => hub().refs.socketRef.current === null);
+    expect(hub().refs.failureCountRef.current).toBe(1);
+    expect(hub().refs.reconnectTimerRef.current).toBeNull();
+    expect(sockets[0]?.closes[0]).toEqual({ code: undefined, reason: undefined });
+    await settle(700);
+    expect(sockets).toHaveLength(1);
   });
 
   it("survives a socket whose close fails", () => {

@@ -60,10 +60,10 @@ export function requireReauth(hub: MainWindowHub, reason: string): void {
   refs.reconnectAllowedRef.current = false;
   if (refs.reconnectTimerRef.current !== null) clearTimeout(refs.reconnectTimerRef.current);
   refs.reconnectTimerRef.current = null;
-  const socket = refs.socketRef.current;
-  refs.socketRef.current = null;
+  // The socket stays current until its close event, which counts one failure and, with
+  // reconnecting forbidden, schedules nothing.
   try {
-    socket?.close();
+    refs.socketRef.current?.close();
   } catch {
     // gone already
   }

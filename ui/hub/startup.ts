@@ -6,7 +6,7 @@ import {
   checkAutoAway,
   loadMyAvatar,
   noteUserActivity,
-  refreshData,
+  refreshAtStartup,
 } from "../buddies";
 import {
   currentWindow,
@@ -210,10 +210,17 @@ export async function runStartup(hub: MainWindowHub, isMounted: () => boolean): 
   hub.refs.reconnectAllowedRef.current = true;
   if (!(await loadStoredSettings(hub, isMounted))) return;
   if (!(await loadProfile(hub, isMounted))) return;
-  await refreshData(hub, { initial: true });
-  if (!isMounted()) return;
-  if (!(await loadUnreadCounts(hub, isMounted))) return;
-  connect(hub);
+  const refreshed = await refreshAtStartup(hub, isMounted);
+  if (!isMounted() || refreshed === "signed out") return;
+  // The profile asked for while the service was away, once it is back.
+  if (refreshed === "loaded after waiting" && hub.refs.myUserIdRef.current === 0) {
+    if (!(await loadProfile(hub, isMounted))) return;
+  }
+  // A refused session connects once the re-authentication has signed in again.
+  if (refreshed !== "token refused") {
+    if (!(await loadUnreadCounts(hub, isMounted))) return;
+    connect(hub);
+  }
   installPageWatchers(hub);
   window.__im_cleanup__ = () => teardown(hub);
 }

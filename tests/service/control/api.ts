@@ -83,6 +83,10 @@ export interface Control {
   sockets(filter?: SocketTarget): ConnectionInfo[];
   closeSockets(target: SocketTarget & { code?: number; reason?: string }): number;
   terminateSockets(target?: SocketTarget): number;
+  // Cuts the user's sockets off, as terminateSockets does, right after each of the next `times`
+  // (default 1) frames of the type went out to them: a connection lost between a message and
+  // its acknowledgement, say.
+  cutOffAfter(rule: { userId: number; type: string; times?: number }): void;
   sendRaw(target: SocketTarget & { text: string }): number;
   // Sends `count` frames at about `perSecond`, cycling through `texts`; resolves when done.
   sendBurst(burst: BurstInput): Promise<BurstResult>;
@@ -162,6 +166,7 @@ export function createControl({ core, overrides, listener, seedByDefault }: Cont
       addInvites(store);
       if (options?.seed ?? seedByDefault) seed(store);
       hub.clearFrames();
+      hub.clearCutOffs();
       overrides.clear();
     },
 
@@ -269,6 +274,13 @@ export function createControl({ core, overrides, listener, seedByDefault }: Cont
       const targets = hub.select(target?.userId);
       for (const conn of targets) conn.ws.terminate();
       return targets.length;
+    },
+
+    cutOffAfter({ userId, type, times = 1 }) {
+      requireUser(userId);
+      if (type === "") throw new Error("a frame type is not empty");
+      if (!Number.isSafeInteger(times) || times < 1) throw new Error("times is a count above 0");
+      hub.cutOffAfter(userId, type, times);
     },
 
     sendRaw({ userId, text }) {

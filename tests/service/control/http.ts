@@ -210,6 +210,15 @@ async function dispatch(control: Control, req: IncomingMessage, url: URL): Promi
         reply: json({ count: control.terminateSockets(userId === undefined ? {} : { userId }) }),
       };
     }
+    case "POST /sockets/cut-off-after": {
+      const times = readNumber(body, "times");
+      control.cutOffAfter({
+        userId: need(readId(body, "userId"), "userId"),
+        type: need(readText(body, "type"), "type"),
+        ...(times !== undefined ? { times } : {}),
+      });
+      return ok;
+    }
     case "POST /sockets/burst": {
       const userId = optionalId(body, "userId");
       const given = need(readArray(body, "texts"), "texts");

@@ -28,6 +28,12 @@ const FRAME_LOG_LIMIT = 20_000;
 
 export type FrameListener = (entry: FrameLogEntry) => void;
 
+interface CutOff {
+  userId: number;
+  type: string;
+  times: number;
+}
+
 export class Hub {
   private readonly connections = new Map<number, Connection>();
   private readonly byUser = new Map<number, Set<Connection>>();
@@ -36,6 +42,7 @@ export class Hub {
   private nextSocketId = 1;
   private nextLogSeq = 1;
   private readonly listeners = new Set<FrameListener>();
+  private cutOffs: CutOff[] = [];
 
   add(ws: WebSocket, remoteAddress: string): Connection {
     const conn: Connection = {
@@ -119,8 +126,31 @@ export class Hub {
   sendText(conn: Connection, text: string): boolean {
     if (conn.ws.readyState !== WebSocket.OPEN) return false;
     const entry = this.record(conn, "toClient", text);
-    conn.ws.send(text);
+    if (this.takeCutOff(conn, entry.type)) {
+      // Once the frame has been handed to the network, so that it arrives before the loss.
+      conn.ws.send(text, () => conn.ws.terminate());
+    } else {
+      conn.ws.send(text);
+    }
     this.announce(entry);
+    return true;
+  }
+
+  // The user's sockets are cut off without a close frame right after each of the next `times`
+  // frames of the type has gone out to them.
+  cutOffAfter(userId: number, type: string, times: number): void {
+    this.cutOffs.push({ userId, type, times });
+  }
+
+  clearCutOffs(): void {
+    this.cutOffs = [];
+  }
+
+  private takeCutOff(conn: Connection, type: string | null): boolean {
+    const rule = this.cutOffs.find((r) => r.userId === conn.userId && r.type === type);
+    if (!rule) return false;
+    rule.times -= 1;
+    if (rule.times <= 0) this.cutOffs = this.cutOffs.filter((r) => r !== rule);
     return true;
   }
 

@@ -7,7 +7,14 @@ import type { Buddy } from "../../service";
 import { connect } from "../connection";
 import { noteCreateRequested, noteJoinSent } from "../groupSessions";
 import type { MainWindowHub } from "../hubTypes";
-import { recordSockets, type RecordedSocket, sentTypes, until } from "../socketTestSupport";
+import { asObject } from "../payload";
+import {
+  realPause,
+  recordSockets,
+  type RecordedSocket,
+  sentTypes,
+  until,
+} from "../socketTestSupport";
 import { teardown } from "../teardown";
 import {
   animationFrame,
@@ -263,30 +270,127 @@ describe("MSG_RECV", () => {
   });
 });
 
+// The service sends a message again until it is acknowledged, and the acknowledgement waits for
+// the day file: a connection lost in between, or a client that ended, gets it a second time.
+describe("a message sent again", () => {
+  const control = () => service.service.control;
+  const tsUnix = Math.floor(Date.now() / 1000);
+  const ts = tsUnix * 1000;
+  const what = (hub: () => MainWindowHub) => ({
+    unread: hub().view.unreadCounts[BOB] ?? 0,
+    cached: hub().refs.settingsRef.current.profile.cachedMessages[BOB]?.map((m) => m.body) ?? [],
+    shown: heard.filter((entry) => entry.event === "chat:recv").length,
+    attention: vi.mocked(requestAttention).mock.calls.length,
+  });
+  const dayIds = async (hub: () => MainWindowHub) => {
+    const history = hub().refs.historyRef.current;
+    await history.flushAll();
+    return (await history.loadDay(ALICE, BOB, dayKeyOf(ts))).map((record) => record.id);
+  };
+
+  it("after the connection dropped before its acknowledgement is acknowledged again and counted once", async () => {
+    await openWindows("chat-2");
+    const hub = await connectedHub([{ userId: BOB, displayName: "Bob Brown" }]);
+    control().cutOffAfter({ userId: ALICE, type: "MSG_RECV" });
+    const { msgId } = control().sendMessage({ fromUserId: BOB, toUserId: ALICE, body: "once" });
+
+    await until(() => control().acks({ userId: ALICE }).length === 1, 8_000);
+    expect(control().frames({ userId: ALICE, type: "MSG_RECV" })).toHaveLength(2);
+    expect(sockets).toHaveLength(2);
+    expect(control().acks({ userId: ALICE })[0]).toMatchObject({ msgId, valid: true });
+    await until(() => fileSettings()?.profile.unreadCounts[BOB] === 1);
+    expect(what(hub)).toEqual({ unread: 1, cached: ["once"], shown: 1, attention: 1 });
+    expect(fileSettings().profile.cachedMessages[BOB]).toEqual([
+      expect.objectContaining({ body: "once", msgId }),
+    ]);
+    expect(await dayIds(hub)).toEqual([msgId]);
+  });
+
+  // What an earlier run of the client left: the day file written, or only the settings.
+  const heldBefore: [string, (earlier: () => MainWindowHub) => Promise<void>][] = [
+    [
+      "the day file",
+      async (earlier) => {
+        const history = earlier().refs.historyRef.current;
+        await history.appendHistory(BOB, { id: "m-1", dir: "in", body: "once", ts });
+        await history.flushAll();
+      },
+    ],
+    [
+      "the cached messages",
+      async () => {
+        const settings: Settings = {
+          ...DEFAULT_SETTINGS,
+          profile: {
+            ...DEFAULT_SETTINGS.profile,
+            unreadCounts: { [BOB]: 1 },
+            cachedMessages: { [BOB]: [{ body: "once", ts, msgId: "m-1" }] },
+          },
+        };
+        page.host.fs.write(SETTINGS_FILE, JSON.stringify(settings));
+        await Promise.resolve();
+      },
+    ],
+  ];
+
+  it.each(heldBefore)(
+    "after a restart, held in %s, is acknowledged again and nothing more",
+    async (_where, leave) => {
+      await openWindows("chat-2");
+      await leave(mountHub());
+      teardown(hubs.pop()?.() as MainWindowHub);
+      const hub = await connectedHub();
+      const stored = JSON.parse(page.host.fs.read(SETTINGS_FILE) ?? "null") as Settings | null;
+      if (stored) {
+        hub().refs.settingsRef.current = stored;
+        act(() => hub().set.setUnreadCounts(stored.profile.unreadCounts));
+      }
+      const before = what(hub);
+      sendRaw(frame("MSG_RECV", { fromUserId: BOB, body: "once", msgId: "m-1", tsUnix }));
+
+      const ack = await control().waitForFrame({ userId: ALICE, type: "MSG_ACK" });
+      expect(ack.text).toBe('{"type":"MSG_ACK","data":{"msgId":"m-1"}}');
+      await realPause(50);
+      expect(what(hub)).toEqual(before);
+      expect(hub().view.toastText).toBeNull();
+      // A message that only the settings kept goes into the history now.
+      expect(await dayIds(hub)).toEqual(["m-1"]);
+    },
+  );
+
+  it("without a msgId is new every time, as before", async () => {
+    const hub = mountHub();
+    for (let i = 0; i < 2; i += 1) {
+      await deliver(hub, frame("MSG_RECV", { fromUserId: BOB, body: "no id", tsUnix }));
+    }
+    await until(() => what(hub).unread === 2);
+    expect(what(hub).cached).toEqual(["no id", "no id"]);
+  });
+
+  it("from another buddy under the same msgId is a message of its own", async () => {
+    const hub = mountHub();
+    await deliver(hub, frame("MSG_RECV", { fromUserId: BOB, body: "hi", msgId: "7", tsUnix }));
+    await deliver(hub, frame("MSG_RECV", { fromUserId: 3, body: "hi", msgId: "7", tsUnix }));
+    await deliver(hub, frame("MSG_RECV", { fromUserId: BOB, body: "hi", msgId: "7", tsUnix }));
+    await until(() => hub().view.unreadCounts[3] === 1);
+    expect(hub().view.unreadCounts).toEqual({ [BOB]: 1, 3: 1 });
+  });
+});
+
 describe("frames that cannot be read", () => {
-  const nested = (depth: number) => "[".repeat(depth) + "]".repeat(depth);
   it.each([
     ["not JSON", '{"type": "MSG_RECV", "data": {'],
     ["an unknown type", frame("MSG_SEEN", { fromUserId: BOB })],
     ["a type that is not a text", '{"type": 5, "data": {}}'],
     ["data a string", frame("MSG_RECV", "fromUserId=2&body=hi")],
-    ["body a number", frame("MSG_RECV", { fromUserId: BOB, body: 5 })],
-    ["attachments an object", frame("MSG_RECV", { fromUserId: BOB, body: "x", attachments: {} })],
     ["fromUserId a fraction", frame("MSG_RECV", { fromUserId: 2.5, body: "x" })],
     ["fromUserId negative", frame("MSG_RECV", { fromUserId: -2, body: "x" })],
     ["userId an object", frame("PRESENCE_UPDATE", { userId: { id: 2 }, state: "away" })],
-    [
-      "deeply nested",
-      `{"type":"PRESENCE_UPDATE","data":{"userId":2,"state":"away","note":${nested(100_000)}}}`,
-    ],
+    ["fromUserId not numeric", frame("MSG_RECV", { fromUserId: "bob", body: "x" })],
     ["huge", frame("MSG_RECV", { fromUserId: BOB, body: "x".repeat(2 * 1024 * 1024) })],
     [
       "a session id that is not a plain token",
       frame("GROUP_SESSION_CREATED", { sessionId: "../x" }),
-    ],
-    [
-      "member names not texts",
-      frame("GROUP_SESSION_JOINED", { sessionId: "g1", memberNames: [1] }),
     ],
   ])("%s: one log line and nothing else", async (_name, text) => {
     await openWindows("chat-2", "group-g1");
@@ -305,6 +409,104 @@ describe("frames that cannot be read", () => {
     expect(heard).toEqual([]);
     expect(openGroupChatWindow).not.toHaveBeenCalled();
     expect(requestAttention).not.toHaveBeenCalled();
+  });
+
+  it("a failure inside one frame ends that frame; the socket and the next frame go on", async () => {
+    await openWindows("chat-2");
+    const hub = await connectedHub();
+    const history = hub().refs.historyRef.current;
+    hub().refs.historyRef.current = {
+      ...history,
+      appendHistory: () => {
+        throw new Error("disk on fire");
+      },
+    };
+    sendRaw(frame("MSG_RECV", { fromUserId: BOB, body: "lost", msgId: "m-1" }));
+    sendRaw("not json at all");
+    sendRaw(frame("TYPING_UPDATE", { fromUserId: BOB, isTyping: 1 }));
+    await until(() => heard.some((entry) => entry.event === "typing:update"));
+    expect(heard.find((entry) => entry.event === "typing:update")?.payload).toEqual({
+      fromUserId: BOB,
+      isTyping: true,
+    });
+    hub().refs.historyRef.current = history;
+    sendRaw(frame("MSG_RECV", { fromUserId: BOB, body: "after", msgId: "m-2" }));
+    await until(() => heard.some((entry) => asObject(entry.payload).body === "after"));
+    expect(hub().refs.socketRef.current?.readyState).toBe(1);
+    expect(warnings).toEqual(["[WebSocket] Ignored frame: not JSON"]);
+  });
+});
+
+// The service may send any field as another JSON type: numbers count by their value, texts as
+// written, objects and lists where neither is expected as missing.
+describe("fields of another JSON type", () => {
+  it("a MSG_RECV with a numeric msgId, a text tsUnix and a numeric body is shown and acknowledged", async () => {
+    await openWindows("chat-2");
+    const hub = await connectedHub([{ userId: BOB, displayName: "Bob Brown" }]);
+    sendRaw(frame("MSG_RECV", { fromUserId: BOB, body: 42, msgId: 4711, tsUnix: "1700000000" }));
+    const ack = await service.service.control.waitForFrame({ userId: ALICE, type: "MSG_ACK" });
+    expect(ack.text).toBe('{"type":"MSG_ACK","data":{"msgId":"4711"}}');
+    const ts = 1_700_000_000_000;
+    expect(heard).toEqual([
+      {
+        window: "chat-2",
+        event: "chat:recv",
+        payload: { fromUserId: BOB, body: "42", ts, msgId: "4711", attachments: [] },
+      },
+    ]);
+    expect(hub().refs.settingsRef.current.profile.cachedMessages[BOB]).toMatchObject([
+      { body: "42", ts },
+    ]);
+    await until(() => hub().view.unreadCounts[BOB] === 1);
+    await until(() => hub().view.toastText === "New message from Bob Brown");
+    expect(warnings).toEqual([]);
+  });
+
+  it.each([
+    [
+      "a numeric note and a text avatarVersion",
+      frame("PRESENCE_UPDATE", { userId: 7, state: "away", note: 5, avatarVersion: "3" }),
+      { state: "away", note: "5", nowPlaying: "", avatarVersion: 3, device: "" },
+    ],
+    [
+      "a note nested 100,000 lists deep, which counts as missing",
+      `{"type":"PRESENCE_UPDATE","data":{"userId":7,"state":"busy","note":${"[".repeat(100_000)}${"]".repeat(100_000)}}}`,
+      { state: "busy", note: "", nowPlaying: "", avatarVersion: 0, device: "" },
+    ],
+    [
+      "a state that is an object, which counts as missing",
+      frame("PRESENCE_UPDATE", { userId: 7, state: { s: "away" }, device: 1 }),
+      { state: "offline", note: "", nowPlaying: "", avatarVersion: 0, device: "1" },
+    ],
+  ])("a PRESENCE_UPDATE with %s is applied as read", async (_name, text, entry) => {
+    await openWindows("chat-7");
+    const hub = mountHub();
+    await deliver(hub, text);
+    expect(hub().view.presence.get(7)).toEqual(entry);
+    expect(heard.map((entry) => entry.event)).toEqual(["presence:update"]);
+    expect(warnings).toEqual([]);
+  });
+
+  it("a GROUP_INVITE with a numeric fromName and session id joins that session", async () => {
+    const hub = await connectedHub();
+    sendRaw(frame("GROUP_INVITE", { sessionId: 12345, fromUserId: "2", fromName: 7 }));
+    const join = await service.service.control.waitForFrame({
+      userId: ALICE,
+      type: "JOIN_GROUP_SESSION",
+    });
+    expect(join.text).toBe('{"type":"JOIN_GROUP_SESSION","data":{"sessionId":"12345"}}');
+    await until(() => hub().view.toastText === "7 invited you to a group chat");
+  });
+
+  it("a MSG_RECV whose attachments are no list counts them as missing", async () => {
+    await openWindows("chat-2");
+    const hub = mountHub();
+    await deliver(hub, frame("MSG_RECV", { fromUserId: BOB, body: "x", attachments: {} }));
+    await until(() => heard.length === 1);
+    expect(heard[0]?.payload).toMatchObject({ body: "x", attachments: [] });
+    await deliver(hub, frame("MSG_RECV", { fromUserId: BOB, body: "", attachments: { id: 1 } }));
+    expect(heard).toHaveLength(1);
+    expect(warnings).toEqual(["[WebSocket] Ignored frame: MSG_RECV: no body and no attachments"]);
   });
 
   it("a userId of digits as text updates that user", async () => {
@@ -326,25 +528,6 @@ describe("frames that cannot be read", () => {
       },
     ]);
     expect(warnings).toEqual([]);
-  });
-
-  it("a failure inside one frame ends that frame; the socket and the next frame go on", async () => {
-    await openWindows("chat-2");
-    const hub = await connectedHub();
-    const history = hub().refs.historyRef.current;
-    hub().refs.historyRef.current = {
-      ...history,
-      appendHistory: () => {
-        throw new Error("disk on fire");
-      },
-    };
-    sendRaw(frame("MSG_RECV", { fromUserId: BOB, body: "lost", msgId: "m-1" }));
-    sendRaw("not json at all");
-    sendRaw(frame("TYPING_UPDATE", { fromUserId: BOB, isTyping: 1 }));
-    await until(() => heard.some((entry) => entry.event === "typing:update"));
-    expect(heard.at(-1)?.payload).toEqual({ fromUserId: BOB, isTyping: true });
-    expect(hub().refs.socketRef.current?.readyState).toBe(1);
-    expect(warnings).toEqual(["[WebSocket] Ignored frame: not JSON"]);
   });
 });
 

@@ -1,5 +1,6 @@
 // "MSG_RECV": a one-to-one message. Forwarded to the chat window, kept in the history with its
-// attachments cached, counted as unread, cached for the chat window, acknowledged and announced.
+// attachments cached, counted as unread, cached for the chat window, acknowledged and announced;
+// a message the client holds already is only acknowledged again.
 import { asText } from "../../buddies";
 import { type CachedMessage, hostHasEnded, playSoundEffect, type Settings } from "../../foundation";
 import type { Attachment } from "../../service";
@@ -11,6 +12,7 @@ import { saveSettingsNow } from "../settingsSave";
 import { showToast } from "../toast";
 import { requestAttention } from "../windowOpeners";
 import { chatLabel, forward } from "./emit";
+import { type Arrival, onArrival } from "./heldMessages";
 import { readAttachments, readText, readTime, readUserId } from "./read";
 import type { FrameHandler } from "./types";
 
@@ -85,7 +87,38 @@ export const msgRecv: FrameHandler = (hub, data) => {
   const attachments = readAttachments(data, "attachments");
   if (fromUserId === 0) return "no fromUserId";
   if (body === "" && attachments.length === 0) return "no body and no attachments";
+  // A history loaded before may lack it, held or not.
+  dropPrefetchedHistory(hub.refs, fromUserId);
+  const message: ReceivedMessage = { fromUserId, body, msgId, ts, attachments };
+  onArrival(
+    hub,
+    message,
+    () => receive(hub, message),
+    () => acknowledgeAgain(hub, message),
+  );
+  return undefined;
+};
 
+interface ReceivedMessage extends Arrival {
+  body: string;
+  attachments: Attachment[];
+}
+
+// A message sent again: only into the history (where its id keeps it once, and where it is
+// missing when the client ended before the day file was written) and acknowledged.
+function acknowledgeAgain(hub: MainWindowHub, message: ReceivedMessage): void {
+  const { fromUserId, body, msgId, ts, attachments } = message;
+  console.log(`[MainWindow] MSG_RECV ${msgId} from ${fromUserId} is held already`);
+  const history = hub.refs.historyRef.current;
+  void history
+    .appendHistory(fromUserId, { id: msgId, dir: "in", body, ts, attachments })
+    .then(() => history.whenWritten(fromUserId, ts))
+    .catch(() => undefined)
+    .then(() => acknowledge(hub, msgId));
+}
+
+function receive(hub: MainWindowHub, message: ReceivedMessage): void {
+  const { fromUserId, body, msgId, ts, attachments } = message;
   const { refs, set } = hub;
   const label = chatLabel(fromUserId);
   console.log(`[MainWindow] MSG_RECV from ${fromUserId}, msgId: ${msgId}, forwarding to ${label}`);
@@ -96,7 +129,6 @@ export const msgRecv: FrameHandler = (hub, data) => {
 
   const id = msgId !== "" ? msgId : `in:${fromUserId}:${ts}`;
   const history = refs.historyRef.current;
-  dropPrefetchedHistory(refs, fromUserId);
   const appended = history
     .appendHistory(fromUserId, { id, dir: "in", body, ts, attachments })
     .catch(() => undefined);
@@ -106,6 +138,8 @@ export const msgRecv: FrameHandler = (hub, data) => {
   refs.settingsRef.current = withReceivedMessage(refs.settingsRef.current, fromUserId, {
     body: body !== "" ? body : "[attachment]",
     ts,
+    // Kept so that a copy sent again after a restart is known.
+    ...(msgId !== "" ? { msgId } : {}),
   });
   saveSettingsNow(hub).catch(() => undefined);
 
@@ -122,5 +156,4 @@ export const msgRecv: FrameHandler = (hub, data) => {
   showToast(hub, `New message from ${name || "Buddy"}`);
   playSoundEffect("new_message").catch(() => undefined);
   requestAttention(hub);
-  return undefined;
-};
+}

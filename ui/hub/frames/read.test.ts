@@ -47,6 +47,7 @@ describe("the envelope", () => {
 });
 
 describe("the fields", () => {
+  // Whatever JSON type the service chose: numbers by their value, texts as written.
   it.each([
     [undefined, 0],
     [null, 0],
@@ -55,35 +56,46 @@ describe("the fields", () => {
     ["7", 7],
     [" 12 ", 12],
     ["1.5", 1.5],
-    ["seven", WRONG],
-    [true, WRONG],
-    [{}, WRONG],
-    [[7], WRONG],
+    ["-2", -2],
+    ["1e3", 1000],
+    ["seven", 0],
+    ["0x10", 0],
+    ["1e999", 0],
+    [true, 0],
+    [{}, 0],
+    [[7], 0],
   ])("number %j reads as %j", (value, expected) => {
     expect(read(readNumber, value)).toBe(expected);
   });
 
+  // A user id becomes a window label: only a positive safe integer, or 0 for none.
   it.each([
     [undefined, 0],
     [3, 3],
     ["3", 3],
     [0, 0],
+    ["../3", 0],
+    [{ id: 3 }, 0],
     [-3, WRONG],
+    ["-3", WRONG],
     [1.5, WRONG],
     [2 ** 60, WRONG],
-    ["../3", WRONG],
   ])("user id %j reads as %j", (value, expected) => {
     expect(read(readUserId, value)).toBe(expected);
   });
 
   it.each([
     [undefined, ""],
+    [null, ""],
     ["", ""],
     ["hi", "hi"],
     [" hi ", " hi "],
-    [5, WRONG],
-    [false, WRONG],
-    [["hi"], WRONG],
+    [5, "5"],
+    [4711, "4711"],
+    [1.5, "1.5"],
+    [false, "false"],
+    [["hi"], ""],
+    [{ text: "hi" }, ""],
   ])("text %j reads as %j", (value, expected) => {
     expect(read(readText, value)).toBe(expected);
   });
@@ -91,6 +103,7 @@ describe("the fields", () => {
   it("a missing or empty text gives the named default", () => {
     expect(readText({}, "state", "offline")).toBe("offline");
     expect(readText({ state: "" }, "state", "offline")).toBe("offline");
+    expect(readText({ state: ["away"] }, "state", "offline")).toBe("offline");
     expect(readText({ state: "away" }, "state", "offline")).toBe("away");
   });
 
@@ -99,10 +112,13 @@ describe("the fields", () => {
     [false, false],
     [0, false],
     ["", false],
+    ["0", false],
+    ["false", false],
+    [{}, false],
+    [[1], false],
     [true, true],
     [1, true],
     ["yes", true],
-    [{}, WRONG],
   ])("flag %j reads as %j", (value, expected) => {
     expect(read(readFlag, value)).toBe(expected);
   });
@@ -113,7 +129,8 @@ describe("the fields", () => {
     [-5, 1_000],
     [1_700_000_000, 1_700_000_000_000],
     ["1700000000", 1_700_000_000_000],
-    ["later", WRONG],
+    ["later", 1_000],
+    [{}, 1_000],
   ])("time %j reads as %j", (value, expected) => {
     expect(read((data, name) => readTime(data, name, 1_000), value)).toBe(expected);
   });
@@ -121,39 +138,48 @@ describe("the fields", () => {
   it.each([
     [undefined, []],
     [[], []],
+    [{ id: "att-1" }, []],
+    ["att-1", []],
     [
       [{ id: "att-1", mime: "image/png", filename: "a.png", sha256: "ab", size: 3 }],
       [{ id: "att-1", mime: "image/png", filename: "a.png", sha256: "ab", size: 3 }],
     ],
-    [{ id: "att-1" }, WRONG],
-    [["att-1"], WRONG],
-    [[[{ id: "att-1" }]], WRONG],
-    [[{ id: 1 }], WRONG],
+    // Numeric ids as text; an entry that is no object is left out, a field that is one too.
+    [
+      [{ id: 17, mime: "image/png" }, "att-2", [{ id: "att-3" }]],
+      [{ id: "17", mime: "image/png" }],
+    ],
+    [[{ id: "att-1", filename: { name: "a.png" } }], [{ id: "att-1" }]],
   ])("attachments %j read as %j", (value, expected) => {
     expect(read(readAttachments, value)).toEqual(expected);
   });
 
   it.each([
     [undefined, []],
+    ["Ann, Bob", []],
     [
       ["Ann", "Bob"],
       ["Ann", "Bob"],
     ],
-    [["Ann", 2], WRONG],
-    ["Ann, Bob", WRONG],
+    [
+      ["Ann", 2, null, { name: "Eve" }],
+      ["Ann", "2"],
+    ],
   ])("member names %j read as %j", (value, expected) => {
     expect(read(readTexts, value)).toEqual(expected);
   });
 
+  // A session id becomes a window label: a plain token or nothing.
   it.each([
     [undefined, ""],
     ["grp_AbC-12_xyz", "grp_AbC-12_xyz"],
+    [12, "12"],
+    [{ id: "g1" }, ""],
     ["../main", WRONG],
     ["a b", WRONG],
     ["x/y", WRONG],
     ["é", WRONG],
     ["x".repeat(129), WRONG],
-    [12, WRONG],
   ])("session id %j reads as %j", (value, expected) => {
     expect(read(readSessionId, value)).toBe(expected);
   });

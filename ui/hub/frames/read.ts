@@ -1,5 +1,9 @@
-// Reading the service's frames: the envelope and one field at a time. A field of the wrong type
-// throws FrameFieldError, and the dispatch drops the whole frame.
+// Reading the service's frames: the envelope and one field at a time. Numbers are taken as their
+// numeric value (0 when missing, empty or not numeric) and texts as the value as text ("" when
+// missing), whatever JSON type the service chose; an object or a list where a text, a number or a
+// flag is expected counts as missing. Only values that would reach a window label unchecked throw
+// FrameFieldError (a user id that is no positive safe integer, a session id that is no plain
+// token), and the dispatch drops the whole frame for them.
 import type { Attachment } from "../../service";
 import type { AnyObject } from "../payload";
 
@@ -35,18 +39,24 @@ export function parseFrame(text: string): Frame | string {
   return { type, data };
 }
 
-const DECIMAL = /^\s*-?\d+(\.\d+)?\s*$/;
+// A decimal number written as text: "12", " -3.5 ", "1e3". Each part can match in one way only,
+// so that a long text costs one pass.
+const DECIMAL = /^\s*[-+]?(?:\d+(?:\.\d*)?|\.\d+)(?:[eE][-+]?\d+)?\s*$/;
 
-// A number, or a text of digits; 0 when missing or empty.
+// A number, or a text that writes one; 0 for anything else.
 export function readNumber(data: AnyObject, name: string): number {
   const value = data[name];
-  if (missing(value) || value === "") return 0;
-  if (typeof value === "number") return Number.isFinite(value) ? value : 0;
-  if (typeof value === "string" && DECIMAL.test(value)) return Number(value);
-  throw new FrameFieldError(`${name} is not a number`);
+  const number =
+    typeof value === "number"
+      ? value
+      : typeof value === "string" && DECIMAL.test(value)
+        ? Number(value)
+        : 0;
+  return Number.isFinite(number) ? number : 0;
 }
 
-// 0 when missing; anything else must be a positive safe integer (it may become a window label).
+// 0 when missing or not numeric; any other number must be a positive safe integer, since it
+// becomes a window label.
 export function readUserId(data: AnyObject, name: string): number {
   const id = readNumber(data, name);
   if (id === 0) return 0;
@@ -54,37 +64,39 @@ export function readUserId(data: AnyObject, name: string): number {
   return id;
 }
 
+// The value as text: a number or a flag as it is written; an object or a list counts as missing.
+function textOf(value: unknown): string {
+  if (typeof value === "string") return value;
+  if (typeof value === "number" || typeof value === "boolean") return String(value);
+  return "";
+}
+
 // A text; the fallback when missing or empty.
 export function readText(data: AnyObject, name: string, fallback = ""): string {
-  const value = data[name];
-  if (missing(value)) return fallback;
-  if (typeof value !== "string") throw new FrameFieldError(`${name} is not a text`);
-  return value === "" ? fallback : value;
+  const text = textOf(data[name]);
+  return text === "" ? fallback : text;
 }
 
-// Missing, false, 0 and the empty text are false.
+// Missing, false, 0, the empty text, "0" and "false" are false; so is an object or a list.
 export function readFlag(data: AnyObject, name: string): boolean {
   const value = data[name];
-  if (missing(value)) return false;
   if (typeof value === "boolean") return value;
-  if (typeof value === "number") return value !== 0 && !Number.isNaN(value);
+  if (typeof value === "number") return value !== 0;
   if (typeof value === "string") return value !== "" && value !== "0" && value !== "false";
-  throw new FrameFieldError(`${name} is not a flag`);
+  return false;
 }
 
+// The list as received; anything that is not a list counts as missing.
 export function readList(data: AnyObject, name: string): unknown[] {
   const value = data[name];
-  if (missing(value)) return [];
-  if (!Array.isArray(value)) throw new FrameFieldError(`${name} is not a list`);
-  return value;
+  return Array.isArray(value) ? value : [];
 }
 
+// Each entry as text; entries that are missing, objects or lists are left out.
 export function readTexts(data: AnyObject, name: string): string[] {
-  const list = readList(data, name);
-  if (!list.every((item) => typeof item === "string")) {
-    throw new FrameFieldError(`${name} holds more than texts`);
-  }
-  return list as string[];
+  return readList(data, name)
+    .filter((item) => !missing(item) && typeof item !== "object")
+    .map(textOf);
 }
 
 // Epoch seconds as epoch milliseconds; the time of receipt when missing or not above 0.
@@ -96,17 +108,19 @@ export function readTime(data: AnyObject, name: string, now: number): number {
 
 const ATTACHMENT_TEXTS = ["id", "mime", "filename", "sha256"] as const;
 
-// Each entry an object whose named fields are texts; the fields are kept as received.
+// The entries that are objects, with their named fields as texts (a field that is an object or a
+// list is left out, as if missing); the other fields are kept as received. The attachment cache
+// checks the id and the digest before either reaches a path.
 export function readAttachments(data: AnyObject, name: string): Attachment[] {
-  return readList(data, name).map((item, index) => {
-    if (!isPlainObject(item)) throw new FrameFieldError(`${name}[${index}] is not an object`);
-    for (const field of ATTACHMENT_TEXTS) {
-      if (!missing(item[field]) && typeof item[field] !== "string") {
-        throw new FrameFieldError(`${name}[${index}].${field} is not a text`);
-      }
-    }
-    return { ...item } as unknown as Attachment;
-  });
+  const isText = (field: string) => (ATTACHMENT_TEXTS as readonly string[]).includes(field);
+  return readList(data, name)
+    .filter(isPlainObject)
+    .map((item) => {
+      const kept = Object.entries(item)
+        .filter(([field, value]) => !isText(field) || missing(value) || typeof value !== "object")
+        .map(([field, value]) => [field, isText(field) && !missing(value) ? textOf(value) : value]);
+      return Object.fromEntries(kept) as Attachment;
+    });
 }
 
 // Group session ids end up in window labels: letters, digits, "-" and "_" only.

@@ -1,5 +1,5 @@
 // What a frame handler is: it reads its fields first and returns the reason when it ignores the
-// frame. A field of the wrong type throws before anything has changed.
+// frame. An id that must not reach a window label throws before anything has changed.
 import type { MainWindowHub } from "../hubTypes";
 import type { AnyObject } from "../payload";
 

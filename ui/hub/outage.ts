@@ -1,0 +1,40 @@
+// Before too many failed connections in a row sign the user out, one request with the token asks
+// whether the service is there and still takes the token. A service that is away (a network
+// blip, a restart) is waited for on the reconnect delays while the banner says "Not connected to
+// server"; a refused token goes to the re-authentication, as every 401 does; only a service that
+// answers and takes the token, while its realtime connection keeps failing, signs the user out.
+import { getMe, serviceFailureOf } from "../service";
+import { clearError, showErrorText } from "./banner";
+import type { MainWindowHub } from "./hubTypes";
+
+export type ServiceCheck = "signed in" | "token refused" | "away";
+
+// "away" also for an answer that proves nothing about the token (403, 404, an unreadable reply):
+// signing out is kept for a service that says yes.
+export async function checkService(): Promise<ServiceCheck> {
+  try {
+    await getMe();
+    return "signed in";
+  } catch (err) {
+    return serviceFailureOf(err) === "token refused" ? "token refused" : "away";
+  }
+}
+
+type BannerHub = Pick<MainWindowHub, "set" | "refs" | "viewRef" | "translate">;
+
+// The banner text shown for the outage, by main window, while it is shown.
+const shownTexts = new WeakMap<MainWindowHub["refs"], string>();
+
+export function showNotConnected(hub: BannerHub): void {
+  const text = hub.translate("errors.notConnected") || "Not connected to server";
+  shownTexts.set(hub.refs, text);
+  showErrorText(hub, text);
+}
+
+// Once connected again; a banner that another failure put up meanwhile stays.
+export function clearNotConnected(hub: BannerHub): void {
+  const text = shownTexts.get(hub.refs);
+  if (text === undefined) return;
+  shownTexts.delete(hub.refs);
+  if (hub.viewRef.current.errorText === text) clearError(hub);
+}
