@@ -454,6 +454,8 @@ describe("one-to-one chats between two clients", () => {
     await alice.keys("Enter");
     const link = await alice.$(".chat-link");
     await link.waitForExist({ timeout: 10_000 });
+    // A slow machine may still be bringing the new line into view.
+    await link.waitForClickable({ timeout: 15_000 });
     const page = await alice.getUrl();
     await link.click();
     await waitFor(
