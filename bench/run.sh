@@ -17,7 +17,8 @@ run() {
   echo "== $name"
   "$@" || echo "!! $name did not finish (exit $?)"
 }
-bench() { npx --no-install tsx "bench/$1"; }
+# A benchmark that hangs after its figures ends the run no later than BENCH_TIME_LIMIT seconds.
+bench() { timeout --kill-after=10 "${BENCH_TIME_LIMIT:-1200}" npx --no-install tsx "bench/$1"; }
 
 run "embedded files" "$build/bench/embedded/bench_embedded"
 run "bundle size" bench bundle/size.ts

@@ -150,3 +150,6 @@ try {
   await display.stop();
   await stopAll();
 }
+
+// Nothing more to wait for: a handle the driver leaves behind must not keep the run alive.
+process.exit(0);

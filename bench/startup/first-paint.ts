@@ -72,3 +72,6 @@ report({
   bound: 1.1,
   note: `medians of ${runs} alternating cold starts`,
 });
+
+// Nothing more to wait for: a handle the driver leaves behind must not keep the run alive.
+process.exit(0);
