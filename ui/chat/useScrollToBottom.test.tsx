@@ -79,15 +79,40 @@ describe("scrolling the conversation to its bottom", () => {
     { from: 600, to: 300, follows: false },
     { from: 600, to: 999, follows: true },
     { from: 1_200, to: 1_000, follows: true },
-  ])("a scroll from $from to $to: follows the bottom on: $follows", ({ from, to, follows }) => {
-    const { getByTestId } = render(<Box value={1} />);
-    const box = getByTestId("box");
-    for (const top of [from, to]) {
-      Object.defineProperty(box, "scrollTop", { configurable: true, value: top });
+    // The content shrank above the view meanwhile: the web view moved the box, not the user.
+    { from: 600, to: 300, heightThen: 700, follows: true },
+  ])(
+    "a scroll from $from to $to: follows the bottom on: $follows",
+    ({ from, to, heightThen, follows }) => {
+      const { getByTestId } = render(<Box value={1} />);
+      const box = getByTestId("box");
+      for (const top of [from, to]) {
+        if (top === to && heightThen !== undefined) height = heightThen;
+        Object.defineProperty(box, "scrollTop", { configurable: true, value: top });
+        fireEvent.scroll(box);
+      }
+      height = 1_500;
+      resized?.();
+      expect(tops()).toEqual(follows ? [1_000, 1_500] : [1_000]);
+    },
+  );
+
+  it("scrolls on to the bottom when a scroll ends short of it, until the user scrolls", () => {
+    vi.useFakeTimers();
+    try {
+      const { getByTestId } = render(<Box value={1} />);
+      const box = getByTestId("box");
+      Object.defineProperty(box, "scrollTop", { configurable: true, value: 600 });
       fireEvent.scroll(box);
+      vi.advanceTimersByTime(200);
+      expect(tops()).toEqual([1_000, 1_000]);
+
+      fireEvent.keyDown(box);
+      fireEvent.scroll(box);
+      vi.advanceTimersByTime(200);
+      expect(tops()).toEqual([1_000, 1_000]);
+    } finally {
+      vi.useRealTimers();
     }
-    height = 1_500;
-    resized?.();
-    expect(tops()).toEqual(follows ? [1_000, 1_500] : [1_000]);
   });
 });

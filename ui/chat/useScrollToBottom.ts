@@ -11,6 +11,9 @@ function scrollToEnd(box: HTMLElement): void {
 // The user's own scrolling: from then on the box stays where the user puts it.
 const USER_SCROLLS = ["wheel", "touchstart", "pointerdown", "keydown"] as const;
 
+// The quiet after the last scroll event at which a scroll counts as ended.
+const SETTLE_MS = 150;
+
 const atEnd = (box: HTMLElement) => box.scrollHeight - box.scrollTop - box.clientHeight <= 1;
 
 // Scrolls the box smoothly to its bottom whenever the value changes. Lines out of view have an
@@ -38,11 +41,22 @@ export function useScrollToBottom(
     const release = () => {
       pinned.current = false;
     };
-    // Scrolling to the end only goes down, and a shorter content leaves the box at its end.
+    // Scrolling to the end only goes down, and a shorter content leaves the box at its end. A move
+    // up while the content's height changed is the web view keeping the lines in view as their
+    // heights settle, not the user.
     let lastTop = scroller.scrollTop;
+    let lastHeight = scroller.scrollHeight;
+    let settleTimer: ReturnType<typeof setTimeout> | undefined;
     const onScroll = () => {
-      if (scroller.scrollTop < lastTop && !atEnd(scroller)) release();
+      const movedUp = scroller.scrollTop < lastTop;
+      if (movedUp && scroller.scrollHeight === lastHeight && !atEnd(scroller)) release();
       lastTop = scroller.scrollTop;
+      lastHeight = scroller.scrollHeight;
+      // A smooth scroll may end short of a bottom that moved on meanwhile.
+      clearTimeout(settleTimer);
+      settleTimer = setTimeout(() => {
+        if (pinned.current && !atEnd(scroller)) scrollToEnd(scroller);
+      }, SETTLE_MS);
     };
     const observer = new ResizeObserver(() => {
       if (!pinned.current || scroller.scrollHeight === aimedAt.current) return;
@@ -54,6 +68,7 @@ export function useScrollToBottom(
     scroller.addEventListener("scroll", onScroll, { passive: true });
     return () => {
       observer.disconnect();
+      clearTimeout(settleTimer);
       for (const name of USER_SCROLLS) scroller.removeEventListener(name, release);
       scroller.removeEventListener("scroll", onScroll);
     };
