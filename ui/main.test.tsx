@@ -52,7 +52,7 @@ describe("the main script", () => {
         const { root } = await loadPage(address);
         await waitFor(() => expect(root.textContent).toContain("Something went wrong"));
         expect(root.textContent).toBe("Something went wrongPlease restart the app window.");
-        expect(log).toHaveBeenCalledWith("[Client ErrorBoundary]", expect.anything());
+        expect(log).toHaveBeenCalledWith(expect.stringMatching(/^\[Client ErrorBoundary\] \S/));
       } finally {
         vi.doUnmock(folder);
       }

@@ -42,6 +42,7 @@ export function AddBuddyDialog({ open, value, onChange, onClose, onSubmit }: Add
         <h3 style={{ margin: "0 0 6px" }}>{t("addBuddy.title")}</h3>
         <div style={hint}>{t("addBuddy.hint", { format: "XXX XXX XXX" })}</div>
         <input
+          dir="auto"
           style={field}
           autoFocus
           value={value}

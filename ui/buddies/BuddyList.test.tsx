@@ -3,6 +3,7 @@ import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vite
 
 import { i18n, initI18n, setActiveLanguage, TranslationProvider } from "../foundation";
 import type { Buddy } from "../service";
+import { wholeText } from "../testing";
 import { BuddyList, type BuddyListProps } from "./BuddyList";
 import type { PresenceInfo } from "./presenceMap";
 
@@ -99,7 +100,7 @@ describe("BuddyList", () => {
     const { onQueryChange, onOpenChat } = show();
     fireEvent.change(screen.getByPlaceholderText("Search buddies…"), { target: { value: "ca" } });
     expect(onQueryChange).toHaveBeenCalledWith("ca");
-    fireEvent.click(screen.getByText("(Away) Back at two"));
+    fireEvent.click(screen.getByText(wholeText("(Away) Back at two")));
     expect(onOpenChat).toHaveBeenCalledWith(carol);
   });
 

@@ -58,9 +58,9 @@ export const BuddyRow = memo(function BuddyRow({ buddy, info, unread, onOpenChat
       onClick={() => onOpenChat(buddy)}
     >
       <strong>
-        {dot(parts.state)} {asText(asRecord(buddy).displayName)} {device}{" "}
+        {dot(parts.state)} <bdi>{asText(asRecord(buddy).displayName)}</bdi> {device}{" "}
         <span style={lighter} title={parts.detail}>
-          ({t(parts.statusKey)}) {parts.shownDetail}
+          ({t(parts.statusKey)}) <bdi>{parts.shownDetail}</bdi>
         </span>
       </strong>
       {unread && <span style={unreadMark} title={t("buddies.unread")} data-unread="" />}

@@ -73,6 +73,7 @@ export function InlineEditText({
     return (
       <input
         ref={input}
+        dir="auto"
         style={field}
         value={draft}
         title={title}
@@ -86,7 +87,7 @@ export function InlineEditText({
   return (
     <span style={line} title={title} onClick={() => setIsEditing(true)}>
       {prefix}
-      {shown ? value : <span style={faint}>{placeholder}</span>}
+      {shown ? <bdi>{value}</bdi> : <span style={faint}>{placeholder}</span>}
     </span>
   );
 }

@@ -74,7 +74,9 @@ export function PendingRequestsDialog({
               return (
                 <div key={keys[index]} style={row} data-user-id={userId}>
                   <div style={who}>
-                    <div style={name}>{asText(record.displayName)}</div>
+                    <div style={name}>
+                      <bdi>{asText(record.displayName)}</bdi>
+                    </div>
                     <div style={imId}>{asText(record.imId)}</div>
                   </div>
                   <button type="button" style={primaryButton} onClick={() => onAccept(userId)}>

@@ -143,7 +143,7 @@ export function ProfileHeader(props: ProfileHeaderProps) {
         />
         <div style={column}>
           <span style={name} data-me-name="">
-            {props.meName}
+            <bdi>{props.meName}</bdi>
           </span>
           <div style={controls}>
             <StatusSelector value={props.status} onChange={props.onChangeStatus} />

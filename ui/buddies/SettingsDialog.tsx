@@ -80,6 +80,7 @@ function SettingsFields(props: SettingsDialogProps & { t: Translate }) {
       <label style={section}>
         <span style={label}>{textOr(t, "settings.displayName", "Display Name")}</span>
         <input
+          dir="auto"
           style={field}
           value={name}
           onChange={(event) => setName(event.target.value)}
@@ -90,6 +91,7 @@ function SettingsFields(props: SettingsDialogProps & { t: Translate }) {
         <label style={labelled}>
           <span style={label}>{textOr(t, "settings.awayMessage", "Away Message")}</span>
           <input
+            dir="auto"
             style={field}
             value={away}
             placeholder={textOr(

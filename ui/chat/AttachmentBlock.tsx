@@ -1,4 +1,4 @@
-import { useTranslator } from "../foundation";
+import { isolate, IsolatedText, useTranslator } from "../foundation";
 import { type Attachment, attachmentId, isImageAttachment } from "./attachments";
 import { styles } from "./chatStyles";
 
@@ -14,10 +14,18 @@ export function AttachmentBlock({ attachment, imageUrl }: AttachmentBlockProps) 
       ? attachment.filename
       : t("chat.attachmentFilenameFallback");
   if (!isImageAttachment(attachment)) {
-    return <div>{t("chat.attachment", { filename })}</div>;
+    return (
+      <div>
+        <IsolatedText text={t("chat.attachment", { filename: isolate(filename) })} />
+      </div>
+    );
   }
   if (imageUrl === undefined) {
-    return <div style={styles.loadingImage}>{t("chat.loadingImage", { filename })}</div>;
+    return (
+      <div style={styles.loadingImage}>
+        <IsolatedText text={t("chat.loadingImage", { filename: isolate(filename) })} />
+      </div>
+    );
   }
   return (
     <img

@@ -23,12 +23,14 @@ export function ChatHeader({ name, imId, state, nowPlaying, avatarUrl }: ChatHea
       </div>
       <div style={styles.headerText}>
         <div style={styles.nameLine}>
-          {name} <span style={styles.imId}>({imId})</span>
+          <bdi>{name}</bdi> <span style={styles.imId}>({imId})</span>
         </div>
         {nowPlaying.trim() !== "" && (
           <div style={styles.nowPlaying} title={nowPlaying} data-testid="now-playing">
             {`♪ ${t("chat.nowPlaying")}: `}
-            <LinkifiedText text={nowPlaying} />
+            <bdi>
+              <LinkifiedText text={nowPlaying} />
+            </bdi>
           </div>
         )}
       </div>

@@ -4,6 +4,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type * as Service from "../service";
 
 import { i18n, NUDGE_SOUND_URL, setActiveLanguage } from "../foundation";
+import { ownDirectionTexts, wholeText } from "../testing";
 import {
   ADDRESS,
   advance,
@@ -94,7 +95,7 @@ describe("starting", () => {
 
     const { container, unmount } = await openChatWindow(world, ADDRESS, { keepHeard: true });
     expect(lineTexts(container).join("\n")).toContain("before the view");
-    expect(screen.getByText("Ann B is Busy", { exact: false })).not.toBeNull();
+    expect(screen.getByText(wholeText("Ann B is Busy"))).not.toBeNull();
     expect(root().dataset.listening).toBe("true");
     // The view took that session over instead of starting its own.
     expect(world.heard).toEqual([]);
@@ -307,6 +308,7 @@ describe("typing notices", () => {
       fromMain(world, "typing:update", { fromUserId: 7, isTyping }, OWN);
     await typing(true);
     expect(typingRow().textContent).toBe("Ann B is typing…");
+    expect(ownDirectionTexts(typingRow())).toEqual(["Ann B"]);
     await advance(world, 6_999);
     expect(typingRow().textContent).toBe("Ann B is typing…");
     await advance(world, 1);
@@ -390,6 +392,7 @@ describe("nudges", () => {
     await fromMain(world, "nudge:recv", { fromUserId: 7 }, OWN);
     expect(root().className).toBe("shake");
     expect(screen.getByTestId("nudge-toast").textContent).toBe("Ann B nudged you");
+    expect(ownDirectionTexts(screen.getByTestId("nudge-toast"))).toEqual(["Ann B"]);
     await advance(world, 599);
     expect(root().className).toBe("shake");
     await advance(world, 1);

@@ -1,6 +1,6 @@
 import { useState } from "react";
 
-import { useTranslator } from "../foundation";
+import { isolate, IsolatedText, useTranslator } from "../foundation";
 import { ChatHeader } from "./ChatHeader";
 import { CHAT_CSS, styles } from "./chatStyles";
 import { ComposerInput } from "./ComposerInput";
@@ -82,7 +82,7 @@ export function ChatWindow() {
       />
       {nudges.toastText !== undefined && (
         <div style={styles.toast} role="status" data-testid="nudge-toast">
-          {nudges.toastText}
+          <IsolatedText text={nudges.toastText} />
         </div>
       )}
       <PresenceBanner
@@ -99,7 +99,7 @@ export function ChatWindow() {
       {!loggedIn && <div style={styles.loggedOutBanner}>{t("chat.bannerNotLoggedIn")}</div>}
       <ConversationView lines={lines} myName={myName} buddyName={buddyName} imageUrls={imageUrls} />
       <div style={styles.typingRow} aria-live="polite" data-testid="typing-row">
-        {buddyTyping ? t("chat.typing", { name: shownName }) : ""}
+        {buddyTyping && <IsolatedText text={t("chat.typing", { name: isolate(shownName) })} />}
       </div>
       <ComposerTools
         pendingImages={composer.pendingImages}

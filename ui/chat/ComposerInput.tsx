@@ -38,6 +38,7 @@ export function ComposerInput(props: ComposerInputProps) {
   return (
     <div style={styles.composerBottom}>
       <textarea
+        dir="auto"
         value={props.draftText}
         placeholder={t("chat.placeholder")}
         disabled={sending || !loggedIn}

@@ -2,7 +2,7 @@ import { act, cleanup, fireEvent, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
 import type * as Service from "../service";
-import { pictureBytes } from "../testing";
+import { pictureBytes, wholeText } from "../testing";
 
 import type { Attachment } from "./attachments";
 import type * as Links from "./links";
@@ -555,7 +555,7 @@ describe("attachment images", () => {
       withImages(record("a 1", "p.png"), { id: "doc", mime: "application/pdf", filename: "" }),
       OWN,
     );
-    expect(screen.getByText("Attachment: attachment")).toBeTruthy();
+    expect(screen.getByText(wholeText("Attachment: attachment"))).toBeTruthy();
     await settle(world);
     const image = container.querySelector("img[data-attachment-id]") as HTMLImageElement;
     expect([image.getAttribute("src"), image.alt, image.title]).toEqual([
@@ -588,7 +588,7 @@ describe("attachment images", () => {
     expect(served).not.toHaveBeenCalled();
     await fromMain(world, "chat:recv", withImages(record("att-9", "p.png")), OWN);
     await settle(world);
-    expect(screen.getByText("Loading image: p.png")).toBeTruthy();
+    expect(screen.getByText(wholeText("Loading image: p.png"))).toBeTruthy();
     expect(heardOf(world, "auth:required")).toEqual([{ reason: "http 401 /attachments/att-9" }]);
   });
 
@@ -597,7 +597,7 @@ describe("attachment images", () => {
     const { container } = await openChatWindow(world);
     await fromMain(world, "chat:recv", withImages(record("big", "big.png")), OWN);
     await settle(world);
-    expect(screen.getByText("Loading image: big.png")).toBeTruthy();
+    expect(screen.getByText(wholeText("Loading image: big.png"))).toBeTruthy();
     expect(container.querySelector("img[data-attachment-id]")).toBeNull();
     expect(objectUrls).toEqual([]);
     await fromMain(world, "chat:recv", { ...withImages(), body: "next", msgId: "m-next" }, OWN);

@@ -1,6 +1,6 @@
 import { memo } from "react";
 
-import { useTranslator } from "../foundation";
+import { isolate, IsolatedText, useTranslator } from "../foundation";
 import { attachmentId } from "./attachments";
 import { AttachmentBlock } from "./AttachmentBlock";
 import { styles } from "./chatStyles";
@@ -45,15 +45,17 @@ function Divider({ line }: { line: ChatMessage }) {
   );
 }
 
+const drawMessageText = (text: string) => <MessageText text={text} />;
+
 function SystemLine({ line }: { line: ChatMessage }) {
   const t = useTranslator();
   const system = line.system;
   let text = line.body;
-  if (system?.kind === "nudgeIn") text = t("chat.nudgeIn", { name: system.name });
-  if (system?.kind === "nudgeOut") text = t("chat.nudgeOut", { name: system.name });
+  if (system?.kind === "nudgeIn") text = t("chat.nudgeIn", { name: isolate(system.name) });
+  if (system?.kind === "nudgeOut") text = t("chat.nudgeOut", { name: isolate(system.name) });
   return (
     <div style={styles.systemLine} title={formatFullTimestamp(line.ts)} data-line="system">
-      <MessageText text={text} />
+      <IsolatedText text={text} draw={drawMessageText} />
     </div>
   );
 }
@@ -78,16 +80,20 @@ export const MessageLine = memo(function MessageLine({
   const sender = mine ? myName || labels.you : buddyName || labels.buddy;
   const fullTime = formatFullTimestamp(line.ts);
   const attachments = (line.attachments ?? []).filter((item) => attachmentId(item) !== "");
+  // The head keeps the window's direction whatever the name's or the text's; the body follows
+  // its own text.
   return (
     <div className={mine ? "chat-line mine" : "chat-line"} data-line={line.from}>
       <div className="chat-line-head">
-        <span>{`${sender} ${labels.says}`}</span>
+        <span>
+          <bdi>{sender}</bdi> {labels.says}
+        </span>
         <span className="chat-line-time" title={fullTime}>
           {formatMessageTime(line.ts, today)}
         </span>
       </div>
       {line.body !== "" && (
-        <div className="chat-line-body" title={fullTime} data-testid="message-body">
+        <div className="chat-line-body" dir="auto" title={fullTime} data-testid="message-body">
           <MessageText text={line.body} />
         </div>
       )}

@@ -1,4 +1,4 @@
-import { useTranslator } from "../foundation";
+import { isolate, IsolatedText, useTranslator } from "../foundation";
 import { styles } from "./chatStyles";
 import { LinkifiedText } from "./LinkifiedText";
 
@@ -19,15 +19,21 @@ export function PresenceBanner({ name, state, note, nowPlaying }: PresenceBanner
   const playingInstead = state === "away" && note.trim() === "" && nowPlaying.trim() !== "";
   return (
     <div style={styles.presenceBanner(state === "offline")} role="status" data-testid="presence">
-      <span style={styles.bannerState}>{t("chat.buddyIsState", { name, state: stateText })}</span>{" "}
+      <span style={styles.bannerState}>
+        <IsolatedText text={t("chat.buddyIsState", { name: isolate(name), state: stateText })} />
+      </span>{" "}
       <span style={styles.bannerDetail}>
         {playingInstead ? (
           <>
             {"♪ "}
-            <LinkifiedText text={nowPlaying} />
+            <bdi>
+              <LinkifiedText text={nowPlaying} />
+            </bdi>
           </>
         ) : (
-          <LinkifiedText text={note} />
+          <bdi>
+            <LinkifiedText text={note} />
+          </bdi>
         )}
       </span>
     </div>

@@ -30,8 +30,10 @@ export const CHAT_CSS = [
   ".chat-line.mine { color: #0f174f; }",
   ".chat-line-head { display: flex; justify-content: space-between; gap: 8px; font-weight: 600; }",
   ".chat-line-time { font-size: 12px; opacity: 0.6; font-weight: 400; flex: 0 0 auto; }",
-  ".chat-line-body { white-space: pre-wrap; line-height: 1.35; margin-left: 8px;" +
-    " overflow-wrap: anywhere; word-break: break-word; }",
+  // The body takes its direction from its text (dir="auto"), and each of its paragraphs from its
+  // own, as the composer lays them out; its indent is on the side the text starts.
+  ".chat-line-body { white-space: pre-wrap; line-height: 1.35; margin-inline-start: 8px;" +
+    " overflow-wrap: anywhere; word-break: break-word; unicode-bidi: plaintext; }",
 ].join("\n");
 
 const ellipsis: CSSProperties = {

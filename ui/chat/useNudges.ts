@@ -1,4 +1,4 @@
-import { emitToAllWindows, playSoundEffect, translate } from "../foundation";
+import { emitToAllWindows, isolate, playSoundEffect, translate } from "../foundation";
 import type { ChatMessage } from "./messages";
 import { useTimedFlag } from "./useTimedFlag";
 import { useTimedText } from "./useTimedText";
@@ -44,7 +44,7 @@ export function useNudges({ buddyUserId, buddyName, setError, addLine }: NudgeOp
     emitToAllWindows("chat:nudge", { toUserId: buddyUserId }).catch(() => undefined);
     const name = nameNow();
     addLine(nudgeLine("out", buddyUserId, name, ts));
-    showToast(translate("chat.nudgeOut", { name }));
+    showToast(translate("chat.nudgeOut", { name: isolate(name) }));
   };
 
   const receiveNudge = () => {
@@ -52,7 +52,7 @@ export function useNudges({ buddyUserId, buddyName, setError, addLine }: NudgeOp
     shake();
     const name = nameNow();
     addLine(nudgeLine("in", buddyUserId, name, ts));
-    showToast(translate("chat.nudgeIn", { name }));
+    showToast(translate("chat.nudgeIn", { name: isolate(name) }));
   };
 
   return { shaking, toastText, sendNudge, receiveNudge };

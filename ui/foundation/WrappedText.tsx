@@ -6,11 +6,13 @@ import type { TextStretch } from "./stretches";
 
 // A part is laid out only when it comes near the view; until then it takes the height of its
 // characters at about half a pixel each (a chat window's width), or the height it had when last
-// drawn.
+// drawn. A part is a block of its own, so it takes the bidi rule of the text it belongs to (each
+// paragraph in the direction of its own text, say) as well as its direction.
 const PART_STYLE: CSSProperties = {
   display: "block",
   contentVisibility: "auto",
   containIntrinsicSize: `auto ${TEXT_PART_LENGTH / 2}px`,
+  unicodeBidi: "inherit",
 };
 const BREAK_ANYWHERE: CSSProperties = { lineBreak: "anywhere" };
 

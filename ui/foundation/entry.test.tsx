@@ -165,8 +165,10 @@ describe("startPage", () => {
 
       await page.started(page.startPage(page.loaders));
       expect(root.textContent).toBe("Something went wrongPlease restart the app window.");
-      expect(log.mock.calls.filter(([line]) => line === "[Client ErrorBoundary]")).toEqual([
-        ["[Client ErrorBoundary]", failure],
+      // The page's console writes the error as readable text.
+      const lines = log.mock.calls.filter(([line]) => String(line).startsWith("[Client"));
+      expect(lines).toEqual([
+        ["[Client ErrorBoundary] TypeError: Importing a module script failed."],
       ]);
     },
   );

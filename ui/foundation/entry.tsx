@@ -5,6 +5,7 @@ import { createRoot, type Root } from "react-dom/client";
 import { ErrorBoundary } from "./ErrorBoundary";
 import { i18n, initI18n, TranslationProvider } from "./i18n";
 import { desktopPlatformAdapter, setPlatformAdapter } from "./platformAdapter";
+import { installReadableConsole } from "./readableConsole";
 import { pickRootView, type RootViewName } from "./routing";
 
 // The views come from the caller: this folder does not import the feature folders.
@@ -40,6 +41,7 @@ function unloadedView(failure: unknown): ComponentType {
 // The view's chunk is fetched while the page sets up; the first render waits for it, so the
 // page never shows an empty or wrong view in between.
 export function startPage(loaders: RootViewLoaders): Promise<Root> {
+  installReadableConsole();
   const loading = loaders[pickRootView(location.pathname)]();
   setPlatformAdapter(desktopPlatformAdapter);
   initI18n();

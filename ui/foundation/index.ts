@@ -17,4 +17,6 @@ export * from "./presence";
 export * from "./settings";
 export * from "./sounds";
 export { WrappedText } from "./WrappedText";
+export { IsolatedText } from "./IsolatedText";
+export { isolate } from "./isolation";
 export { formatClock } from "./clock";

@@ -28,7 +28,9 @@ export function BuddyPickerList({ buddies, selectedUserIds, onToggle }: BuddyPic
               onChange={() => onToggle(buddy.userId)}
             />
             <span>
-              <span style={buddyNameStyle}>{buddy.displayName}</span>
+              <span style={buddyNameStyle}>
+                <bdi>{buddy.displayName}</bdi>
+              </span>
               <span style={buddyImIdStyle}>{buddy.imId}</span>
             </span>
           </label>

@@ -9,6 +9,7 @@ export function GroupComposer({ send }: { send: GroupSend }) {
   return (
     <div style={composerStyle}>
       <textarea
+        dir="auto"
         rows={2}
         style={textAreaStyle}
         value={send.draftText}

@@ -1,5 +1,5 @@
 // The three bars above a group chat's lines: name and Leave, who is in, and the notice.
-import { useTranslator } from "../foundation";
+import { IsolatedText, useTranslator } from "../foundation";
 import type { GroupParticipant } from "./groupMessages";
 import {
   countStyle,
@@ -23,7 +23,9 @@ export function GroupHeader({ groupName, participants, onLeave }: GroupHeaderPro
     <>
       <header style={headerStyle}>
         <div>
-          <h1 style={groupNameStyle}>{groupName}</h1>
+          <h1 style={groupNameStyle}>
+            <bdi>{groupName}</bdi>
+          </h1>
           <div style={countStyle}>{participantCountText(participants.length)}</div>
         </div>
         <button type="button" style={leaveStyle} onClick={onLeave}>
@@ -31,7 +33,8 @@ export function GroupHeader({ groupName, participants, onLeave }: GroupHeaderPro
         </button>
       </header>
       <div style={participantsStyle} data-part="participants">
-        <strong>In chat:</strong> {participantNamesText(participants.map((p) => p.name))}
+        <strong>In chat:</strong>{" "}
+        <IsolatedText text={participantNamesText(participants.map((p) => p.name))} />
       </div>
       <div style={noticeStyle}>
         {"\u{1F4AC} "}

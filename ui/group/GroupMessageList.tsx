@@ -1,7 +1,7 @@
 // The lines of a group chat: messages as plain text, and who joined or left.
 import { Fragment, memo, useRef } from "react";
 
-import { type TextStretch, useTranslator, WrappedText } from "../foundation";
+import { IsolatedText, type TextStretch, useTranslator, WrappedText } from "../foundation";
 import { type GroupMessage, lineKeys, participantLineText } from "./groupMessages";
 import {
   listStyle,
@@ -21,17 +21,19 @@ const GroupLine = memo(function GroupLine({ line }: { line: GroupMessage }) {
   if (line.system) {
     return (
       <div style={participantLineStyle} data-line="participant">
-        {participantLineText(line.system)}
+        <IsolatedText text={participantLineText(line.system)} />
       </div>
     );
   }
   return (
     <div style={messageStyle} data-line="message" data-msg-id={line.id}>
       <div style={messageHeadStyle}>
-        <strong>{line.fromName}</strong>
+        <strong>
+          <bdi>{line.fromName}</bdi>
+        </strong>
         {` \u00b7 ${formatShortTime(line.ts)}`}
       </div>
-      <div style={messageBodyStyle}>
+      <div style={messageBodyStyle} dir="auto">
         <WrappedText text={line.body} stretches={[{ text: line.body }]} draw={drawText} />
       </div>
     </div>

@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
 
+import { isolate } from "../foundation";
 import { groupEventAction } from "./groupEventAction";
 import {
   EMPTY_GROUP_CHAT,
@@ -155,12 +156,12 @@ describe("the lines of a group chat", () => {
     expect(
       state.groupMessages.map((line) => line.system && participantLineText(line.system)),
     ).toEqual([
-      "Bob joined the chat",
-      "Carol joined the chat",
-      "Bob joined the chat",
-      "Carol left the chat (disconnected)",
-      "Dan joined the chat",
-      "Nobody left the chat",
+      `${isolate("Bob")} joined the chat`,
+      `${isolate("Carol")} joined the chat`,
+      `${isolate("Bob")} joined the chat`,
+      `${isolate("Carol")} left the chat (disconnected)`,
+      `${isolate("Dan")} joined the chat`,
+      `${isolate("Nobody")} left the chat`,
     ]);
     expect(state.groupMessages[3]).toEqual({
       id: "sys:left:3:4",
@@ -173,10 +174,13 @@ describe("the lines of a group chat", () => {
   });
 
   it.each([
-    [{ kind: "left", userName: "Bob", reason: "left" }, "Bob left the chat"],
-    [{ kind: "left", userName: "Bob" }, "Bob left the chat"],
-    [{ kind: "left", userName: "Bob", reason: "disconnected" }, "Bob left the chat (disconnected)"],
-    [{ kind: "joined", userName: "Bob" }, "Bob joined the chat"],
+    [{ kind: "left", userName: "Bob", reason: "left" }, `${isolate("Bob")} left the chat`],
+    [{ kind: "left", userName: "Bob" }, `${isolate("Bob")} left the chat`],
+    [
+      { kind: "left", userName: "Bob", reason: "disconnected" },
+      `${isolate("Bob")} left the chat (disconnected)`,
+    ],
+    [{ kind: "joined", userName: "Bob" }, `${isolate("Bob")} joined the chat`],
     [{ kind: "other", userName: "Bob" }, ""],
   ] as const)("the participant line %j reads %j", (note, text) => {
     expect(participantLineText(note as Parameters<typeof participantLineText>[0])).toBe(text);

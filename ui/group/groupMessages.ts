@@ -1,4 +1,5 @@
 // The lines and participants of one group chat window, and how each window event changes them.
+import { isolate } from "../foundation";
 import { type PayloadObject, readNumber, readText } from "./payload";
 
 export interface ParticipantNote {
@@ -132,11 +133,12 @@ export function groupChatReducer(state: GroupChatState, action: GroupChatAction)
 }
 
 // The one line a participant line shows.
+// The name is marked as an isolate (IsolatedText draws it).
 export function participantLineText(note: ParticipantNote): string {
-  if (note.kind === "joined") return `${note.userName} joined the chat`;
+  if (note.kind === "joined") return `${isolate(note.userName)} joined the chat`;
   if (note.kind === "left") {
     const suffix = note.reason === "disconnected" ? " (disconnected)" : "";
-    return `${note.userName} left the chat${suffix}`;
+    return `${isolate(note.userName)} left the chat${suffix}`;
   }
   return "";
 }

@@ -65,10 +65,13 @@ export const participantLineStyle: CSSProperties = {
 
 export const messageStyle: CSSProperties = { marginBottom: 12 };
 export const messageHeadStyle: CSSProperties = { fontSize: 12, opacity: 0.7 };
+// The body takes its direction from its text (dir="auto"), and each of its paragraphs from its
+// own, as the composer lays them out.
 export const messageBodyStyle: CSSProperties = {
   fontSize: 14,
   whiteSpace: "pre-wrap",
   overflowWrap: "anywhere",
+  unicodeBidi: "plaintext",
 };
 
 export const errorStyle: CSSProperties = {

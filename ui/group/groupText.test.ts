@@ -1,5 +1,6 @@
 import { describe, expect, it, vi } from "vitest";
 
+import { isolate } from "../foundation";
 import {
   formatShortTime,
   newClientMsgId,
@@ -74,7 +75,7 @@ describe("group texts", () => {
   });
 
   it("lists the names in order, or ... for nobody", () => {
-    expect(participantNamesText(["Ann", "Bob"])).toBe("Ann, Bob");
+    expect(participantNamesText(["Ann", "Bob"])).toBe(`${isolate("Ann")}, ${isolate("Bob")}`);
     expect(participantNamesText([])).toBe("...");
   });
 

@@ -1,5 +1,5 @@
 // Small text helpers of the group windows.
-import { formatClock, type Translate } from "../foundation";
+import { formatClock, isolate, type Translate } from "../foundation";
 
 // A translated text, or the fixed English one when the translation is empty.
 export function textOr(t: Translate, key: string, fallback: string): string {
@@ -27,8 +27,9 @@ export function participantCountText(count: number): string {
   return `${count} ${count === 1 ? "participant" : "participants"}`;
 }
 
+// Each name marked as an isolate (IsolatedText draws it).
 export function participantNamesText(names: readonly string[]): string {
-  return names.length === 0 ? "..." : names.join(", ");
+  return names.length === 0 ? "..." : names.map(isolate).join(", ");
 }
 
 // The picker's status line under the buddy list.

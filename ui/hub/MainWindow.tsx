@@ -18,7 +18,7 @@ import {
   asText,
   uploadAvatar,
 } from "../buddies";
-import { APP_NAME } from "../foundation";
+import { APP_NAME, IsolatedText } from "../foundation";
 import type { Buddy } from "../service";
 import { ReauthDialog } from "./ReauthDialog";
 import { submitReauth } from "./reauth";
@@ -151,7 +151,7 @@ function SignedInWindow({
       />
       {view.toastText !== null && (
         <div style={toastStyle} role="status">
-          {view.toastText}
+          <IsolatedText text={view.toastText} />
         </div>
       )}
       <ProfileHeader

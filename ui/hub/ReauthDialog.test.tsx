@@ -62,6 +62,7 @@ describe("ReauthDialog", () => {
     expect(screen.getByText("Reason: http 401 /buddies")).toBeTruthy();
     expect(emailField().value).toBe("alice@example.com");
     expect(emailField().autocomplete).toBe("username");
+    expect(emailField().getAttribute("dir")).toBe("auto");
     expect(emailField().placeholder).toContain("@");
     expect(passwordField().value).toBe("secret");
     expect(passwordField().type).toBe("password");

@@ -129,6 +129,7 @@ export function ReauthDialog(props: ReauthDialogProps) {
           {t("auth.email")}
           <input
             type="email"
+            dir="auto"
             style={field}
             value={props.email}
             placeholder="name@example.com"

@@ -197,6 +197,20 @@ describe("the e-mail field", () => {
   });
 });
 
+describe("the direction of the fields", () => {
+  it("gives each field of free text the direction of the text typed, but not the password", async () => {
+    const { user } = await showScreen();
+    await user.click(button("Have an invite?"));
+    const direction = (placeholder: string) => field(placeholder).getAttribute("dir");
+    expect(["Email", "Password", "Display name", "Invite code"].map(direction)).toEqual([
+      "auto",
+      null,
+      "auto",
+      "auto",
+    ]);
+  });
+});
+
 describe("Forget me", () => {
   it("forgets the address and avatar everywhere and switches to creating an account", async () => {
     localStorage.setItem("im_last_email", "typed@x.dk");

@@ -143,6 +143,8 @@ function Field({ type = "text", value, label, onChange }: FieldProps) {
   return (
     <input
       type={type}
+      // The text typed sets the field's direction; a password's dots have none.
+      dir={type === "password" ? undefined : "auto"}
       value={value}
       placeholder={label}
       aria-label={label}

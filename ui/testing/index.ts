@@ -32,3 +32,4 @@ export {
   type SoundRecorder,
 } from "./soundRecorder";
 export * from "./pictures";
+export { ownDirectionTexts, takesOwnDirection, wholeText } from "./textDirection";

@@ -1,7 +1,7 @@
 import { act, cleanup } from "@testing-library/react";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 
-import { DEFAULT_SETTINGS, type Settings } from "../../foundation";
+import { DEFAULT_SETTINGS, isolate, type Settings } from "../../foundation";
 import { dayKeyOf } from "../../history";
 import type { Buddy } from "../../service";
 import { connect } from "../connection";
@@ -156,7 +156,7 @@ describe("MSG_RECV", () => {
       [`in:${BOB}:${ts}`, "in", "no id", ts],
       ["m-2", "in", "with id", ts],
     ]);
-    await until(() => hub().view.toastText === "New message from Bob Brown");
+    await until(() => hub().view.toastText === `New message from ${isolate("Bob Brown")}`);
     expect(requestAttention).toHaveBeenCalledTimes(2);
   });
 
@@ -221,7 +221,7 @@ describe("MSG_RECV", () => {
     expect(saved.cachedMessages[BOB]?.map((message) => message.body)).toEqual(
       Array.from({ length: 10 }, (_, i) => `m${i}`),
     );
-    await until(() => hub().view.toastText === "New message from Buddy");
+    await until(() => hub().view.toastText === `New message from ${isolate("Buddy")}`);
   });
 
   it('with an empty body and one attachment caches it, stores "[attachment]" and tells the chat window', async () => {
@@ -458,7 +458,7 @@ describe("fields of another JSON type", () => {
       { body: "42", ts },
     ]);
     await until(() => hub().view.unreadCounts[BOB] === 1);
-    await until(() => hub().view.toastText === "New message from Bob Brown");
+    await until(() => hub().view.toastText === `New message from ${isolate("Bob Brown")}`);
     expect(warnings).toEqual([]);
   });
 
@@ -495,7 +495,7 @@ describe("fields of another JSON type", () => {
       type: "JOIN_GROUP_SESSION",
     });
     expect(join.text).toBe('{"type":"JOIN_GROUP_SESSION","data":{"sessionId":"12345"}}');
-    await until(() => hub().view.toastText === "7 invited you to a group chat");
+    await until(() => hub().view.toastText === `${isolate("7")} invited you to a group chat`);
   });
 
   it("a MSG_RECV whose attachments are no list counts them as missing", async () => {
@@ -597,13 +597,15 @@ describe("group chats", () => {
       type: "JOIN_GROUP_SESSION",
     });
     expect(join.text).toBe('{"type":"JOIN_GROUP_SESSION","data":{"sessionId":"grp_x1"}}');
-    await until(() => hub().view.toastText === "Bob Brown invited you to a group chat");
+    await until(
+      () => hub().view.toastText === `${isolate("Bob Brown")} invited you to a group chat`,
+    );
   });
 
   it("GROUP_INVITE without an open socket shows the notice and sends nothing", async () => {
     const hub = mountHub();
     await deliver(hub, frame("GROUP_INVITE", { sessionId: "g1", fromUserId: BOB, fromName: "B" }));
-    expect(hub().view.toastText).toBe("B invited you to a group chat");
+    expect(hub().view.toastText).toBe(`${isolate("B")} invited you to a group chat`);
     expect(sockets).toEqual([]);
   });
 

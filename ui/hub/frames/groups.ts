@@ -1,6 +1,6 @@
 // The group-chat frames: invitations (joined at once), the session's window, and the forwards of
 // messages and members to the window "group-" plus the session id.
-import { playSoundEffect } from "../../foundation";
+import { isolate, playSoundEffect } from "../../foundation";
 import { sendFrame } from "../connection";
 import { decideGroupWindow, type GroupReport, noteJoinSent } from "../groupSessions";
 import type { MainWindowHub } from "../hubTypes";
@@ -17,7 +17,7 @@ export const groupInvite: FrameHandler = (hub, data) => {
   const fromUserId = readUserId(data, "fromUserId");
   const fromName = readText(data, "fromName");
   if (sessionId === "" || fromUserId === 0) return "no sessionId or fromUserId";
-  showToast(hub, `${fromName} invited you to a group chat`);
+  showToast(hub, `${isolate(fromName)} invited you to a group chat`);
   if (sendFrame(hub, "JOIN_GROUP_SESSION", { sessionId })) {
     noteJoinSent(hub.refs.groupSessionsRef.current, sessionId);
   }

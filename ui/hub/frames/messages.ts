@@ -2,7 +2,13 @@
 // attachments cached, counted as unread, cached for the chat window, acknowledged and announced;
 // a message the client holds already is only acknowledged again.
 import { asText } from "../../buddies";
-import { type CachedMessage, hostHasEnded, playSoundEffect, type Settings } from "../../foundation";
+import {
+  type CachedMessage,
+  hostHasEnded,
+  isolate,
+  playSoundEffect,
+  type Settings,
+} from "../../foundation";
 import type { Attachment } from "../../service";
 import { encodeFrame, openSocketOf } from "../connection";
 import { dropPrefetchedHistory } from "../historyPrefetch";
@@ -153,7 +159,7 @@ function receive(hub: MainWindowHub, message: ReceivedMessage): void {
   }
 
   const name = asText(refs.buddiesByIdRef.current.get(fromUserId)?.displayName).trim();
-  showToast(hub, `New message from ${name || "Buddy"}`);
+  showToast(hub, `New message from ${isolate(name || "Buddy")}`);
   playSoundEffect("new_message").catch(() => undefined);
   requestAttention(hub);
 }
