@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/gtk/context_menu.hpp"
+
 namespace nuvik::platform {
 namespace {
 
@@ -106,6 +108,25 @@ TEST(ContextMenu, KeepsPositionsInOrderWithOneSeparatorBetweenGroups) {
   const std::vector<MenuEntry> proposed = {E::copy,      E::separator, E::reload,
                                            E::separator, E::paste,     E::separator};
   EXPECT_EQ(kept_menu_entries(proposed, MenuRules{}), (std::vector<std::size_t>{0, 3, 4}));
+}
+
+// Each of the web view's own entries is known to the host, so that none is dropped by mistake as
+// unknown; only its "no action" and the entries of others are not.
+TEST(ContextMenu, EveryStockActionOfTheWebViewHasItsEntry) {
+  for (int action = WEBKIT_CONTEXT_MENU_ACTION_NO_ACTION + 1;
+       action <= WEBKIT_CONTEXT_MENU_ACTION_PASTE_AS_PLAIN_TEXT; ++action) {
+    SCOPED_TRACE(action);
+    const MenuEntry entry = gtk::menu_entry_of(static_cast<WebKitContextMenuAction>(action));
+    EXPECT_NE(entry, MenuEntry::unknown);
+    EXPECT_NE(entry, MenuEntry::separator);
+  }
+  EXPECT_EQ(gtk::menu_entry_of(WEBKIT_CONTEXT_MENU_ACTION_NO_ACTION), MenuEntry::unknown);
+  EXPECT_EQ(gtk::menu_entry_of(WEBKIT_CONTEXT_MENU_ACTION_CUSTOM), MenuEntry::unknown);
+  EXPECT_EQ(gtk::menu_entry_of(WEBKIT_CONTEXT_MENU_ACTION_RELOAD), MenuEntry::reload);
+  EXPECT_EQ(gtk::menu_entry_of(WEBKIT_CONTEXT_MENU_ACTION_COPY_LINK_TO_CLIPBOARD),
+            MenuEntry::copy_link);
+  EXPECT_EQ(gtk::menu_entry_of(WEBKIT_CONTEXT_MENU_ACTION_INSPECT_ELEMENT),
+            MenuEntry::inspect_element);
 }
 
 }  // namespace
