@@ -199,7 +199,10 @@ std::string_view menu_entry_name(MenuEntry entry) {
 std::string describe_menu(std::span<const MenuEntry> entries) {
   std::string text;
   for (MenuEntry entry : entries) {
-    text += (text.empty() ? "" : " ") + std::string(menu_entry_name(entry));
+    if (!text.empty()) {
+      text += ' ';
+    }
+    text += menu_entry_name(entry);
   }
   return text.empty() ? "none" : text;
 }
