@@ -88,6 +88,8 @@ GObjectPtr<WebKitSettings> create_view_settings() {
   webkit_settings_set_enable_encrypted_media(settings.get(), FALSE);
 #ifdef NUVIK_PAGE_CONSOLE
   webkit_settings_set_enable_write_console_messages_to_stdout(settings.get(), TRUE);
+#endif
+#ifdef NUVIK_INSPECTOR
   webkit_settings_set_enable_developer_extras(settings.get(), TRUE);
 #endif
   return settings;

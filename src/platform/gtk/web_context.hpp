@@ -19,7 +19,8 @@ GObjectPtr<WebKitWebContext> create_web_context(const config::AppContext& contex
 // this one: quitting right after the last window closed would lose them.
 void after_web_data_saved(WebKitWebContext* context, std::function<void()> done);
 
-// Settings for every view: scripts on, page console copied to the output only in builds that ask.
+// Settings for every view: scripts on; page console copied to the output and the inspector only in
+// builds that ask.
 GObjectPtr<WebKitSettings> create_view_settings();
 
 }  // namespace nuvik::platform::gtk

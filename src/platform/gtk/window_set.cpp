@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "platform/gtk/context_menu.hpp"
+
 namespace nuvik::platform::gtk {
 
 WindowSet::~WindowSet() {
@@ -73,6 +75,7 @@ Result<WindowRecord*> WindowSet::open(const config::WindowDefinition& definition
 
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(record->view));
   guard_navigation(record->view, *options_.navigation);
+  limit_context_menu(record->view);
   g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), this);
   g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), this);
   g_signal_connect(window, "focus-in-event", G_CALLBACK(on_focus_in), this);
