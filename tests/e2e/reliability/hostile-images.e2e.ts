@@ -90,9 +90,14 @@ const shownPictures = (browser: WebdriverIO.Browser) =>
       attachments: [...document.querySelectorAll<HTMLImageElement>("img[data-attachment-id]")].map(
         (image) => `${image.alt} ${size(image)}`,
       ),
+      // The innermost elements that hold a whole "Loading image" text (its file name is isolated).
       loading: [...document.querySelectorAll("[data-line] *")]
-        .map((element) => (element.children.length === 0 ? (element.textContent ?? "") : ""))
-        .filter((text) => text.startsWith("Loading image")),
+        .filter(
+          (element) =>
+            element.textContent?.startsWith("Loading image") === true &&
+            ![...element.children].some((child) => child.textContent?.startsWith("Loading image")),
+        )
+        .map((element) => element.textContent ?? ""),
     };
   });
 
