@@ -21,13 +21,16 @@ export {
 export {
   AUTH_REQUIRED_EVENT,
   announceAuthRequired,
-  authFetch,
-  ensureOk,
+  authorisedFetch,
   readErrorBody,
+  type AuthorisedRequest,
   type AuthRequiredPayload,
+  type RequestBody,
+  type TimeLimitClass,
 } from "./request";
 export {
   acceptBuddy,
+  attachmentPath,
   attachmentUrl,
   declineBuddy,
   fetchUserAvatar,
