@@ -8,7 +8,7 @@ export {
   deriveWsUrl,
   readBuildSetting,
 } from "./config";
-export { TIMED_OUT_MESSAGE, serviceFetch } from "./serviceFetch";
+export { TIMED_OUT_MESSAGE } from "./serviceFetch";
 export {
   TOKEN_KEY,
   clearToken,
@@ -20,7 +20,6 @@ export {
 } from "./token";
 export {
   AUTH_REQUIRED_EVENT,
-  announceAuthRequired,
   authorisedFetch,
   readErrorBody,
   type AuthorisedRequest,
