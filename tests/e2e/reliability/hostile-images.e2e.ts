@@ -154,7 +154,11 @@ describe("pictures too large to decode", () => {
       });
       const afterFine = await waitFor("the sane pictures", async () => {
         const shown = await shownPictures(chat);
-        return shown.avatar === "3x2" && shown.attachments.length > 0 ? shown : undefined;
+        // An attachment shows 0x0 until its picture is decoded.
+        const decoded = shown.attachments.every((attachment) => !attachment.endsWith(" 0x0"));
+        return shown.avatar === "3x2" && shown.attachments.length > 0 && decoded
+          ? shown
+          : undefined;
       });
 
       sampling = false;
