@@ -3,11 +3,11 @@
 // each is read after the pages have been still for a while. Run with `bench/run.sh` (not a test).
 import { handlesByLabel } from "../../tests/e2e/harness/bridge";
 import { startDisplay } from "../../tests/e2e/harness/display";
+import { otherWebKitProcesses, type TreeMemory, treeMemory } from "../../tests/e2e/harness/memory";
 import { stopAll } from "../../tests/e2e/harness/processes";
 import { startStandIn } from "../../tests/e2e/harness/service";
 import { sleep, waitFor } from "../../tests/e2e/harness/wait";
 import { addUser, firstPaintAt, startFloor, startSignedIn } from "../lib/clients";
-import { otherWebKitProcesses, type TreeMemory, treeMemory } from "../lib/memory";
 import { report } from "../lib/report";
 import { summarize } from "../lib/stats";
 

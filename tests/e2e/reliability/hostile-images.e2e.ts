@@ -9,8 +9,9 @@ import { encodeBlankPng, encodePng } from "../../service/png";
 import type { Attachment } from "../../service/types";
 import { type Client, makeHome, startClient } from "../harness/client";
 import { sharedServiceAndDisplay } from "../harness/fixture";
+import { treePssKiB } from "../harness/memory";
 import { sleep, waitFor } from "../harness/wait";
-import { inWindow, productDir, signInWithToken, treePssKiB } from "./support";
+import { inWindow, productDir, signInWithToken } from "./support";
 
 // Pictures from a hostile buddy: a decompression bomb as avatar and as attachment, and an
 // attachment whose record names the digest of another file.
