@@ -8,10 +8,11 @@ import { PICTURE_TYPES } from "../../service/pictures";
 import { encodeBlankPng, encodePng } from "../../service/png";
 import type { Attachment } from "../../service/types";
 import { type Client, makeHome, startClient } from "../harness/client";
+import { productDir } from "../harness/data-folder";
 import { sharedServiceAndDisplay } from "../harness/fixture";
 import { treePssKiB } from "../harness/memory";
 import { sleep, waitFor } from "../harness/wait";
-import { inWindow, productDir, signInWithToken } from "./support";
+import { inWindow, signInWithToken } from "./support";
 
 // Pictures from a hostile buddy: a decompression bomb as avatar and as attachment, and an
 // attachment whose record names the digest of another file.

@@ -6,11 +6,10 @@ import { join } from "node:path";
 
 import { handlesByLabel, invokeIn } from "../harness/bridge";
 import type { Client, ClientHome } from "../harness/client";
+import { productDir, settingsPath } from "../harness/data-folder";
 import type { StandIn } from "../harness/service";
 import { waitFor } from "../harness/wait";
 
-export const productDir = (home: ClientHome) => join(home.dataHome, "im.nuvik", "Nuvik");
-export const settingsPath = (home: ClientHome) => join(productDir(home), "settings.json");
 export const historyDir = (home: ClientHome, me: number) =>
   join(productDir(home), "history", `u_${me}`);
 
