@@ -212,7 +212,7 @@ const latencies = (sent: Record<number, number>, seen: Record<number, number>) =
   return { found, lost };
 };
 
-const service = await startStandIn(600_000);
+const service = await startStandIn({ waitForPortMs: 600_000 });
 const display = await startDisplay();
 const ours: number[] = [];
 const bare: number[] = [];

@@ -15,7 +15,7 @@ const rounds = Number(process.env.ROUNDS ?? 3);
 const SETTLE_MS = 3_000;
 const CHATS = 3;
 
-const service = await startStandIn(600_000);
+const service = await startStandIn({ waitForPortMs: 600_000 });
 const display = await startDisplay();
 const ours: TreeMemory[] = [];
 const bare: TreeMemory[] = [];

@@ -81,7 +81,7 @@ function frameGaps(browser: WebdriverIO.Browser, ms: number) {
 const dropped = (gaps: number[]) =>
   gaps.reduce((sum, gap) => sum + Math.max(0, Math.round(gap / FRAME_MS) - 1), 0);
 
-const service = await startStandIn(600_000);
+const service = await startStandIn({ waitForPortMs: 600_000 });
 const display = await startDisplay();
 const search: number[] = [];
 const idle: number[] = [];

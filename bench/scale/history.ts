@@ -21,7 +21,7 @@ const rounds = Number(process.env.ROUNDS ?? 8);
 const SMALL = 50;
 const LARGE = Number(process.env.HISTORY ?? 10_000);
 
-const service = await startStandIn(600_000);
+const service = await startStandIn({ waitForPortMs: 600_000 });
 const display = await startDisplay();
 const times = new Map<number, number[]>([
   [SMALL, []],

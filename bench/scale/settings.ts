@@ -22,7 +22,7 @@ interface Save {
   bytes: number;
 }
 
-const service = await startStandIn(600_000);
+const service = await startStandIn({ waitForPortMs: 600_000 });
 const display = await startDisplay();
 const saves: Save[] = [];
 try {

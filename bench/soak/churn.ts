@@ -7,7 +7,7 @@ import { startStandIn } from "../../tests/e2e/harness/service";
 import { runChurn } from "../../tests/e2e/reliability/churn";
 
 const rounds = Number(process.env.CHURN_ROUNDS ?? 1000);
-const service = await startStandIn(600_000);
+const service = await startStandIn({ waitForPortMs: 600_000 });
 const display = await startDisplay();
 try {
   const figures = await runChurn({

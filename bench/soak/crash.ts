@@ -7,7 +7,7 @@ import { startStandIn } from "../../tests/e2e/harness/service";
 import { runCrashLoop } from "../../tests/e2e/reliability/crash";
 
 const kills = Number(process.env.KILLS ?? 200);
-const service = await startStandIn(600_000);
+const service = await startStandIn({ waitForPortMs: 600_000 });
 const display = await startDisplay();
 try {
   const figures = await runCrashLoop({ display, service, kills, log: console.log });

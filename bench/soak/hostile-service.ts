@@ -10,7 +10,7 @@ import { writeSection } from "./results";
 const floodSeconds = Number(process.env.HOSTILE_FLOOD_SECONDS ?? 10);
 const stormMs = Number(process.env.HOSTILE_STORM_SECONDS ?? 120) * 1000;
 
-const service = await startStandIn(600_000);
+const service = await startStandIn({ waitForPortMs: 600_000 });
 const display = await startDisplay();
 try {
   const f = await runHostileService({ display, service, floodSeconds, stormMs, log: console.log });

@@ -9,7 +9,7 @@ import { writeSection } from "./results";
 
 const messages = Number(process.env.LOAD_MESSAGES ?? 10_000);
 
-const service = await startStandIn(600_000);
+const service = await startStandIn({ waitForPortMs: 600_000 });
 const display = await startDisplay();
 try {
   const figures = await runLoad({ display, service, messages, log: console.log });

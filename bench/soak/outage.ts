@@ -7,7 +7,7 @@ import { startStandIn } from "../../tests/e2e/harness/service";
 import { runOutage } from "../../tests/e2e/reliability/outage";
 
 const seconds = Number(process.env.OUTAGE_SECONDS ?? 300);
-const service = await startStandIn(600_000);
+const service = await startStandIn({ waitForPortMs: 600_000 });
 const display = await startDisplay();
 try {
   const figures = await runOutage({ display, service, outageMs: seconds * 1000, log: console.log });

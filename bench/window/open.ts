@@ -30,7 +30,7 @@ import { seedConversation, waitForConversation } from "./conversation";
 const rounds = Number(process.env.ROUNDS ?? 15);
 const HISTORY = 50;
 
-const service = await startStandIn(600_000);
+const service = await startStandIn({ waitForPortMs: 600_000 });
 const display = await startDisplay();
 const ownPaint: number[] = [];
 const ownLines: number[] = [];

@@ -22,7 +22,7 @@ const NAMES = Object.keys(USERS) as UserName[];
 let service: StandIn;
 
 beforeAll(async () => {
-  service = await startStandIn(600_000);
+  service = await startStandIn({ waitForPortMs: 600_000 });
 });
 
 afterAll(async () => {

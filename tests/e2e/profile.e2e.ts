@@ -105,7 +105,7 @@ const composerPlaceholder = (browser: WebdriverIO.Browser) =>
   browser.execute(() => document.querySelector("textarea")?.getAttribute("placeholder") ?? "");
 
 beforeAll(async () => {
-  service = await startStandIn(600_000);
+  service = await startStandIn({ waitForPortMs: 600_000 });
   display = await startDisplay();
 });
 
