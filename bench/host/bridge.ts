@@ -3,10 +3,9 @@
 // Run with `bench/run.sh`; nothing here is asserted.
 import { handlesByLabel, invokeIn } from "../../tests/e2e/harness/bridge";
 import { startClient } from "../../tests/e2e/harness/client";
-import { startDisplay } from "../../tests/e2e/harness/display";
 import { treePssKiB } from "../../tests/e2e/harness/memory";
-import { stopAll } from "../../tests/e2e/harness/processes";
 import { sleep, waitFor } from "../../tests/e2e/harness/wait";
+import { withDisplay } from "../lib/fixture";
 
 const quantile = (sorted: number[], q: number) =>
   sorted[Math.min(sorted.length - 1, Math.floor((sorted.length - 1) * q))] ?? NaN;
@@ -17,8 +16,7 @@ const describe = (name: string, samples: number[]) => {
   );
 };
 
-const display = await startDisplay();
-try {
+await withDisplay(async (display) => {
   const client = await startClient({ display });
   const { browser } = client;
   await waitFor("the page", () =>
@@ -118,7 +116,4 @@ try {
   });
   describe("event round trip main → chat → main", trips);
   await client.stop();
-} finally {
-  await display.stop();
-  await stopAll();
-}
+});
