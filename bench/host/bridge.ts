@@ -1,13 +1,11 @@
 // Figures of the host bridge in the real program: a bridge call's round trip, an event from one
 // window to another, the time to open a page window, and the memory of main + 3 windows.
 // Run with `bench/run.sh`; nothing here is asserted.
-import { readFileSync, readdirSync } from "node:fs";
-
 import { handlesByLabel, invokeIn } from "../../tests/e2e/harness/bridge";
 import { startClient } from "../../tests/e2e/harness/client";
-import { startDisplay } from "../../tests/e2e/harness/display";
-import { stopAll } from "../../tests/e2e/harness/processes";
+import { treePssKiB } from "../../tests/e2e/harness/memory";
 import { sleep, waitFor } from "../../tests/e2e/harness/wait";
+import { withDisplay } from "../lib/fixture";
 
 const quantile = (sorted: number[], q: number) =>
   sorted[Math.min(sorted.length - 1, Math.floor((sorted.length - 1) * q))] ?? NaN;
@@ -18,35 +16,7 @@ const describe = (name: string, samples: number[]) => {
   );
 };
 
-// Sum of Pss over a process and all its descendants, in MiB.
-function treePssMiB(root: number): number {
-  const children = new Map<number, number[]>();
-  for (const name of readdirSync("/proc")) {
-    if (!/^\d+$/.test(name)) continue;
-    try {
-      const stat = readFileSync(`/proc/${name}/stat`, "utf8");
-      const parent = Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]);
-      children.set(parent, [...(children.get(parent) ?? []), Number(name)]);
-    } catch {
-      // gone meanwhile
-    }
-  }
-  let total = 0;
-  const visit = (pid: number) => {
-    try {
-      const rollup = readFileSync(`/proc/${pid}/smaps_rollup`, "utf8");
-      total += Number(/^Pss:\s+(\d+)/m.exec(rollup)?.[1] ?? 0);
-    } catch {
-      // not readable
-    }
-    for (const child of children.get(pid) ?? []) visit(child);
-  };
-  visit(root);
-  return total / 1024;
-}
-
-const display = await startDisplay();
-try {
+await withDisplay(async (display) => {
   const client = await startClient({ display });
   const { browser } = client;
   await waitFor("the page", () =>
@@ -97,7 +67,7 @@ try {
 
   await sleep(2000);
   console.log(
-    `memory, main + 3 windows (one shared web process): ${treePssMiB(client.pid).toFixed(0)} MiB PSS`,
+    `memory, main + 3 windows (one shared web process): ${(treePssKiB(client.pid) / 1024).toFixed(0)} MiB PSS`,
   );
 
   const handles = await handlesByLabel(browser);
@@ -146,10 +116,7 @@ try {
   });
   describe("event round trip main → chat → main", trips);
   await client.stop();
-} finally {
-  await display.stop();
-  await stopAll();
-}
+});
 
 // Nothing more to wait for: a handle the driver leaves behind must not keep the run alive.
 process.exit(0);

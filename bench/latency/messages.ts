@@ -6,11 +6,9 @@
 import { createServer } from "node:http";
 
 import type { Client } from "../../tests/e2e/harness/client";
-import { startDisplay } from "../../tests/e2e/harness/display";
-import { stopAll } from "../../tests/e2e/harness/processes";
-import { startStandIn } from "../../tests/e2e/harness/service";
 import { sleep, waitFor } from "../../tests/e2e/harness/wait";
 import { addUser, firstPaintAt, newWindowHandle, startFloor, startSignedIn } from "../lib/clients";
+import { withServiceAndDisplay } from "../lib/fixture";
 import { report } from "../lib/report";
 import { spread, summarize } from "../lib/stats";
 
@@ -212,8 +210,6 @@ const latencies = (sent: Record<number, number>, seen: Record<number, number>) =
   return { found, lost };
 };
 
-const service = await startStandIn(600_000);
-const display = await startDisplay();
 const ours: number[] = [];
 const bare: number[] = [];
 let lostOurs = 0;
@@ -224,7 +220,7 @@ const batches = (run: (first: number, count: number) => Promise<void>) => async 
     await run(first, Math.min(BATCH, total + BATCH - first));
   }
 };
-try {
+await withServiceAndDisplay(async ({ service, display }) => {
   const alice = addUser(service, "Latency Alice");
   const bob = addUser(service, "Latency Bob");
   service.control.linkBuddies(alice, bob);
@@ -278,11 +274,7 @@ try {
     lostBare += result.lost;
   })();
   for (const client of [fa, fb]) await client.stop();
-} finally {
-  await display.stop();
-  await service.stop();
-  await stopAll();
-}
+});
 
 const own = summarize(ours);
 const floor = summarize(bare);

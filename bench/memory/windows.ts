@@ -2,12 +2,10 @@
 // (smaps_rollup), against the floor with 4 views of the page. Rounds alternate between the two;
 // each is read after the pages have been still for a while. Run with `bench/run.sh` (not a test).
 import { handlesByLabel } from "../../tests/e2e/harness/bridge";
-import { startDisplay } from "../../tests/e2e/harness/display";
-import { stopAll } from "../../tests/e2e/harness/processes";
-import { startStandIn } from "../../tests/e2e/harness/service";
+import { otherWebKitProcesses, type TreeMemory, treeMemory } from "../../tests/e2e/harness/memory";
 import { sleep, waitFor } from "../../tests/e2e/harness/wait";
 import { addUser, firstPaintAt, startFloor, startSignedIn } from "../lib/clients";
-import { otherWebKitProcesses, type TreeMemory, treeMemory } from "../lib/memory";
+import { withServiceAndDisplay } from "../lib/fixture";
 import { report } from "../lib/report";
 import { summarize } from "../lib/stats";
 
@@ -15,14 +13,12 @@ const rounds = Number(process.env.ROUNDS ?? 3);
 const SETTLE_MS = 3_000;
 const CHATS = 3;
 
-const service = await startStandIn(600_000);
-const display = await startDisplay();
 const ours: TreeMemory[] = [];
 const bare: TreeMemory[] = [];
 let others = 0;
 const describe = (memory: TreeMemory | undefined) =>
   (memory?.processes ?? []).map((p) => `${p.name} ${p.pssMiB.toFixed(0)}`).join(", ");
-try {
+await withServiceAndDisplay(async ({ service, display }) => {
   const me = addUser(service, "Memory Owner");
   const buddies = Array.from({ length: CHATS }, (_, i) => addUser(service, `Memory Buddy ${i}`));
   for (const buddy of buddies) service.control.linkBuddies(me, buddy);
@@ -67,11 +63,7 @@ try {
     console.log(`round ${round + 1}: client ${describe(ours[ours.length - 1])}`);
     console.log(`round ${round + 1}: floor  ${describe(bare[bare.length - 1])}`);
   }
-} finally {
-  await display.stop();
-  await service.stop();
-  await stopAll();
-}
+});
 
 const pss = {
   ours: summarize(ours.map((m) => m.pssMiB)),

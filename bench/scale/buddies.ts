@@ -2,11 +2,9 @@
 // at 200 a second against the frames the page draws meanwhile. Both are measured inside the page
 // (performance.now, requestAnimationFrame), where a driver round trip would swamp the figure.
 // Run with `bench/run.sh` (not a test).
-import { startDisplay } from "../../tests/e2e/harness/display";
-import { stopAll } from "../../tests/e2e/harness/processes";
-import { startStandIn } from "../../tests/e2e/harness/service";
 import { waitFor } from "../../tests/e2e/harness/wait";
 import { addUser, startSignedIn } from "../lib/clients";
+import { withServiceAndDisplay } from "../lib/fixture";
 import { report } from "../lib/report";
 import { spread, summarize } from "../lib/stats";
 
@@ -81,13 +79,11 @@ function frameGaps(browser: WebdriverIO.Browser, ms: number) {
 const dropped = (gaps: number[]) =>
   gaps.reduce((sum, gap) => sum + Math.max(0, Math.round(gap / FRAME_MS) - 1), 0);
 
-const service = await startStandIn(600_000);
-const display = await startDisplay();
 const search: number[] = [];
 const idle: number[] = [];
 const busy: number[] = [];
 let updates = 0;
-try {
+await withServiceAndDisplay(async ({ service, display }) => {
   const me = addUser(service, "Scale Owner");
   const buddies: number[] = [];
   for (let i = 0; i < BUDDIES; i += 1) {
@@ -134,11 +130,7 @@ try {
     clearInterval(timer);
   }
   await client.stop();
-} finally {
-  await display.stop();
-  await service.stop();
-  await stopAll();
-}
+});
 
 const keys = summarize(search);
 console.log(`search keystroke to redrawn list (${BUDDIES} buddies): ${spread(keys)}`);

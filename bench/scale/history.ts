@@ -2,9 +2,6 @@
 // the buddy in the main window to the chat window painted with the newest history line. The two
 // buddies alternate; the first round is not counted. Run with `bench/run.sh` (not a test).
 import { handlesByLabel } from "../../tests/e2e/harness/bridge";
-import { startDisplay } from "../../tests/e2e/harness/display";
-import { stopAll } from "../../tests/e2e/harness/processes";
-import { startStandIn } from "../../tests/e2e/harness/service";
 import {
   addUser,
   armClickClock,
@@ -13,6 +10,7 @@ import {
   readClickClock,
   startSignedIn,
 } from "../lib/clients";
+import { withServiceAndDisplay } from "../lib/fixture";
 import { report } from "../lib/report";
 import { spread, summarize } from "../lib/stats";
 import { seedConversation, waitForShown } from "../window/conversation";
@@ -21,15 +19,13 @@ const rounds = Number(process.env.ROUNDS ?? 8);
 const SMALL = 50;
 const LARGE = Number(process.env.HISTORY ?? 10_000);
 
-const service = await startStandIn(600_000);
-const display = await startDisplay();
 const times = new Map<number, number[]>([
   [SMALL, []],
   [LARGE, []],
 ]);
 const lines = new Map<number, number>();
 let late = 0;
-try {
+await withServiceAndDisplay(async ({ service, display }) => {
   const me = addUser(service, "History Owner");
   const small = addUser(service, "History Short");
   const large = addUser(service, "History Long");
@@ -85,11 +81,7 @@ try {
     }
   }
   await client.stop();
-} finally {
-  await display.stop();
-  await service.stop();
-  await stopAll();
-}
+});
 
 const short = summarize(times.get(SMALL) ?? []);
 const long = summarize(times.get(LARGE) ?? []);

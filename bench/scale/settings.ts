@@ -3,10 +3,8 @@
 // sure, the settings as indented JSON, the write through the host), timed in the page with
 // performance.now. The settings are the ones the client wrote, with the cached messages added.
 // Run with `bench/run.sh` (not a test).
-import { startDisplay } from "../../tests/e2e/harness/display";
-import { stopAll } from "../../tests/e2e/harness/processes";
-import { startStandIn } from "../../tests/e2e/harness/service";
 import { addUser, startSignedIn } from "../lib/clients";
+import { withServiceAndDisplay } from "../lib/fixture";
 import { report } from "../lib/report";
 import { spread, summarize } from "../lib/stats";
 
@@ -22,10 +20,8 @@ interface Save {
   bytes: number;
 }
 
-const service = await startStandIn(600_000);
-const display = await startDisplay();
 const saves: Save[] = [];
-try {
+await withServiceAndDisplay(async ({ service, display }) => {
   const me = addUser(service, "Settings Owner");
   const buddy = addUser(service, "Settings Buddy");
   service.control.linkBuddies(me, buddy);
@@ -91,11 +87,7 @@ try {
   if (result.startsWith("error: ")) throw new Error(result);
   saves.push(...(JSON.parse(result) as Save[]));
   await client.stop();
-} finally {
-  await display.stop();
-  await service.stop();
-  await stopAll();
-}
+});
 
 const counted = saves.slice(1);
 const total = summarize(counted.map((s) => s.total));

@@ -1,15 +1,11 @@
 // Windows opened and closed quickly while sounds play, CHURN_ROUNDS rounds of each kind (default
 // 1000). Prints the figures; `make test` runs a shorter churn.
 //   npx tsx bench/soak/churn.ts            CHURN_ROUNDS=1000, NUVIK_STANDIN_PORT as for the tests
-import { startDisplay } from "../../tests/e2e/harness/display";
-import { stopAll } from "../../tests/e2e/harness/processes";
-import { startStandIn } from "../../tests/e2e/harness/service";
 import { runChurn } from "../../tests/e2e/reliability/churn";
+import { withServiceAndDisplay } from "../lib/fixture";
 
 const rounds = Number(process.env.CHURN_ROUNDS ?? 1000);
-const service = await startStandIn(600_000);
-const display = await startDisplay();
-try {
+await withServiceAndDisplay(async ({ service, display }) => {
   const figures = await runChurn({
     display,
     service,
@@ -18,8 +14,4 @@ try {
   });
   console.log(JSON.stringify(figures, null, 2));
   process.exitCode = figures.freeze === undefined ? 0 : 1;
-} finally {
-  await display.stop();
-  await service.stop();
-  await stopAll();
-}
+});

@@ -1,18 +1,14 @@
 // The hostile-service test at full size: a longer flood and a longer storm of closed sockets.
 // Run with `bench/soak/run.sh hostile-service` (not a test); the figures go to the
 // "Hostile service" section of RESULTS.md.
-import { startDisplay } from "../../tests/e2e/harness/display";
-import { stopAll } from "../../tests/e2e/harness/processes";
-import { startStandIn } from "../../tests/e2e/harness/service";
 import { runHostileService } from "../../tests/e2e/reliability/hostile-service";
+import { withServiceAndDisplay } from "../lib/fixture";
 import { writeSection } from "./results";
 
 const floodSeconds = Number(process.env.HOSTILE_FLOOD_SECONDS ?? 10);
 const stormMs = Number(process.env.HOSTILE_STORM_SECONDS ?? 120) * 1000;
 
-const service = await startStandIn(600_000);
-const display = await startDisplay();
-try {
+await withServiceAndDisplay(async ({ service, display }) => {
   const f = await runHostileService({ display, service, floodSeconds, stormMs, log: console.log });
   const mib = (kib: number) => `${(kib / 1024).toFixed(0)} MiB`;
   const faults =
@@ -48,8 +44,4 @@ try {
   writeSection("Hostile service", lines.join("\n"));
   console.log(lines.join("\n"));
   process.exitCode = faults === 0 ? 0 : 1;
-} finally {
-  await display.stop();
-  await service.stop();
-  await stopAll();
-}
+});

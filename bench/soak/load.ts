@@ -1,17 +1,13 @@
 // The load test at full size: two clients exchange LOAD_MESSAGES messages (default 10,000) while
 // their presence changes. Run with `bench/soak/run.sh load` (not a test); the figures go to the
 // "Load" section of RESULTS.md.
-import { startDisplay } from "../../tests/e2e/harness/display";
-import { stopAll } from "../../tests/e2e/harness/processes";
-import { startStandIn } from "../../tests/e2e/harness/service";
 import { runLoad } from "../../tests/e2e/reliability/load";
+import { withServiceAndDisplay } from "../lib/fixture";
 import { writeSection } from "./results";
 
 const messages = Number(process.env.LOAD_MESSAGES ?? 10_000);
 
-const service = await startStandIn(600_000);
-const display = await startDisplay();
-try {
+await withServiceAndDisplay(async ({ service, display }) => {
   const figures = await runLoad({ display, service, messages, log: console.log });
   const faults =
     figures.missing.length +
@@ -47,8 +43,4 @@ try {
   writeSection("Load", lines.join("\n"));
   console.log(lines.join("\n"));
   process.exitCode = faults === 0 ? 0 : 1;
-} finally {
-  await display.stop();
-  await service.stop();
-  await stopAll();
-}
+});

@@ -4,9 +4,9 @@
 // Also split: process start to the page's navigation start (host and web process start-up) and
 // navigation start to first paint (the page). Run with `bench/run.sh` (not a test).
 import { startClient } from "../../tests/e2e/harness/client";
-import { startDisplay } from "../../tests/e2e/harness/display";
-import { stopAll } from "../../tests/e2e/harness/processes";
+import type { Display } from "../../tests/e2e/harness/display";
 import { floorProgram, firstPaintAt } from "../lib/clients";
+import { withDisplay } from "../lib/fixture";
 import { report } from "../lib/report";
 import { spread, summarize } from "../lib/stats";
 
@@ -17,7 +17,7 @@ interface Start {
   navigation: number; // process start to navigation start
 }
 
-async function coldStart(display: Awaited<ReturnType<typeof startDisplay>>, bare: boolean) {
+async function coldStart(display: Display, bare: boolean) {
   const client = await startClient({ display, ...(bare ? { program: floorProgram() } : {}) });
   try {
     const paintedAt = await firstPaintAt(client.browser);
@@ -28,10 +28,9 @@ async function coldStart(display: Awaited<ReturnType<typeof startDisplay>>, bare
   }
 }
 
-const display = await startDisplay();
 const ours: Start[] = [];
 const bare: Start[] = [];
-try {
+await withDisplay(async (display) => {
   await coldStart(display, false);
   await coldStart(display, true);
   for (let run = 0; run < runs; run += 1) {
@@ -40,10 +39,7 @@ try {
       (isFloor ? bare : ours).push(await coldStart(display, isFloor));
     }
   }
-} finally {
-  await display.stop();
-  await stopAll();
-}
+});
 
 const paint = {
   ours: summarize(ours.map((s) => s.paint)),

@@ -9,9 +9,6 @@
 // painted yet; otherwise at the frame after that check, later than the lines came ("late").
 import { handlesByLabel } from "../../tests/e2e/harness/bridge";
 import type { Client } from "../../tests/e2e/harness/client";
-import { startDisplay } from "../../tests/e2e/harness/display";
-import { stopAll } from "../../tests/e2e/harness/processes";
-import { startStandIn } from "../../tests/e2e/harness/service";
 import { waitFor } from "../../tests/e2e/harness/wait";
 import {
   addUser,
@@ -23,6 +20,7 @@ import {
   startFloor,
   startSignedIn,
 } from "../lib/clients";
+import { withServiceAndDisplay } from "../lib/fixture";
 import { report } from "../lib/report";
 import { spread, summarize } from "../lib/stats";
 import { seedConversation, waitForConversation } from "./conversation";
@@ -30,13 +28,11 @@ import { seedConversation, waitForConversation } from "./conversation";
 const rounds = Number(process.env.ROUNDS ?? 15);
 const HISTORY = 50;
 
-const service = await startStandIn(600_000);
-const display = await startDisplay();
 const ownPaint: number[] = [];
 const ownLines: number[] = [];
 const floorPaint: number[] = [];
 let late = 0;
-try {
+await withServiceAndDisplay(async ({ service, display }) => {
   const me = addUser(service, "Bench Opener");
   const buddy = addUser(service, "Bench Buddy");
   service.control.linkBuddies(me, buddy);
@@ -122,11 +118,7 @@ try {
   await waitFor("quiet", () => true);
   await ours.stop();
   await floor.stop();
-} finally {
-  await display.stop();
-  await service.stop();
-  await stopAll();
-}
+});
 
 const lines = summarize(ownLines);
 const floorFirst = summarize(floorPaint);

@@ -6,6 +6,7 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
 import { invokeIn } from "./harness/bridge";
 import { type Client, type ClientHome, makeHome, startClient } from "./harness/client";
+import { appDataDir, productDir } from "./harness/data-folder";
 import { type Display, startDisplay } from "./harness/display";
 import { type FakeBrowser, installFakeBrowser } from "./harness/fake-browser";
 import { isAlive, stopAll } from "./harness/processes";
@@ -51,15 +52,16 @@ describe("the host's boundary", () => {
     foreignPort = typeof address === "object" && address ? address.port : 0;
 
     home = makeHome("boundary");
-    data = join(home.dataHome, "im.nuvik");
+    data = appDataDir(home);
     outside = join(home.root, "outside");
-    mkdirSync(join(data, "Nuvik"), { recursive: true, mode: 0o700 });
+    mkdirSync(productDir(home), { recursive: true, mode: 0o700 });
     mkdirSync(outside, { recursive: true });
-    mkdirSync(join(home.dataHome, "im.nuvik2"), { recursive: true });
+    // A sibling whose name begins with the data folder's.
+    mkdirSync(`${data}2`, { recursive: true });
     writeFileSync(join(outside, "secret.txt"), "secret");
-    writeFileSync(join(home.dataHome, "im.nuvik2", "x.json"), "sibling");
+    writeFileSync(join(`${data}2`, "x.json"), "sibling");
     writeFileSync(join(home.dataHome, "x.json"), "parent");
-    writeFileSync(join(data, "Nuvik", "a..b.json"), "dots");
+    writeFileSync(join(productDir(home), "a..b.json"), "dots");
     symlinkSync(outside, join(data, "out"));
     symlinkSync(join(outside, "secret.txt"), join(data, "out_file"));
     symlinkSync("missing/../out", join(data, "past_missing"));

@@ -4,6 +4,7 @@ import { dirname, join } from "node:path";
 import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
 
 import { type Client, type ClientHome, makeHome, startClient } from "./harness/client";
+import { settingsPath } from "./harness/data-folder";
 import { type Display, startDisplay } from "./harness/display";
 import { killPid, stopAll } from "./harness/processes";
 import { type StandIn, startStandIn } from "./harness/service";
@@ -11,8 +12,6 @@ import { sleep, waitFor } from "./harness/wait";
 
 const ALICE = 1;
 const BOB = 2;
-
-const settingsFile = (home: ClientHome) => join(home.dataHome, "im.nuvik/Nuvik/settings.json");
 
 async function signIn(browser: WebdriverIO.Browser, email: string): Promise<void> {
   await browser.$('input[type="email"]').waitForExist({ timeout: 15_000 });
@@ -163,13 +162,13 @@ describe("the buddy list of the real program", () => {
       ).catch(() => undefined);
       await client.stop();
       clients.splice(clients.indexOf(client), 1);
-      expect(existsSync(settingsFile(home))).toBe(true);
-      expect(parsesAsJson(settingsFile(home))).toBe(true);
+      expect(existsSync(settingsPath(home))).toBe(true);
+      expect(parsesAsJson(settingsPath(home))).toBe(true);
       client = await start(home);
       await listShown(client.browser);
     }
     const unread = await waitFor("the unread counts in the file", () => {
-      const settings = JSON.parse(readFileSync(settingsFile(home), "utf8")) as {
+      const settings = JSON.parse(readFileSync(settingsPath(home), "utf8")) as {
         profile: { unreadCounts: Record<string, number> };
       };
       return settings.profile.unreadCounts[String(BOB)] === 4 ? true : undefined;
@@ -186,7 +185,7 @@ describe("the buddy list of the real program", () => {
     clients.splice(clients.indexOf(client), 1);
 
     const broken = '{"presence": {"awayMessage": "Out"}, "profile": ';
-    writeFileSync(settingsFile(home), broken);
+    writeFileSync(settingsPath(home), broken);
     service.control.sendMessage({ fromUserId: BOB, toUserId: ALICE, body: "hi" });
     client = await start(home);
     await listShown(client.browser);
@@ -194,14 +193,14 @@ describe("the buddy list of the real program", () => {
       (await client.browser.$('[title="Unread message"]').isExisting()) ? true : undefined,
     );
     await sleep(1_000);
-    const folder = dirname(settingsFile(home));
+    const folder = dirname(settingsPath(home));
     const aside = readdirSync(folder).filter((name) =>
       name.startsWith("settings.json.unreadable-"),
     );
     expect(aside).toHaveLength(1);
     expect(readFileSync(join(folder, aside[0] ?? ""), "utf8")).toBe(broken);
     // The replaced file is whole and holds this start's state.
-    expect(JSON.parse(readFileSync(settingsFile(home), "utf8")).profile.unreadCounts).toEqual({
+    expect(JSON.parse(readFileSync(settingsPath(home), "utf8")).profile.unreadCounts).toEqual({
       [String(BOB)]: 1,
     });
   });

@@ -5,6 +5,7 @@ import { handlesByLabel, invokeIn } from "./harness/bridge";
 import { type Client, type ClientHome, makeHome, startClient } from "./harness/client";
 import { sharedServiceAndDisplay } from "./harness/fixture";
 import { type FakeBrowser, installFakeBrowser } from "./harness/fake-browser";
+import { heardInMain, listenInMain } from "./harness/listener";
 import { waitFor } from "./harness/wait";
 
 // Two clients chatting through the stand-in service: alice (A) and bob (B), each in the chat
@@ -140,30 +141,6 @@ const pictures = (browser: WebdriverIO.Browser) =>
     })),
   );
 
-interface Heard {
-  event: string;
-  payload: unknown;
-}
-
-// Records, in the main window's page, the events that the chat window sends.
-async function listenInMain(browser: WebdriverIO.Browser, events: string[]): Promise<void> {
-  await browser.executeAsync((names: string[], done: () => void) => {
-    const page = window as unknown as {
-      __heard?: unknown[];
-      __nuvik: { listen(e: string, t: null, h: (r: unknown) => void): Promise<number> };
-    };
-    page.__heard = [];
-    void Promise.all(
-      names.map((name) =>
-        page.__nuvik.listen(name, null, (record) => {
-          const { event, payload } = record as Heard;
-          page.__heard?.push({ event, payload });
-        }),
-      ),
-    ).then(() => done());
-  }, events);
-}
-
 // Makes the main window's page answer the chat window's presence requests, as a signed-in main
 // window does.
 async function answerPresenceInMain(browser: WebdriverIO.Browser, label: string): Promise<void> {
@@ -186,9 +163,6 @@ async function answerPresenceInMain(browser: WebdriverIO.Browser, label: string)
       .then(() => done());
   }, label);
 }
-
-const heardInMain = (browser: WebdriverIO.Browser) =>
-  browser.execute(() => ((window as unknown as { __heard?: Heard[] }).__heard ?? []) as Heard[]);
 
 // One client; the main window stays on the sign-in screen and the test plays its part.
 describe("the chat window with the test in the main window's place", () => {

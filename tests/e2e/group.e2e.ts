@@ -3,6 +3,7 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { handlesByLabel, invokeIn } from "./harness/bridge";
 import { type Client, makeHome, startClient } from "./harness/client";
 import { type Display, startDisplay } from "./harness/display";
+import { heardInMain, listenInMain } from "./harness/listener";
 import { stopAll } from "./harness/processes";
 import { type StandIn, startStandIn } from "./harness/service";
 import { sleep, waitFor } from "./harness/wait";
@@ -21,40 +22,13 @@ const NAMES = Object.keys(USERS) as UserName[];
 let service: StandIn;
 
 beforeAll(async () => {
-  service = await startStandIn(600_000);
+  service = await startStandIn({ waitForPortMs: 600_000 });
 });
 
 afterAll(async () => {
   await stopAll();
   await service?.stop();
 });
-
-interface Heard {
-  event: string;
-  payload: unknown;
-}
-
-// Records, in the main window, the events that the group windows send.
-async function listenInMain(browser: WebdriverIO.Browser, events: string[]): Promise<void> {
-  await browser.executeAsync((names: string[], done: () => void) => {
-    const page = window as unknown as {
-      __heard?: unknown[];
-      __nuvik: { listen(e: string, t: null, h: (r: unknown) => void): Promise<number> };
-    };
-    page.__heard = [];
-    void Promise.all(
-      names.map((name) =>
-        page.__nuvik.listen(name, null, (record) => {
-          const { event, payload } = record as Heard;
-          page.__heard?.push({ event, payload });
-        }),
-      ),
-    ).then(() => done());
-  }, events);
-}
-
-const heardInMain = (browser: WebdriverIO.Browser) =>
-  browser.execute(() => ((window as unknown as { __heard?: Heard[] }).__heard ?? []) as Heard[]);
 
 // Clicks a button in a moment, so that a window closing on the click does not fail the command.
 async function clickSoon(browser: WebdriverIO.Browser, text: string): Promise<void> {

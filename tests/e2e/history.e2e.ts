@@ -20,6 +20,7 @@ import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { encodePng } from "../service/png";
 import type { Attachment } from "../service/types";
 import { type Client, type ClientHome, makeHome, startClient } from "./harness/client";
+import { productDir, settingsPath } from "./harness/data-folder";
 import { sharedServiceAndDisplay } from "./harness/fixture";
 import { sleep, waitFor } from "./harness/wait";
 import {
@@ -28,9 +29,7 @@ import {
   immutableFoldersWork,
   inWindow,
   openSenderWindow,
-  productDir,
   readSettings,
-  settingsPath,
   waitForSocket,
 } from "./reliability/support";
 

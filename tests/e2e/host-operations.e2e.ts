@@ -6,6 +6,7 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
 import { handlesByLabel, invokeIn } from "./harness/bridge";
 import { type Client, makeHome, startClient } from "./harness/client";
+import { appDataDir } from "./harness/data-folder";
 import { type Display, startDisplay } from "./harness/display";
 import { type FakeBrowser, installFakeBrowser } from "./harness/fake-browser";
 import { stopAll } from "./harness/processes";
@@ -273,7 +274,7 @@ describe("host operations across windows", () => {
 
   it("writes the main window's files into the data folder and refuses the chat window", async () => {
     const dir = await call("main", "path.app_data_dir");
-    expect(dir).toEqual({ ok: true, value: join(client.home.dataHome, "im.nuvik") });
+    expect(dir).toEqual({ ok: true, value: appDataDir(client.home) });
     const folder = await call("main", "path.join", {
       segments: [dir.ok ? dir.value : "", "Nuvik"],
     });

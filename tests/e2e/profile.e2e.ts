@@ -1,11 +1,11 @@
 import { readFileSync } from "node:fs";
-import { join } from "node:path";
 
 import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
 
 import { encodePng } from "../service/png";
 import { handlesByLabel } from "./harness/bridge";
 import { type Client, type ClientHome, makeHome, startClient } from "./harness/client";
+import { settingsPath } from "./harness/data-folder";
 import { type Display, startDisplay } from "./harness/display";
 import { stopAll } from "./harness/processes";
 import { type StandIn, startStandIn } from "./harness/service";
@@ -18,11 +18,9 @@ const BOB = 2;
 const PICTURE = encodePng(4, 3, new Uint8Array(4 * 3 * 4).fill(90)).toString("base64");
 const PICTURE_URL = `data:image/png;base64,${PICTURE}`;
 
-const settingsFile = (home: ClientHome) => join(home.dataHome, "im.nuvik/Nuvik/settings.json");
-
 function cachedAvatar(home: ClientHome): string | undefined {
   try {
-    const settings = JSON.parse(readFileSync(settingsFile(home), "utf8")) as {
+    const settings = JSON.parse(readFileSync(settingsPath(home), "utf8")) as {
       profile?: { cachedAvatarDataUrl?: string };
     };
     return settings.profile?.cachedAvatarDataUrl;
@@ -107,7 +105,7 @@ const composerPlaceholder = (browser: WebdriverIO.Browser) =>
   browser.execute(() => document.querySelector("textarea")?.getAttribute("placeholder") ?? "");
 
 beforeAll(async () => {
-  service = await startStandIn(600_000);
+  service = await startStandIn({ waitForPortMs: 600_000 });
   display = await startDisplay();
 });
 

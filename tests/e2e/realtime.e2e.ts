@@ -1,9 +1,9 @@
 import { readFileSync } from "node:fs";
-import { join } from "node:path";
 
 import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
 
-import { type Client, type ClientHome, makeHome, startClient } from "./harness/client";
+import { type Client, makeHome, startClient } from "./harness/client";
+import { settingsPath } from "./harness/data-folder";
 import { type Display, startDisplay } from "./harness/display";
 import { stopAll } from "./harness/processes";
 import { type StandIn, startStandIn } from "./harness/service";
@@ -14,8 +14,6 @@ import { X11 } from "./harness/x11";
 // them, and comes back by itself after the service was away.
 const ALICE = 1;
 const BOB = 2;
-
-const settingsFile = (home: ClientHome) => join(home.dataHome, "im.nuvik/Nuvik/settings.json");
 
 async function signIn(browser: WebdriverIO.Browser, email: string): Promise<void> {
   await browser.$('input[type="email"]').waitForExist({ timeout: 15_000 });
@@ -146,7 +144,7 @@ describe("the realtime connection of the real program", () => {
       (await alice.browser.$('[title="Unread message"]').isExisting()) ? true : undefined,
     );
     const unread = await waitFor("the unread count in settings.json", () => {
-      const settings = JSON.parse(readFileSync(settingsFile(alice.home), "utf8")) as {
+      const settings = JSON.parse(readFileSync(settingsPath(alice.home), "utf8")) as {
         profile: { unreadCounts: Record<string, number> };
       };
       return settings.profile.unreadCounts[String(BOB)];
@@ -175,7 +173,7 @@ describe("the realtime connection of the real program", () => {
     await waitFor("the unread mark", async () =>
       (await alice.browser.$('[title="Unread message"]').isExisting()) ? true : undefined,
     );
-    const settings = JSON.parse(readFileSync(settingsFile(alice.home), "utf8")) as {
+    const settings = JSON.parse(readFileSync(settingsPath(alice.home), "utf8")) as {
       profile: { cachedMessages: Record<string, { body: string; ts: number }[]> };
     };
     expect(settings.profile.cachedMessages[String(BOB)]).toMatchObject([

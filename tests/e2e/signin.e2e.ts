@@ -7,13 +7,12 @@ import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
 import { DEFAULT_SETTINGS } from "../../ui/foundation/settings";
 import { handlesByLabel, invokeIn } from "./harness/bridge";
 import { type Client, type ClientHome, makeHome, startClient } from "./harness/client";
+import { settingsPath } from "./harness/data-folder";
 import { type Display, startDisplay } from "./harness/display";
 import { clientBinary, runsDir } from "./harness/paths";
 import { stopAll } from "./harness/processes";
 import { type StandIn, startStandIn } from "./harness/service";
 import { waitFor } from "./harness/wait";
-
-const settingsFile = (home: ClientHome) => join(home.dataHome, "im.nuvik/Nuvik/settings.json");
 
 // The root view the page shows: "LoginScreen", the main window's, or none.
 const shownView = (browser: WebdriverIO.Browser) =>
@@ -87,11 +86,11 @@ describe("signing in to the real program", () => {
 
   it("writes the default settings file when the sign-in screen first loads it", async () => {
     const home = makeHome("signin-fresh");
-    expect(existsSync(settingsFile(home))).toBe(false);
+    expect(existsSync(settingsPath(home))).toBe(false);
     const { browser } = await start(home);
     await waitForView(browser, (view) => view === "LoginScreen");
     const text = await waitFor("the settings file", () =>
-      existsSync(settingsFile(home)) ? readFileSync(settingsFile(home), "utf8") : undefined,
+      existsSync(settingsPath(home)) ? readFileSync(settingsPath(home), "utf8") : undefined,
     );
     expect(text).toBe(JSON.stringify(DEFAULT_SETTINGS, null, 2));
     expect(await browser.$("h1").getText()).toBe("Log in");
@@ -108,7 +107,7 @@ describe("signing in to the real program", () => {
     expect(token?.split(".")).toHaveLength(3);
     expect(await storedItem(browser, "im_last_email")).toBe("alice@example.com");
     const settings = JSON.parse(
-      readFileSync(settingsFile(home), "utf8"),
+      readFileSync(settingsPath(home), "utf8"),
     ) as typeof DEFAULT_SETTINGS;
     expect(settings.profile.lastLoginEmail).toBe("alice@example.com");
 

@@ -60,7 +60,7 @@ describe("the chat window opened from the buddy list", () => {
   };
 
   beforeAll(async () => {
-    service = await startStandIn(600_000);
+    service = await startStandIn({ waitForPortMs: 600_000 });
     display = await startDisplay();
     x11 = new X11(display.name);
     client = await startClient({ display, home: makeHome("windows-alice") });

@@ -3,12 +3,13 @@ import { createHash } from "node:crypto";
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
 import type { Attachment, RunningService } from "./index";
 import { encodePng } from "./png";
-import { api, login, startQuietService, TestSocket, userIdOf } from "./test-support";
+import { startStandIn } from "../e2e/harness/service";
+import { api, login, TestSocket, userIdOf } from "./test-support";
 
 let service: RunningService;
 
 beforeAll(async () => {
-  service = await startQuietService();
+  service = await startStandIn({ port: 0 });
 });
 afterAll(() => service.stop());
 beforeEach(() => service.control.reset());

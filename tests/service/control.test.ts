@@ -1,12 +1,13 @@
 // @vitest-environment node
 import { afterAll, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import type { RunningService } from "./index";
-import { api, login, startQuietService, TestSocket, userIdOf } from "./test-support";
+import { startStandIn } from "../e2e/harness/service";
+import { api, login, TestSocket, userIdOf } from "./test-support";
 
 let service: RunningService;
 
 beforeAll(async () => {
-  service = await startQuietService({ controlPort: 0 });
+  service = await startStandIn({ port: 0, controlPort: 0 });
 });
 afterAll(() => service.stop());
 beforeEach(() => service.control.reset());
@@ -343,7 +344,7 @@ describe("the control API over HTTP", () => {
 
 describe("an empty instance", () => {
   it("starts without accounts and takes new ones through the control API", async () => {
-    const empty = await startQuietService({ seed: false });
+    const empty = await startStandIn({ port: 0, seed: false });
     try {
       expect(empty.control.users()).toEqual([]);
       const a = empty.control.addUser({ email: "a@x.test", password: "pw", displayName: "A" });

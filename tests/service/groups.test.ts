@@ -1,13 +1,14 @@
 // @vitest-environment node
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
 import type { RunningService } from "./index";
-import { login, startQuietService, TestSocket, userIdOf } from "./test-support";
+import { startStandIn } from "../e2e/harness/service";
+import { login, TestSocket, userIdOf } from "./test-support";
 
 let service: RunningService;
 let ids: { alice: number; bob: number; carol: number; dave: number };
 
 beforeAll(async () => {
-  service = await startQuietService();
+  service = await startStandIn({ port: 0 });
 });
 afterAll(() => service.stop());
 beforeEach(() => {

@@ -2,12 +2,13 @@
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
 import { isPng } from "./png";
 import type { RunningService } from "./index";
-import { api, login, startQuietService, tokenSubject, userIdOf } from "./test-support";
+import { startStandIn } from "../e2e/harness/service";
+import { api, login, tokenSubject, userIdOf } from "./test-support";
 
 let service: RunningService;
 
 beforeAll(async () => {
-  service = await startQuietService();
+  service = await startStandIn({ port: 0 });
 });
 afterAll(() => service.stop());
 beforeEach(() => service.control.reset());

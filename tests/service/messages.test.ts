@@ -1,7 +1,8 @@
 // @vitest-environment node
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
 import type { RunningService } from "./index";
-import { api, login, startQuietService, TestSocket, userIdOf } from "./test-support";
+import { startStandIn } from "../e2e/harness/service";
+import { api, login, TestSocket, userIdOf } from "./test-support";
 
 let service: RunningService;
 let alice: string;
@@ -10,7 +11,7 @@ let aliceId: number;
 let bobId: number;
 
 beforeAll(async () => {
-  service = await startQuietService();
+  service = await startStandIn({ port: 0 });
 });
 afterAll(() => service.stop());
 beforeEach(async () => {

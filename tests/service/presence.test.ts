@@ -1,12 +1,13 @@
 // @vitest-environment node
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
 import type { RunningService } from "./index";
-import { api, login, startQuietService, TestSocket, userIdOf } from "./test-support";
+import { startStandIn } from "../e2e/harness/service";
+import { api, login, TestSocket, userIdOf } from "./test-support";
 
 let service: RunningService;
 
 beforeAll(async () => {
-  service = await startQuietService();
+  service = await startStandIn({ port: 0 });
 });
 afterAll(() => service.stop());
 beforeEach(() => service.control.reset());

@@ -2,12 +2,13 @@
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
 import { WebSocket } from "ws";
 import type { RunningService } from "./index";
-import { login, startQuietService, TestSocket, userIdOf } from "./test-support";
+import { startStandIn } from "../e2e/harness/service";
+import { login, TestSocket, userIdOf } from "./test-support";
 
 let service: RunningService;
 
 beforeAll(async () => {
-  service = await startQuietService();
+  service = await startStandIn({ port: 0 });
 });
 afterAll(() => service.stop());
 beforeEach(() => service.control.reset());
@@ -24,7 +25,7 @@ describe("the socket handshake", () => {
       expect(await socket.closed).toEqual({ code: 1008, reason: "bad token" });
     }
     // A token of another instance carries a signature that this one does not know.
-    const other = await startQuietService();
+    const other = await startStandIn({ port: 0 });
     try {
       const foreign = await login(other, "alice@example.com");
       const socket = await TestSocket.open(service);

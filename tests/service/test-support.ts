@@ -1,16 +1,12 @@
 import { WebSocket } from "ws";
-import { startService, type RunningService, type ServiceOptions } from "./index";
+import type { RunningService } from "./index";
 import { asObject, parseJson } from "./readers";
 import type { Frame } from "./types";
 
-// Helpers for the service's own tests: a quiet instance on a free port, signed-in requests,
-// and a WebSocket client that queues what it receives.
+// Helpers for the service's own tests (started with startStandIn on a free port): signed-in
+// requests, and a WebSocket client that queues what it receives.
 
 const WAIT_MS = 5_000;
-
-export function startQuietService(options: ServiceOptions = {}): Promise<RunningService> {
-  return startService({ port: 0, log: () => undefined, ...options });
-}
 
 export interface ApiReply {
   status: number;

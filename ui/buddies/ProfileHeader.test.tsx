@@ -342,6 +342,25 @@ describe("the avatar picker", () => {
     expect(urls.made).toHaveLength(5);
   });
 
+  it("keeps the placeholder of a refused thumbnail and announces no 401", async () => {
+    const announced: unknown[] = [];
+    page.host.openWindow("chat-2");
+    await page.host
+      .window("chat-2")
+      .listenEvent("auth:required", (record) => announced.push(record.payload), {});
+    const control = service.service.control;
+    control.forceResponse({ path: "/avatars/defaults/ocean.png", status: 401, body: "bad token" });
+    control.forceResponse({ path: "/avatars/defaults/grape.png", status: 500, body: "" });
+    header();
+    openPicker();
+    await waitFor(() => expect(items().filter((item) => item.thumbnail !== null)).toHaveLength(4));
+    await settle(50);
+    await page.host.flush();
+    const placeholders = items().filter((item) => item.thumbnail === null);
+    expect(placeholders.map((item) => item.id)).toEqual(["ocean", "grape"]);
+    expect(announced).toEqual([]);
+  });
+
   it("never requests a thumbnail address that leaves the service's origin", async () => {
     const fetches = vi.spyOn(globalThis, "fetch");
     service.service.control.forceResponse({

@@ -1,6 +1,6 @@
 // The default avatars' thumbnails for the picker: fetched one after another, in list order.
 import { imageObjectUrl } from "../foundation";
-import { type DefaultAvatarItem, FILE_TIME_LIMIT_MS, serviceFetch, thumbnailUrl } from "../service";
+import { authorisedFetch, type DefaultAvatarItem, thumbnailUrl } from "../service";
 import { asText } from "./text";
 
 export interface ThumbnailDownload {
@@ -19,14 +19,16 @@ export async function downloadThumbnails(
 ): Promise<void> {
   for (const item of items) {
     if (signal.aborted) return;
-    const address = thumbnailUrl(asText(item.url));
-    if (address === undefined) continue;
+    const path = asText(item.url);
+    if (thumbnailUrl(path) === undefined) continue;
     try {
-      const reply = await serviceFetch(
-        address,
-        { headers: { Authorization: `Bearer ${token}` }, signal },
-        FILE_TIME_LIMIT_MS,
-      );
+      const reply = await authorisedFetch(path, {
+        token,
+        signal,
+        timeLimit: "file",
+        refused: "reply",
+        on401: "quiet",
+      });
       if (!reply.ok) continue;
       const bytes = await reply.arrayBuffer();
       if (signal.aborted) return;

@@ -1,14 +1,7 @@
 // The user's own avatar: loaded from the service into the header's tile, cached in the settings
 // as a data URL for the next start and the sign-in screen, and changed through the picker.
 import { clearError, type MainWindowHub, saveSettingsSoon, showError, showErrorText } from "../hub";
-import {
-  announceAuthRequired,
-  FILE_TIME_LIMIT_MS,
-  getToken,
-  serviceFetch,
-  serviceUrl,
-  setDefaultAvatar,
-} from "../service";
+import { authorisedFetch, getToken, serviceUrl, setDefaultAvatar } from "../service";
 import { imageObjectUrl, revokeObjectUrl, safeImageType } from "../foundation";
 
 type AvatarHub = Pick<MainWindowHub, "set" | "refs" | "viewRef">;
@@ -18,11 +11,6 @@ const AVATAR_TYPES: readonly string[] = ["image/png", "image/jpeg"];
 
 const isUserId = (value: unknown): value is number =>
   typeof value === "number" && Number.isSafeInteger(value) && value > 0;
-
-// A refusal of the token that is still the stored one asks for a new sign-in.
-function announceRefusal(status: number, token: string, path: string): void {
-  if (status === 401 && getToken() === token) void announceAuthRequired(`http 401 ${path}`);
-}
 
 export function blobToDataUrl(bytes: Blob): Promise<string> {
   return new Promise((resolve, reject) => {
@@ -42,20 +30,21 @@ function cacheAvatar(hub: AvatarHub, dataUrl: string): void {
   saveSettingsSoon(hub);
 }
 
-// Fails only on a network error or an unreadable reply; a refusal is logged.
+// Fails only on a network error or an unreadable reply; a refusal is logged (a 401 also asks
+// for a new sign-in).
 export async function loadMyAvatar(hub: AvatarHub, userId: number): Promise<void> {
   const { refs, set } = hub;
   const token = getToken();
   if (!token || !isUserId(userId)) return;
   const path = `/users/${userId}/avatar`;
   const url = serviceUrl(path);
-  const reply = await serviceFetch(
-    url,
-    { headers: { Authorization: `Bearer ${token}` }, cache: "no-store" },
-    FILE_TIME_LIMIT_MS,
-  );
+  const reply = await authorisedFetch(path, {
+    token,
+    cache: "no-store",
+    timeLimit: "file",
+    refused: "reply",
+  });
   if (!reply.ok) {
-    announceRefusal(reply.status, token, path);
     console.warn("loadMyAvatar failed", reply.status, url);
     return;
   }
@@ -102,17 +91,16 @@ export function avatarFileProblem(file: Pick<Blob, "type" | "size">): string | u
   return undefined;
 }
 
+// A 401 also asks for a new sign-in.
 async function sendAvatar(file: Blob, token: string): Promise<void> {
   const bytes = await file.arrayBuffer();
-  const reply = await serviceFetch(
-    serviceUrl("/me/avatar"),
-    {
-      method: "PUT",
-      headers: { Authorization: `Bearer ${token}`, "Content-Type": file.type },
-      body: bytes,
-    },
-    FILE_TIME_LIMIT_MS,
-  );
+  const reply = await authorisedFetch("/me/avatar", {
+    method: "PUT",
+    token,
+    body: { bytes, type: file.type },
+    timeLimit: "file",
+    refused: "reply",
+  });
   if (!reply.ok) {
     let body = "";
     try {
@@ -120,7 +108,6 @@ async function sendAvatar(file: Blob, token: string): Promise<void> {
     } catch {
       // unreadable: empty
     }
-    announceRefusal(reply.status, token, "/me/avatar");
     throw new Error(`upload failed: ${reply.status} ${body}`.trimEnd());
   }
   try {

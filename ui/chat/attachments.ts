@@ -1,13 +1,6 @@
 // Attachments of the conversation: which ones are images, and fetching them.
 import { imageObjectUrl } from "../foundation";
-import {
-  announceAuthRequired,
-  type Attachment,
-  attachmentUrl,
-  FILE_TIME_LIMIT_MS,
-  getToken,
-  serviceFetch,
-} from "./service";
+import { type Attachment, attachmentPath, authorisedFetch, getToken } from "./service";
 
 export type { Attachment };
 
@@ -32,17 +25,13 @@ export async function fetchAttachmentUrl(
   if (!token) return undefined;
   const shown = known.get(id);
   if (shown !== undefined) return shown;
-  const reply = await serviceFetch(
-    attachmentUrl(id),
-    { headers: { Authorization: `Bearer ${token}` } },
-    FILE_TIME_LIMIT_MS,
-  );
-  if (!reply.ok) {
-    // A refusal of a token that another sign-in has replaced meanwhile is nobody's concern.
-    if (reply.status === 401 && token === getToken()) {
-      void announceAuthRequired(`http 401 /attachments/${id}`);
-    }
-    return undefined;
-  }
+  // A 401 names the id as it is, not encoded.
+  const reply = await authorisedFetch(attachmentPath(id), {
+    token,
+    timeLimit: "file",
+    refused: "reply",
+    announcedPath: `/attachments/${id}`,
+  });
+  if (!reply.ok) return undefined;
   return imageObjectUrl(await reply.arrayBuffer(), reply.headers.get("Content-Type") ?? "");
 }

@@ -1,13 +1,11 @@
 // The service calls of this window, in one place.
 export {
-  announceAuthRequired,
-  attachmentUrl,
+  attachmentPath,
+  authorisedFetch,
   type Attachment,
   clearToken,
-  FILE_TIME_LIMIT_MS,
   fetchUserAvatar,
   getToken,
-  serviceFetch,
   uploadAttachment,
 } from "../service";
 

@@ -166,7 +166,9 @@ describe("cacheAttachment", () => {
   });
 
   it("downloads with the bearer token from the service's attachment address", async () => {
-    const fetchStub = vi.fn(() => Promise.resolve(new Response(new Uint8Array([9, 8]))));
+    const fetchStub = vi.fn<(url: string, init: RequestInit) => Promise<Response>>(() =>
+      Promise.resolve(new Response(new Uint8Array([9, 8]))),
+    );
     vi.stubGlobal("fetch", fetchStub);
     const { host } = setUp();
     const store = createHistoryStore({ myUserId: () => 5, getToken: () => "tok" });
@@ -174,10 +176,9 @@ describe("cacheAttachment", () => {
       .update(new Uint8Array([9, 8]))
       .digest("hex");
     const path = await store.cacheAttachment(attachment({ id: "a b/c", sha256 }));
-    expect(fetchStub).toHaveBeenCalledWith(
-      `${HTTP_BASE}/attachments/a%20b%2Fc`,
-      expect.objectContaining({ headers: { Authorization: "Bearer tok" } }),
-    );
+    const [url, init] = fetchStub.mock.calls[0] ?? [];
+    expect(url).toBe(`${HTTP_BASE}/attachments/a%20b%2Fc`);
+    expect([...new Headers(init?.headers)]).toEqual([["authorization", "Bearer tok"]]);
     expect(host.fs.readBytes(path ?? "")).toEqual(new Uint8Array([9, 8]));
   });
 });

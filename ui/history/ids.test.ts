@@ -9,21 +9,14 @@ const base64Url = (text: string) =>
     .replace(/\//g, "_");
 const token = (claims: string) => `header.${base64Url(claims)}.signature`;
 
+// Decoding the token is the service client's (token.test.ts); here only what the history takes.
 describe("tokenSubject", () => {
   it.each([
     ["sub as a number", token('{"sub":42}'), 42],
-    ["sub as text", token('{"sub":"42"}'), 42],
-    ["URL-safe letters and no padding", token('{"sub":7,"name":"Åse ~~~>>>???"}'), 7],
-    ["two parts only", `h.${base64Url('{"sub":9}')}`, 9],
     ["sub 0", token('{"sub":0}'), undefined],
-    ["a negative sub", token('{"sub":-4}'), undefined],
     ["sub missing", token('{"exp":1}'), undefined],
     ["sub not a number", token('{"sub":"abc"}'), undefined],
-    ["claims that are not an object", token("null"), undefined],
     ["claims that are not JSON", token("{sub:1"), undefined],
-    ["a second part that is not base64", "h.***.s", undefined],
-    ["a single part", base64Url('{"sub":5}'), undefined],
-    ["an empty token", "", undefined],
     ["no token", null, undefined],
   ])("%s", (_title, text, expected) => {
     expect(tokenSubject(text)).toBe(expected);

@@ -7,13 +7,7 @@ import {
   saveSettings,
   stripLegacyChatHistory,
 } from "../foundation";
-import {
-  attachmentUrl,
-  FILE_TIME_LIMIT_MS,
-  getMessageHistory,
-  getToken,
-  serviceFetch,
-} from "../service";
+import { attachmentPath, authorisedFetch, getMessageHistory, getToken } from "../service";
 import {
   type AttachmentDownload,
   cacheAttachment,
@@ -71,12 +65,15 @@ export interface HistoryStore {
   flushAll(): Promise<void>;
 }
 
+// A refusal, a 401 included, only leaves the attachment uncached: the cache runs in the
+// background and asks nobody to sign in again.
 async function downloadAttachment(id: string, token: string): Promise<AttachmentDownload> {
-  const response = await serviceFetch(
-    attachmentUrl(id),
-    { headers: { Authorization: `Bearer ${token}` } },
-    FILE_TIME_LIMIT_MS,
-  );
+  const response = await authorisedFetch(attachmentPath(id), {
+    token,
+    timeLimit: "file",
+    refused: "reply",
+    on401: "quiet",
+  });
   const bytes = response.ok ? new Uint8Array(await response.arrayBuffer()) : new Uint8Array();
   return { ok: response.ok, status: response.status, bytes };
 }

@@ -142,23 +142,35 @@ async function deliver(route: string, attachments: Upload[]) {
 }
 
 describe.each(["received", "sent"])("the attachments of a %s message", (route) => {
-  it("are announced with their local paths once cached, and a refused one without", async () => {
-    const heard = await mount();
-    const first = await upload("a.png", "first picture");
-    const missing = await upload("b.png", "second picture");
-    service.service.control.forceResponse({
-      path: `/attachments/${missing.id}`,
-      method: "GET",
-      status: 404,
-      body: "attachment not found",
-    });
-    const { id, record } = await deliver(route, [first, missing]);
-    const cached = [{ ...first, localPath: cachePath(first) }, missing];
-    await waitFor(() =>
-      expect(heard).toEqual([{ buddyUserId: BOB, msgId: id, attachments: cached }]),
-    );
-    expect((await record()).find((entry) => entry.id === id)?.attachments).toEqual(cached);
-  });
+  // A refused download, a 401 included, asks nobody to sign in again.
+  it.each([
+    { status: 404, body: "attachment not found" },
+    { status: 401, body: "bad token" },
+  ])(
+    "are announced with their local paths once cached, one refused with $status without",
+    async (refusal) => {
+      const heard = await mount();
+      const reauth: unknown[] = [];
+      await page.host
+        .window("chat-2")
+        .listenEvent("auth:required", (record) => reauth.push(record.payload), {});
+      const first = await upload("a.png", "first picture");
+      const missing = await upload("b.png", "second picture");
+      service.service.control.forceResponse({
+        path: `/attachments/${missing.id}`,
+        method: "GET",
+        ...refusal,
+      });
+      const { id, record } = await deliver(route, [first, missing]);
+      const cached = [{ ...first, localPath: cachePath(first) }, missing];
+      await waitFor(() =>
+        expect(heard).toEqual([{ buddyUserId: BOB, msgId: id, attachments: cached }]),
+      );
+      expect((await record()).find((entry) => entry.id === id)?.attachments).toEqual(cached);
+      await page.host.flush();
+      expect(reauth).toEqual([]);
+    },
+  );
 
   // Each breaks the second attachment's caching, and settles once it has failed.
   it.each([

@@ -1,6 +1,6 @@
 // The service's HTTPS interface: one thin operation per request.
-import { FILE_TIME_LIMIT_MS, httpBase } from "./config";
-import { authFetch, ensureOk, readErrorBody, requireToken } from "./request";
+import { httpBase } from "./config";
+import { authorisedFetch, readErrorBody } from "./request";
 import { serviceFetch } from "./serviceFetch";
 import { setToken } from "./token";
 
@@ -73,8 +73,13 @@ export function serviceUrl(path: string): string {
   return `${httpBase()}${path}`;
 }
 
+// The id is one path component, encoded.
+export function attachmentPath(id: string): string {
+  return `/attachments/${encodeURIComponent(id)}`;
+}
+
 export function attachmentUrl(id: string): string {
-  return serviceUrl(`/attachments/${encodeURIComponent(id)}`);
+  return serviceUrl(attachmentPath(id));
 }
 
 function serviceOrigin(): string | undefined {
@@ -142,11 +147,11 @@ export function registerInviteOnly(
 }
 
 async function getJson<T>(path: string): Promise<T> {
-  return (await (await authFetch(path)).json()) as T;
+  return (await (await authorisedFetch(path)).json()) as T;
 }
 
 async function sendJson(method: "POST" | "PUT", path: string, body: unknown): Promise<Response> {
-  return authFetch(path, { method, headers: JSON_HEADERS, body: JSON.stringify(body) });
+  return authorisedFetch(path, { method, body: { json: body } });
 }
 
 export function getMe(): Promise<OwnProfile> {
@@ -213,49 +218,35 @@ export async function markAsRead(buddyId: number): Promise<unknown> {
 }
 
 export async function uploadAttachment(file: File): Promise<Attachment> {
-  const token = requireToken();
   const form = new FormData();
   form.append("file", file, file.name);
-  const reply = await serviceFetch(
-    serviceUrl("/attachments"),
-    { method: "POST", headers: { Authorization: `Bearer ${token}` }, body: form },
-    FILE_TIME_LIMIT_MS,
-  );
-  await ensureOk(reply, "/attachments", token);
+  const reply = await authorisedFetch("/attachments", {
+    method: "POST",
+    body: { form },
+    timeLimit: "file",
+  });
   return (await reply.json()) as Attachment;
 }
 
 // The picture's bytes with their media type; a new version makes a new address.
 export async function fetchUserAvatar(userId: number, avatarVersion?: unknown): Promise<Blob> {
-  const token = requireToken();
   const asNumber = Number(avatarVersion);
   const version = Number.isNaN(asNumber) ? 0 : asNumber;
   const path = `/users/${userId}/avatar`;
-  const address = version > 0 ? `${path}?v=${version}` : path;
-  const reply = await serviceFetch(
-    serviceUrl(address),
-    { headers: { Authorization: `Bearer ${token}` }, cache: "no-store" },
-    FILE_TIME_LIMIT_MS,
-  );
-  await ensureOk(reply, path, token);
+  const reply = await authorisedFetch(version > 0 ? `${path}?v=${version}` : path, {
+    cache: "no-store",
+    timeLimit: "file",
+    announcedPath: path,
+  });
   return reply.blob();
 }
 
 export async function uploadMyAvatar(file: Blob): Promise<unknown> {
-  const token = requireToken();
-  const reply = await serviceFetch(
-    serviceUrl("/me/avatar"),
-    {
-      method: "PUT",
-      headers: {
-        Authorization: `Bearer ${token}`,
-        "Content-Type": file.type || "application/octet-stream",
-      },
-      body: file,
-    },
-    FILE_TIME_LIMIT_MS,
-  );
-  await ensureOk(reply, "/me/avatar", token);
+  const reply = await authorisedFetch("/me/avatar", {
+    method: "PUT",
+    body: { bytes: file, type: file.type || "application/octet-stream" },
+    timeLimit: "file",
+  });
   return (await reply.json()) as unknown;
 }
 

@@ -8,7 +8,7 @@ export {
   deriveWsUrl,
   readBuildSetting,
 } from "./config";
-export { TIMED_OUT_MESSAGE, serviceFetch } from "./serviceFetch";
+export { TIMED_OUT_MESSAGE } from "./serviceFetch";
 export {
   TOKEN_KEY,
   clearToken,
@@ -20,14 +20,16 @@ export {
 } from "./token";
 export {
   AUTH_REQUIRED_EVENT,
-  announceAuthRequired,
-  authFetch,
-  ensureOk,
+  authorisedFetch,
   readErrorBody,
+  type AuthorisedRequest,
   type AuthRequiredPayload,
+  type RequestBody,
+  type TimeLimitClass,
 } from "./request";
 export {
   acceptBuddy,
+  attachmentPath,
   attachmentUrl,
   declineBuddy,
   fetchUserAvatar,

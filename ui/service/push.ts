@@ -1,6 +1,7 @@
 // Web Push helpers for a page that runs a service worker of its own; no window of the client
 // calls them. The service's key is a VAPID application-server key (RFC 8292).
 import { httpBase } from "./config";
+import { authorisedFetch } from "./request";
 import { serviceFetch } from "./serviceFetch";
 import { getToken } from "./token";
 
@@ -59,25 +60,28 @@ function encodedKey(subscription: PushSubscription, name: PushEncryptionKeyName)
   return bytesToBase64(keyBytes(subscription.getKey(name)) ?? new Uint8Array());
 }
 
-function pushHeaders(token: string): Record<string, string> {
-  return { "Content-Type": "application/json", Authorization: `Bearer ${token}` };
+// The push requests take every refusal as a plain failure: a 401 is not announced.
+function sendPushRequest(path: string, token: string, json: unknown): Promise<Response> {
+  return authorisedFetch(path, {
+    method: "POST",
+    token,
+    body: { json },
+    refused: "reply",
+    on401: "quiet",
+  });
 }
 
-// Registers the subscription with the service. Not checked by ensureOk: a 401 is not announced.
+// Registers the subscription with the service.
 export async function sendSubscriptionToServer(
   subscription: PushSubscription,
   deviceType = "web",
 ): Promise<void> {
   const token = getToken();
   if (!token) throw new Error("Not authenticated");
-  const reply = await serviceFetch(`${httpBase()}/push/subscribe`, {
-    method: "POST",
-    headers: pushHeaders(token),
-    body: JSON.stringify({
-      endpoint: subscription.endpoint,
-      keys: { p256dh: encodedKey(subscription, "p256dh"), auth: encodedKey(subscription, "auth") },
-      deviceType,
-    }),
+  const reply = await sendPushRequest("/push/subscribe", token, {
+    endpoint: subscription.endpoint,
+    keys: { p256dh: encodedKey(subscription, "p256dh"), auth: encodedKey(subscription, "auth") },
+    deviceType,
   });
   if (!reply.ok) throw new Error("Failed to send subscription to server");
   console.log("[Push] Subscription sent to server");
@@ -147,13 +151,7 @@ export async function unsubscribeFromPush(): Promise<boolean> {
     const endpoint = subscription.endpoint;
     await subscription.unsubscribe();
     const token = getToken();
-    if (token) {
-      await serviceFetch(`${httpBase()}/push/unsubscribe`, {
-        method: "POST",
-        headers: pushHeaders(token),
-        body: JSON.stringify({ endpoint }),
-      });
-    }
+    if (token) await sendPushRequest("/push/unsubscribe", token, { endpoint });
     console.log("[Push] Successfully unsubscribed");
     return true;
   } catch (error) {

@@ -1,6 +1,7 @@
-// The request layer: every authorised request passes through authFetch and ensureOk.
+// The request layer: every request that carries the session token is sent by authorisedFetch,
+// which alone writes the token's header and applies the rule for a refused token.
 import { getPlatform } from "../foundation";
-import { httpBase } from "./config";
+import { FILE_TIME_LIMIT_MS, httpBase, REQUEST_TIME_LIMIT_MS } from "./config";
 import { serviceFetch } from "./serviceFetch";
 import { getToken } from "./token";
 
@@ -9,6 +10,39 @@ export const AUTH_REQUIRED_EVENT = "auth:required";
 export interface AuthRequiredPayload {
   reason: string;
 }
+
+// What a request sends: a JSON value, multipart form data (the web view sets its type with the
+// boundary), or bytes with their media type.
+export type RequestBody =
+  | { readonly json: unknown }
+  | { readonly form: FormData }
+  | { readonly bytes: Blob | ArrayBuffer; readonly type: string };
+
+// "request" for a JSON exchange, "file" for a file's bytes in either direction.
+export type TimeLimitClass = "request" | "file";
+
+export interface AuthorisedRequest {
+  method?: "GET" | "POST" | "PUT";
+  body?: RequestBody;
+  cache?: RequestCache;
+  // Cancels the request, as the time limit does.
+  signal?: AbortSignal;
+  timeLimit?: TimeLimitClass;
+  // The token read where a series of requests began; the stored one unless given.
+  token?: string;
+  // "throw": a reply outside 200-299 fails with "<status> <text>"; "reply": it is handed back.
+  refused?: "throw" | "reply";
+  // "announce": a 401 to the token that is still the stored one asks every window for a new
+  // sign-in; "quiet": a 401 is a refusal like any other.
+  on401?: "announce" | "quiet";
+  // The path the announcement names; the requested path, query included, unless given.
+  announcedPath?: string;
+}
+
+const TIME_LIMITS_MS: Readonly<Record<TimeLimitClass, number>> = {
+  request: REQUEST_TIME_LIMIT_MS,
+  file: FILE_TIME_LIMIT_MS,
+};
 
 // The reply's body, or its status line when the body is empty or cannot be read.
 export async function readErrorBody(reply: Response): Promise<string> {
@@ -21,6 +55,17 @@ export async function readErrorBody(reply: Response): Promise<string> {
   return `${reply.status} ${reply.statusText}`;
 }
 
+// "<status> <body>", or the status text when the body is empty or unreadable; trimmed.
+export async function refusalText(reply: Response): Promise<string> {
+  let text = "";
+  try {
+    text = await reply.text();
+  } catch {
+    // an unreadable body counts as empty
+  }
+  return `${reply.status} ${text !== "" ? text : reply.statusText}`.trim();
+}
+
 // Tells every window that the token was refused. Never fails.
 export async function announceAuthRequired(reason: string): Promise<void> {
   try {
@@ -31,45 +76,37 @@ export async function announceAuthRequired(reason: string): Promise<void> {
   }
 }
 
-// Throws "<status> <text>" for a status outside 200-299. A 401 announces "auth:required", unless
-// the request carried a token that has been replaced since (another sign-in already took over).
-export async function ensureOk(
-  reply: Response,
-  path: string,
-  usedToken?: string,
-): Promise<Response> {
-  if (reply.status >= 200 && reply.status <= 299) return reply;
-  let text = "";
-  try {
-    text = await reply.text();
-  } catch {
-    // an unreadable body counts as empty
-  }
-  if (reply.status === 401 && (usedToken === undefined || usedToken === getToken())) {
-    void announceAuthRequired(`http 401 ${path}`);
-  }
-  throw new Error(`${reply.status} ${text !== "" ? text : reply.statusText}`.trim());
-}
-
-// The stored token, or the "missing token" failure when there is none.
-export function requireToken(): string {
-  const token = getToken();
-  if (!token) throw new Error("missing token");
-  return token;
-}
-
-function isFormData(body: BodyInit): boolean {
-  return typeof FormData !== "undefined" && body instanceof FormData;
-}
-
-export async function authFetch(path: string, options: RequestInit = {}): Promise<Response> {
-  const token = requireToken();
-  const headers = new Headers(options.headers);
-  headers.set("Authorization", `Bearer ${token}`);
-  const body = options.body;
-  if (!headers.has("Content-Type") && body !== undefined && body !== null && !isFormData(body)) {
+function headersAndBody(token: string, body: RequestBody | undefined) {
+  const headers = new Headers({ Authorization: `Bearer ${token}` });
+  if (body === undefined) return { headers };
+  if ("json" in body) {
     headers.set("Content-Type", "application/json");
+    return { headers, body: JSON.stringify(body.json) };
   }
-  const reply = await serviceFetch(`${httpBase()}${path}`, { ...options, headers });
-  return ensureOk(reply, path, token);
+  if ("form" in body) return { headers, body: body.form };
+  headers.set("Content-Type", body.type);
+  return { headers, body: body.bytes };
+}
+
+// Sends `HTTP_BASE` + path with the token. Without a token it fails with "missing token" and
+// sends nothing. A refusal of a token that another sign-in has replaced meanwhile is announced
+// to nobody.
+export async function authorisedFetch(
+  path: string,
+  request: AuthorisedRequest = {},
+): Promise<Response> {
+  const token = request.token ?? getToken();
+  if (!token) throw new Error("missing token");
+  const init: RequestInit = headersAndBody(token, request.body);
+  if (request.method !== undefined) init.method = request.method;
+  if (request.cache !== undefined) init.cache = request.cache;
+  if (request.signal !== undefined) init.signal = request.signal;
+  const limit = TIME_LIMITS_MS[request.timeLimit ?? "request"];
+  const reply = await serviceFetch(`${httpBase()}${path}`, init, limit);
+  if (reply.ok) return reply;
+  if (reply.status === 401 && request.on401 !== "quiet" && token === getToken()) {
+    void announceAuthRequired(`http 401 ${request.announcedPath ?? path}`);
+  }
+  if (request.refused === "reply") return reply;
+  throw new Error(await refusalText(reply));
 }

@@ -1,4 +1,5 @@
-// The one way out to the service: every request, wherever it is made, is sent by serviceFetch.
+// The one way out to the service: every request is sent by serviceFetch, those with the session
+// token through authorisedFetch (request.ts).
 //
 // Redirects: none is followed. A request with the password or the token must follow none; one
 // without could follow a redirect that stays on the service's origin, but the web view's fetch

@@ -66,6 +66,22 @@ describe("readTokenClaims", () => {
     expect(readTokenClaims(`a.${base64Url("[1,2]")}`)).toBeNull();
   });
 
+  it.each<[string, string | null, number | undefined]>([
+    ["sub as a number", tokenWith({ sub: 42 }), 42],
+    ["sub as text", tokenWith({ sub: "42" }), 42],
+    ["URL-safe letters and no padding", tokenWith({ sub: 7, name: "Åse ~~~>>>???" }), 7],
+    ["two parts only", `h.${base64Url('{"sub":9}')}`, 9],
+    ["a negative sub", tokenWith({ sub: -4 }), undefined],
+    ["claims that are not an object", `h.${base64Url("null")}.s`, undefined],
+    ["claims that are not JSON", `h.${base64Url("{sub:1")}.s`, undefined],
+    ["a second part that is not base64", "h.***.s", undefined],
+    ["a single part", base64Url('{"sub":5}'), undefined],
+    ["an empty token", "", undefined],
+    ["no token", null, undefined],
+  ])("reads sub from %s", (_name, token, sub) => {
+    expect(readTokenClaims(token)?.sub).toBe(sub);
+  });
+
   it("reads a part without padding whose length needs two '='", () => {
     // '{"sub":12}' is 10 bytes: base64url of 14 characters
     const part = base64Url('{"sub":12}');

@@ -15,7 +15,7 @@ export function sharedServiceAndDisplay(): ServiceAndDisplay {
   let service: StandIn | undefined;
   let display: Display | undefined;
   beforeAll(async () => {
-    service = await startStandIn(600_000);
+    service = await startStandIn({ waitForPortMs: 600_000 });
     display = await startDisplay();
   });
   afterAll(async () => {

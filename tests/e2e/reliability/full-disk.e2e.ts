@@ -9,6 +9,7 @@ import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
 
 import type { HostAnswer } from "../harness/bridge";
 import { type Client, type ClientHome, makeHome, startClient } from "../harness/client";
+import { productDir, settingsPath } from "../harness/data-folder";
 import { type Display, startDisplay } from "../harness/display";
 import { isAlive, stopAll } from "../harness/processes";
 import { type StandIn, startStandIn } from "../harness/service";
@@ -18,10 +19,8 @@ import {
   historyDir,
   immutableFoldersWork,
   leftoverTemporaries,
-  productDir,
   readSettings,
   recordsOf,
-  settingsPath,
   signInWithToken,
   waitForSocket,
 } from "./support";

@@ -2,10 +2,11 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
 import { type Client, makeHome, startClient } from "../harness/client";
 import { sharedServiceAndDisplay } from "../harness/fixture";
+import { treePssKiB } from "../harness/memory";
 import { sleep, waitFor } from "../harness/wait";
 import { X11 } from "../harness/x11";
 import { connectPeer, type Peer } from "./peer";
-import { signInWithToken, treePssKiB } from "./support";
+import { signInWithToken } from "./support";
 
 // A hostile buddy floods the user with group chats, and a hostile service reports sessions the
 // client never joined: the client joins the invitations as they come, but opens at most ten

@@ -8,9 +8,11 @@ import { PICTURE_TYPES } from "../../service/pictures";
 import { encodeBlankPng, encodePng } from "../../service/png";
 import type { Attachment } from "../../service/types";
 import { type Client, makeHome, startClient } from "../harness/client";
+import { productDir } from "../harness/data-folder";
 import { sharedServiceAndDisplay } from "../harness/fixture";
+import { treePssKiB } from "../harness/memory";
 import { sleep, waitFor } from "../harness/wait";
-import { inWindow, productDir, signInWithToken, treePssKiB } from "./support";
+import { inWindow, signInWithToken } from "./support";
 
 // Pictures from a hostile buddy: a decompression bomb as avatar and as attachment, and an
 // attachment whose record names the digest of another file.
@@ -159,7 +161,11 @@ describe("pictures too large to decode", () => {
       });
       const afterFine = await waitFor("the sane pictures", async () => {
         const shown = await shownPictures(chat);
-        return shown.avatar === "3x2" && shown.attachments.length > 0 ? shown : undefined;
+        // An attachment shows 0x0 until its picture is decoded.
+        const decoded = shown.attachments.every((attachment) => !attachment.endsWith(" 0x0"));
+        return shown.avatar === "3x2" && shown.attachments.length > 0 && decoded
+          ? shown
+          : undefined;
       });
 
       sampling = false;

@@ -4,17 +4,11 @@
 // not sent properly, keep its memory bounded and reconnect no faster than its delays allow.
 import { type Client, makeHome, startClient } from "../harness/client";
 import type { Display } from "../harness/display";
+import { treePssKiB } from "../harness/memory";
 import { isAlive } from "../harness/processes";
 import type { StandIn } from "../harness/service";
 import { sleep, waitFor } from "../harness/wait";
-import {
-  emitToMain,
-  readDayFiles,
-  readSettings,
-  signInWithToken,
-  treePssKiB,
-  waitForSocket,
-} from "./support";
+import { emitToMain, readDayFiles, readSettings, signInWithToken, waitForSocket } from "./support";
 
 const ALICE = 1;
 const BOB = 2;

@@ -112,7 +112,7 @@ function deliver(body: string, attachments: Attachment[] = []): void {
 }
 
 beforeAll(async () => {
-  service = await startStandIn(600_000);
+  service = await startStandIn({ waitForPortMs: 600_000 });
   display = await startDisplay();
   service.control.reset();
   mal = service.control.addUser({

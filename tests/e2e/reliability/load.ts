@@ -8,6 +8,7 @@
 import { invokeIn } from "../harness/bridge";
 import { type Client, makeHome, startClient } from "../harness/client";
 import type { Display } from "../harness/display";
+import { treePssKiB } from "../harness/memory";
 import type { StandIn } from "../harness/service";
 import { waitFor } from "../harness/wait";
 import {
@@ -17,7 +18,6 @@ import {
   readSettings,
   recordsOf,
   signInWithToken,
-  treePssKiB,
 } from "./support";
 
 export const DAY_FILE_CAP = 250;

@@ -71,7 +71,7 @@ let client: Client;
 let peer: Peer | undefined;
 
 beforeAll(async () => {
-  service = await startStandIn(600_000);
+  service = await startStandIn({ waitForPortMs: 600_000 });
   display = await startDisplay();
   service.control.reset();
   client = await startClient({ display, home: makeHome("long-words") });

@@ -1,16 +1,15 @@
-// Shared pieces of the reliability tests: the client's files as they lie on disk, signing in with
-// a token, and the process tree's memory.
+// Shared pieces of the reliability tests: the client's files as they lie on disk and signing in
+// with a token.
 import { execFileSync } from "node:child_process";
 import { existsSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 
 import { handlesByLabel, invokeIn } from "../harness/bridge";
 import type { Client, ClientHome } from "../harness/client";
+import { productDir, settingsPath } from "../harness/data-folder";
 import type { StandIn } from "../harness/service";
 import { waitFor } from "../harness/wait";
 
-export const productDir = (home: ClientHome) => join(home.dataHome, "im.nuvik", "Nuvik");
-export const settingsPath = (home: ClientHome) => join(productDir(home), "settings.json");
 export const historyDir = (home: ClientHome, me: number) =>
   join(productDir(home), "history", `u_${me}`);
 
@@ -197,41 +196,6 @@ export async function openSenderWindow(client: Client, buddyUserId: number): Pro
   return waitFor(`the window ${label}`, async () =>
     (await handlesByLabel(client.browser)).get(label),
   );
-}
-
-// The process and everything it started, by walking the parent links in /proc.
-export function processTree(root: number): number[] {
-  const parents = new Map<number, number>();
-  for (const entry of readdirSync("/proc")) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const stat = readFileSync(`/proc/${entry}/stat`, "utf8");
-      // The name is in parentheses and may hold spaces: the parent id follows the last ")".
-      const ppid = Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]);
-      parents.set(Number(entry), ppid);
-    } catch {
-      // gone meanwhile
-    }
-  }
-  const tree = [root];
-  for (let i = 0; i < tree.length; i += 1) {
-    for (const [pid, ppid] of parents) if (ppid === tree[i]) tree.push(pid);
-  }
-  return tree;
-}
-
-// Proportional set size of the process tree, in KiB.
-export function treePssKiB(root: number): number {
-  let total = 0;
-  for (const pid of processTree(root)) {
-    try {
-      const rollup = readFileSync(`/proc/${pid}/smaps_rollup`, "utf8");
-      total += Number(/^Pss:\s+(\d+) kB/m.exec(rollup)?.[1] ?? 0);
-    } catch {
-      // gone meanwhile
-    }
-  }
-  return total;
 }
 
 // Whether `chattr +i` makes a folder refuse new entries here, even to root. Not every file

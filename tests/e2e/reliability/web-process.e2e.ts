@@ -5,10 +5,11 @@ import { afterAll, describe, expect, it } from "vitest";
 
 import { type Client, type ClientHome, makeHome, startClient } from "../harness/client";
 import { sharedServiceAndDisplay } from "../harness/fixture";
+import { processTree } from "../harness/memory";
 import { sleep, waitFor } from "../harness/wait";
 import { X11 } from "../harness/x11";
 import { connectPeer, type Peer } from "./peer";
-import { processTree, readDayFiles, readSettings, setNowPlaying, signInWithToken } from "./support";
+import { readDayFiles, readSettings, setNowPlaying, signInWithToken } from "./support";
 
 // The process that runs the client's pages killed from outside while a chat window is open and
 // messages arrive: the client notices, the main window comes back signed in, and nothing that

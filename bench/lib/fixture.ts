@@ -1,0 +1,37 @@
+// What a benchmark script runs in: a display, and the stand-in service for those that need it.
+// Both are started before its work and stopped after it, with every process the work left
+// running, whether it ended or failed.
+import { type Display, startDisplay } from "../../tests/e2e/harness/display";
+import { stopAll } from "../../tests/e2e/harness/processes";
+import { type StandIn, startStandIn } from "../../tests/e2e/harness/service";
+
+export interface ServiceAndDisplay {
+  service: StandIn;
+  display: Display;
+}
+
+export async function withDisplay<T>(work: (display: Display) => Promise<T>): Promise<T> {
+  const display = await startDisplay();
+  try {
+    return await work(display);
+  } finally {
+    await display.stop();
+    await stopAll();
+  }
+}
+
+// The service waits for its port while another run holds it.
+export async function withServiceAndDisplay<T>(
+  work: (world: ServiceAndDisplay) => Promise<T>,
+): Promise<T> {
+  const service = await startStandIn({ waitForPortMs: 600_000 });
+  let display: Display | undefined;
+  try {
+    display = await startDisplay();
+    return await work({ service, display });
+  } finally {
+    await display?.stop();
+    await service.stop();
+    await stopAll();
+  }
+}
