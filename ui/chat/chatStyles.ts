@@ -1,6 +1,8 @@
 // The chat window's look.
 import type { CSSProperties } from "react";
 
+import { withEmojiFont } from "../foundation";
+
 // Lines per block of the conversation: at most this many are laid out again for a new line.
 export const LINES_PER_BLOCK = 25;
 
@@ -63,7 +65,7 @@ export const styles = {
     gap: 8,
     padding: 12,
     boxSizing: "border-box",
-    fontFamily: "system-ui",
+    fontFamily: withEmojiFont("system-ui"),
     background: "#f0f4ff",
     overflowX: "hidden",
   },

@@ -3,6 +3,7 @@ import { useEffect, useLayoutEffect } from "react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 
 import { ErrorBoundary } from "./ErrorBoundary";
+import { withEmojiFont } from "./fonts";
 
 const failure = new Error("view broke");
 
@@ -86,7 +87,7 @@ describe("ErrorBoundary", () => {
       alignItems: "center",
       justifyContent: "center",
       padding: "16px",
-      fontFamily: "system-ui",
+      fontFamily: withEmojiFont("system-ui"),
     });
     expect(page.style.background).toMatch(/^(#f0f4ff|rgb\(240, 244, 255\))$/);
     expect(card.style).toMatchObject({

@@ -1,12 +1,14 @@
 import { Component, type CSSProperties, type ReactNode } from "react";
 
+import { withEmojiFont } from "./fonts";
+
 const pageStyle: CSSProperties = {
   minHeight: "100vh",
   display: "flex",
   alignItems: "center",
   justifyContent: "center",
   padding: 16,
-  fontFamily: "system-ui",
+  fontFamily: withEmojiFont("system-ui"),
   background: "#f0f4ff",
 };
 

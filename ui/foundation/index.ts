@@ -2,6 +2,7 @@
 export * from "./constants";
 export * from "./emoticons";
 export * from "./entry";
+export * from "./fonts";
 export * from "./ErrorBoundary";
 export * from "./host";
 export * from "./i18n";

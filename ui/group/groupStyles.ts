@@ -1,11 +1,13 @@
 // The look of the group chat window.
 import type { CSSProperties } from "react";
 
+import { withEmojiFont } from "../foundation";
+
 export const windowStyle: CSSProperties = {
   height: "100vh",
   display: "flex",
   flexDirection: "column",
-  fontFamily: "system-ui, -apple-system, sans-serif",
+  fontFamily: withEmojiFont("system-ui, -apple-system, sans-serif"),
 };
 
 export const headerStyle: CSSProperties = {

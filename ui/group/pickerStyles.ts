@@ -1,7 +1,9 @@
 // The look of the start-group-chat window.
 import type { CSSProperties } from "react";
 
-const FONT = "system-ui, -apple-system, sans-serif";
+import { withEmojiFont } from "../foundation";
+
+const FONT = withEmojiFont("system-ui, -apple-system, sans-serif");
 
 export const loadingStyle: CSSProperties = {
   height: "100vh",

@@ -18,7 +18,7 @@ import {
   asText,
   uploadAvatar,
 } from "../buddies";
-import { APP_NAME, IsolatedText } from "../foundation";
+import { APP_NAME, IsolatedText, withEmojiFont } from "../foundation";
 import type { Buddy } from "../service";
 import { ReauthDialog } from "./ReauthDialog";
 import { submitReauth } from "./reauth";
@@ -48,7 +48,7 @@ const windowStyle: CSSProperties = {
   display: "flex",
   flexDirection: "column",
   gap: 10,
-  fontFamily: "system-ui",
+  fontFamily: withEmojiFont("system-ui"),
   background: "#f0f4ff",
   boxSizing: "border-box",
 };

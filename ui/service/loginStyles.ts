@@ -1,6 +1,8 @@
 // The sign-in screen's look.
 import type { CSSProperties } from "react";
 
+import { withEmojiFont } from "../foundation";
+
 const FIELD_BORDER = "1px solid #cfd8ea";
 const LINK_TEXT = "#375c9b";
 
@@ -11,7 +13,7 @@ export const loginStyles = {
     inset: 0,
     overflowY: "auto",
     background: "#f0f4ff",
-    fontFamily: "system-ui, sans-serif",
+    fontFamily: withEmojiFont("system-ui, sans-serif"),
   },
   column: {
     boxSizing: "border-box",
