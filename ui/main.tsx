@@ -11,8 +11,8 @@ void startPage({
       return page.ChatWindow;
     }),
   MainRoot: () =>
-    Promise.all([import("./service"), import("./hub")]).then(([service, hub]) => {
-      service.setSignedInView(hub.MainWindow);
-      return service.MainRoot;
+    Promise.all([import("./signin"), import("./hub")]).then(([signin, hub]) => {
+      signin.setSignedInView(hub.MainWindow);
+      return signin.MainRoot;
     }),
 });

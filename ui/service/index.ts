@@ -1,4 +1,3 @@
-export { MainRoot, setSignedInView, type SignedInView, type SignedInViewProps } from "./MainRoot";
 export {
   DEFAULT_HTTP_BASE,
   FILE_TIME_LIMIT_MS,

@@ -1,6 +1,6 @@
 // The sign-in form's rules: what a submission sends, when the button is enabled, which texts show.
 import { translate } from "../foundation";
-import { toUserErrorMessage } from "./errors";
+import { toUserErrorMessage } from "../service";
 
 export type LoginMode = "login" | "register";
 

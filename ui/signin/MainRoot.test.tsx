@@ -19,7 +19,7 @@ import {
   installSoundRecorder,
   type SoundRecorder,
 } from "../testing";
-import { setHttpBaseForTests } from "./config";
+import { setHttpBaseForTests } from "../service/config";
 import { MainRoot, setSignedInView, type SignedInViewProps } from "./MainRoot";
 
 const FILE = "/home/user/.local/share/im.nuvik/Nuvik/settings.json";

@@ -3,7 +3,7 @@ import { type ComponentType, useCallback, useEffect, useState } from "react";
 import { currentWindow, importSharedEntryLazily } from "../foundation";
 import { LoginScreen } from "./LoginScreen";
 import { createAccount, logInAndRemember } from "./signIn";
-import { clearToken, getToken } from "./token";
+import { clearToken, getToken } from "../service";
 
 export interface SignedInViewProps {
   // Clears the token and shows the sign-in screen again.

@@ -1,5 +1,5 @@
 // The two ways in from the sign-in screen. Each resolves with the stored token.
-import { login, registerInviteOnly } from "./api";
+import { login, registerInviteOnly } from "../service";
 import { recordLastLoginEmail } from "./rememberedLogin";
 
 // The address is in the settings file before the caller shows the main window: that window loads
