@@ -63,4 +63,4 @@ export {
 } from "./api";
 export { errorToText, stripRequestPrefix, toUserErrorMessage, type ErrorOptions } from "./errors";
 export { serviceFailureOf, type ServiceFailure } from "./failure";
-// The push-subscription helpers are part of the shared library entry only (ui/shared).
+// The push-subscription helpers are part of the shared library entry only (ui/libraryEntry).
