@@ -36,4 +36,4 @@ export { ProfileHeader, type ProfileHeaderProps } from "./ProfileHeader";
 export { changeDisplayName, switchLanguage } from "./profileSettings";
 export { refreshAtStartup, refreshBuddiesSoon, refreshData, type StartupRefresh } from "./refresh";
 export { acceptRequest, BLANK_IM_ID_TEXT, declineRequest, submitAddBuddy } from "./requests";
-export { asText, truncateText } from "./text";
+export { truncateText } from "./text";

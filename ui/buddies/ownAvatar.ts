@@ -10,14 +10,12 @@ import {
   setDefaultAvatar,
 } from "../service";
 import { imageObjectUrl, revokeObjectUrl, safeImageType } from "../foundation";
+import { isUserId } from "../contract";
 
 type AvatarHub = Pick<MainWindowHub, "set" | "refs" | "viewRef">;
 
 export const AVATAR_MAX_BYTES = 2 * 1024 * 1024;
 const AVATAR_TYPES: readonly string[] = ["image/png", "image/jpeg"];
-
-const isUserId = (value: unknown): value is number =>
-  typeof value === "number" && Number.isSafeInteger(value) && value > 0;
 
 // A refusal of the token that is still the stored one asks for a new sign-in.
 function announceRefusal(status: number, token: string, path: string): void {

@@ -9,10 +9,9 @@ import { type MainWindowHub, saveSettingsSoon, showError } from "../hub";
 import { getMe, updateMe } from "../service";
 import { sendPresenceReport } from "./ownStatus";
 import { asText } from "./text";
+import { LANGUAGE_CHANGED_EVENT } from "../contract";
 
 type ProfileHub = Pick<MainWindowHub, "set" | "refs" | "viewRef">;
-
-export const LANGUAGE_CHANGED_EVENT = "i18n:changed";
 
 // Nothing is sent for an empty name or the current one. The shown name changes only once the
 // profile has been loaded again.

@@ -1,11 +1,6 @@
 // Sending a buddy request and answering the requests of others.
-import {
-  clearError,
-  collapseWhitespace,
-  type MainWindowHub,
-  showError,
-  showErrorText,
-} from "../hub";
+import { collapseWhitespace } from "../contract";
+import { clearError, type MainWindowHub, showError, showErrorText } from "../hub";
 import { acceptBuddy, declineBuddy, requestBuddy } from "../service";
 import { refreshBuddiesSoon, refreshData } from "./refresh";
 

@@ -10,7 +10,7 @@ import {
   startStandIn,
 } from "./nodeTestSupport";
 import { type SendInput, type SendPorts, sendDraft } from "./send";
-import { hasToken, uploadAttachment } from "./service";
+import { hasSessionToken, uploadAttachment } from "./service";
 
 const BOB = 2;
 const T = 1_797_000_000_000;
@@ -35,7 +35,7 @@ const watchedUpload = async (file: File): Promise<Attachment> => {
 
 function ports(overrides: Partial<SendPorts> = {}): SendPorts {
   return {
-    hasToken,
+    hasToken: hasSessionToken,
     upload: watchedUpload,
     mainWindowAnswers: () => Promise.resolve(true),
     emit: (event, payload) => {

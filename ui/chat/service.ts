@@ -10,7 +10,4 @@ export {
   serviceFetch,
   uploadAttachment,
 } from "../service";
-
-import { getToken } from "../service";
-
-export const hasToken = (): boolean => Boolean(getToken());
+export { hasSessionToken } from "../contract";

@@ -15,7 +15,6 @@ import {
   ProfileHeader,
   submitAddBuddy,
   switchLanguage,
-  asText,
   uploadAvatar,
 } from "../buddies";
 import { APP_NAME } from "../foundation";
@@ -33,8 +32,8 @@ import { useReauthOpenMirror } from "./useReauthOpenMirror";
 import { useStartup } from "./useStartup";
 import { useStateMirrors } from "./useStateMirrors";
 import { useStatusMessage } from "./useStatusMessage";
-import { useUnlockAudio } from "./useUnlockAudio";
 import { openChat, openStartGroupChat } from "./windowOpeners";
+import { asText, useAudioUnlock } from "../contract";
 
 const windowStyle: CSSProperties = {
   position: "fixed",
@@ -116,7 +115,7 @@ function SignedInWindow({
   const [mountHub] = useState(hub);
   const { view, set } = hub;
 
-  useUnlockAudio();
+  useAudioUnlock();
   useAttentionReset(mountHub);
   useGrowthWatchers(mountHub, view.pending.length, view.buddies.length);
   useOwnUserId(mountHub.refs, view.me);

@@ -6,7 +6,6 @@ export { installEventBridge } from "./eventBridge";
 export { createMainHistoryStore, type HistoryStore } from "./historyStore";
 export type * from "./hubTypes";
 export { MainWindow, type MainWindowProps } from "./MainWindow";
-export { asObject, eventPayload, collapseWhitespace, type AnyObject } from "./payload";
 export { ReauthDialog, type ReauthDialogProps } from "./ReauthDialog";
 export { requireReauth, submitReauth } from "./reauth";
 export { flushSettingsSave, saveSettingsNow, saveSettingsSoon } from "./settingsSave";

@@ -1,6 +1,6 @@
 // Re-authentication: a refused session opens the dialog instead of the sign-in screen; signing
 // in there carries on in place. Signing in as another account starts afresh instead.
-import { asText, loadMyAvatar, refreshData } from "../buddies";
+import { loadMyAvatar, refreshData } from "../buddies";
 import {
   allWindows,
   destroyWindow,
@@ -18,15 +18,10 @@ import {
 } from "../service";
 import { connect } from "./connection";
 import type { MainWindowHub } from "./hubTypes";
-import { asObject } from "./payload";
 import { saveSettingsNow } from "./settingsSave";
-
-export const AUTH_UPDATED_EVENT = "auth:updated";
+import { asObject, asText, AUTH_UPDATED_EVENT, isUserId } from "../contract";
 
 const LOGIN_FAILURE: ErrorOptions = { actionKey: "actions.login" };
-
-const isUserId = (value: unknown): value is number =>
-  typeof value === "number" && Number.isSafeInteger(value) && value > 0;
 
 // The reasons the client itself gives: "http 401 " and the path of the request.
 const CLIENT_REASON = /^http 401 \/[\w\-.~%/?=&+:@!$'()*,;]{0,1000}$/;

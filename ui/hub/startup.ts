@@ -2,7 +2,6 @@
 // ends at once if the view has gone away meanwhile.
 import {
   applyStatusMessage,
-  asText as text,
   checkAutoAway,
   loadMyAvatar,
   noteUserActivity,
@@ -26,9 +25,9 @@ import {
   WAKE_CHECK_MS,
 } from "./constants";
 import type { EffectiveStatus, MainWindowHub, PageListeners, UnreadCounts } from "./hubTypes";
-import { asObject } from "./payload";
 import { flushSettingsSave, loadSettingsChecked, saveSettingsNow } from "./settingsSave";
 import { teardown } from "./teardown";
+import { asObject, asText as text, isUserId } from "../contract";
 
 const EFFECTIVE = new Set<string>(["online", "away", "busy"]);
 
@@ -38,9 +37,6 @@ export function autoAwayMinutesOf(value: unknown): number {
     ? value
     : DEFAULT_AUTO_AWAY_MINUTES;
 }
-
-const isUserId = (value: unknown): value is number =>
-  typeof value === "number" && Number.isSafeInteger(value) && value > 0;
 
 // Steps 3 to 9: language, auto-away time, away message, now playing, cached avatar, unread counts
 // and status from the loaded settings.

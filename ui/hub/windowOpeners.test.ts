@@ -16,12 +16,12 @@ import {
   chatWindowKind,
   createGroupSession,
   groupChatWindowKind,
-  isPlainToken,
   openChat,
   openGroupChatWindow,
   openStartGroupChat,
   startGroupChatWindowKind,
 } from "./windowOpeners";
+import { isPlainToken } from "../contract";
 
 const ALICE = 1;
 const BOB = 2;

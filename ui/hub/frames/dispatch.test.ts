@@ -7,7 +7,6 @@ import type { Buddy } from "../../service";
 import { connect } from "../connection";
 import { noteCreateRequested, noteJoinSent } from "../groupSessions";
 import type { MainWindowHub } from "../hubTypes";
-import { asObject } from "../payload";
 import {
   realPause,
   recordSockets,
@@ -28,6 +27,7 @@ import {
 import type * as OpenersExports from "../windowOpeners";
 import { openGroupChatWindow, requestAttention } from "../windowOpeners";
 import { dispatchFrame } from "./dispatch";
+import { asObject } from "../../contract";
 
 vi.mock("../windowOpeners", async (importOriginal) => ({
   ...(await importOriginal<typeof OpenersExports>()),

@@ -6,7 +6,7 @@
 import type { Settings } from "../../foundation";
 import { dayKeyOf } from "../../history";
 import type { MainWindowHub } from "../hubTypes";
-import { asObject } from "../payload";
+import { asObject } from "../../contract";
 
 export interface Arrival {
   fromUserId: number;

@@ -1,4 +1,4 @@
-// Lets the page play sounds after the user's first gesture.
+// Lets the page play sounds after the user's first gesture in it.
 import { useEffect } from "react";
 
 import { unlockAudio } from "../foundation";

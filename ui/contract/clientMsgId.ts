@@ -1,4 +1,5 @@
-// The id of a message the user sends, before the service gives it one of its own.
+// The id a window gives a message the user sends (chat and group alike), before the service
+// gives it one of its own.
 
 interface UuidSource {
   randomUUID?: () => string;
