@@ -18,7 +18,7 @@ const avatar = vi.hoisted(() => ({
   calls: [] as number[],
   hold: null as Promise<void> | null,
 }));
-vi.mock("../buddies/ownAvatar", () => ({
+vi.mock("./ownProfile/ownAvatar", () => ({
   loadMyAvatar: (_hub: unknown, userId: number) => {
     avatar.calls.push(userId);
     return avatar.hold ?? Promise.resolve();

@@ -1,22 +1,11 @@
 // The signed-in main window: the hub's state, its mount effects in order, and the layout.
 import { type CSSProperties, useCallback, useRef, useState } from "react";
 
-import {
-  acceptRequest,
-  AddBuddyDialog,
-  BuddyList,
-  changeAwayMessage,
-  changeDisplayName,
-  changeNowPlaying,
-  changeStatus,
-  declineRequest,
-  PendingRequestsDialog,
-  pickDefaultAvatar,
-  ProfileHeader,
-  submitAddBuddy,
-  switchLanguage,
-  uploadAvatar,
-} from "../buddies";
+import { AddBuddyDialog, BuddyList, PendingRequestsDialog, ProfileHeader } from "../buddies";
+import { acceptRequest, declineRequest, submitAddBuddy } from "./roster/requests";
+import { changeAwayMessage, changeNowPlaying, changeStatus } from "./ownProfile/ownStatus";
+import { changeDisplayName, switchLanguage } from "./ownProfile/profileSettings";
+import { pickDefaultAvatar, uploadAvatar } from "./ownProfile/ownAvatar";
 import { APP_NAME } from "../foundation";
 import type { Buddy } from "../service";
 import { ReauthDialog } from "./ReauthDialog";

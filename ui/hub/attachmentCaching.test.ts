@@ -6,7 +6,7 @@ import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } 
 import { dayKeyOf } from "../history";
 import { installEventBridge } from "./eventBridge";
 import { dispatchFrame } from "./frames/dispatch";
-import type { MainWindowHub } from "./hubTypes";
+import type { MainWindowHub } from "../hubCore";
 import {
   openTestPage,
   renderHub,

@@ -2,7 +2,7 @@ import { cleanup } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
 import { installAttentionReset, requestAttention, withinInterval } from "./attention";
-import type { MainWindowHub } from "./hubTypes";
+import type { MainWindowHub } from "../hubCore";
 import { openTestPage, renderHub, type TestPage } from "./testKit";
 
 let page: TestPage;

@@ -10,7 +10,7 @@ import {
   watchWindowFocus,
   type WindowHandle,
 } from "../foundation";
-import type { MainWindowHub } from "./hubTypes";
+import type { MainWindowHub } from "../hubCore";
 import { ACTIVITY_CLEAR_EVENT, collectListenerStops } from "../contract";
 
 export const ATTENTION_INTERVAL_MS = 1_200;

@@ -6,18 +6,16 @@ import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } 
 import {
   checkWake,
   connect,
-  disconnect,
   handleWake,
   isAuthClose,
   loadPresenceSnapshot,
   scheduleReconnect,
-  sendFrame,
-  setSocketSetupForTests,
 } from "./connection";
+import { disconnect } from "./disconnect";
 import { dispatchFrame } from "./frames/dispatch";
-import type { MainWindowHub } from "./hubTypes";
-import type * as ReauthExports from "./reauth";
-import { requireReauth } from "./reauth";
+import { type MainWindowHub, sendFrame, setSocketSetupForTests } from "../hubCore";
+import type * as ReauthPromptExports from "./reauthPrompt";
+import { requireReauth } from "./reauthPrompt";
 import {
   recordSockets,
   realPause,
@@ -35,8 +33,8 @@ import {
   type TestService,
 } from "./testKit";
 
-vi.mock("./reauth", async (importOriginal) => ({
-  ...(await importOriginal<typeof ReauthExports>()),
+vi.mock("./reauthPrompt", async (importOriginal) => ({
+  ...(await importOriginal<typeof ReauthPromptExports>()),
   requireReauth: vi.fn(),
 }));
 

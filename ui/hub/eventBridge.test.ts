@@ -7,7 +7,7 @@ import { linkForHost } from "./bridge/linkEvents";
 import { BRIDGE_LISTENERS, installEventBridge } from "./eventBridge";
 import { msgRecv } from "./frames/messages";
 import { dropPrefetchedHistory, PREFETCH_FRESH_MS, prefetchChatHistory } from "./historyPrefetch";
-import type { MainWindowHub } from "./hubTypes";
+import type { MainWindowHub } from "../hubCore";
 import {
   openTestPage,
   renderHub,

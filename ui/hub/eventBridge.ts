@@ -7,7 +7,7 @@ import { historyListeners } from "./bridge/historyEvents";
 import { linkListeners } from "./bridge/linkEvents";
 import type { BridgeListener } from "./bridge/listener";
 import { activityListeners, presenceListeners } from "./bridge/presenceEvents";
-import type { MainWindowHub } from "./hubTypes";
+import type { MainWindowHub } from "../hubCore";
 import { collectListenerStops, eventPayload } from "../contract";
 
 // In the order they are registered.

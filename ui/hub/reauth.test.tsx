@@ -4,9 +4,9 @@ import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } 
 import { DEFAULT_SETTINGS, type EventRecord, type Settings, translate } from "../foundation";
 import { DA_TRANSLATIONS, EN_TRANSLATIONS } from "../locales";
 import { getUnreadCounts } from "../service";
-import type { MainWindowHub } from "./hubTypes";
+import type { MainWindowHub } from "../hubCore";
 import { connect } from "./connection";
-import { authRequiredReason, rememberedEmail, requireReauth } from "./reauth";
+import { authRequiredReason, rememberedEmail, requireReauth } from "./reauthPrompt";
 import { recordSockets, sentTypes, until } from "./socketTestSupport";
 import { teardown } from "./teardown";
 import {

@@ -3,7 +3,7 @@
 import { act } from "@testing-library/react";
 import { WebSocket as NodeWebSocket } from "ws";
 
-import { setSocketSetupForTests } from "./connection";
+import { setSocketSetupForTests } from "../hubCore";
 
 // Taken before any test fakes the timers.
 const realSetTimeout = globalThis.setTimeout;

@@ -154,7 +154,7 @@ describe("a failure while applying the settings", () => {
 describe("a settings save while the stored chat history is migrated", () => {
   it("writes the file's own values, never the defaults over them", async () => {
     const { runStartup } = await import("./startup");
-    const { saveSettingsNow } = await import("./settingsSave");
+    const { saveSettingsNow } = await import("../hubCore");
     const stored = settings({}, { nowPlayingText: "kept song", unreadCounts: { 2: 5 } });
     page.host.fs.mkdir(SETTINGS_FILE.slice(0, SETTINGS_FILE.lastIndexOf("/")));
     page.host.fs.write(SETTINGS_FILE, JSON.stringify(stored));

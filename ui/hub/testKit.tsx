@@ -15,8 +15,7 @@ import {
 import { setHttpBaseForTests } from "../service/config";
 import { createFakeHost, type FakeHost, installSoundRecorder } from "../testing";
 import { type RunningService, startService } from "../../tests/service";
-import { setSocketSetupForTests } from "./connection";
-import type { MainWindowHub } from "./hubTypes";
+import { type MainWindowHub, setSocketSetupForTests } from "../hubCore";
 import { MainWindow } from "./MainWindow";
 import { useMainWindowState } from "./useMainWindowState";
 

@@ -2,7 +2,7 @@
 import { useMemo } from "react";
 
 import type { OwnProfile } from "../service";
-import type { MainWindowRefs } from "./hubTypes";
+import type { MainWindowRefs } from "../hubCore";
 import { useMirror } from "./useMirror";
 import { asObject, isUserId } from "../contract";
 

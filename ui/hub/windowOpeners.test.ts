@@ -3,7 +3,7 @@ import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } 
 
 import { setActiveLanguage, type Settings } from "../foundation";
 import type { Buddy } from "../service";
-import type { MainWindowHub } from "./hubTypes";
+import type { MainWindowHub } from "../hubCore";
 import {
   openTestPage,
   renderHub,

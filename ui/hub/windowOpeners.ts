@@ -11,15 +11,20 @@ import {
   type Translate,
 } from "../foundation";
 import { type Buddy, markAsRead } from "../service";
-import { clearError, showError, showErrorText } from "./banner";
-import { noteCreateRequested } from "./groupSessions";
+import {
+  clearError,
+  isSocketOpen,
+  type MainWindowHub,
+  noteCreateRequested,
+  sendFrame,
+  showError,
+  showErrorText,
+  showToast,
+} from "../hubCore";
 import { DEFAULT_HISTORY_LIMIT } from "./bridge/historyEvents";
 import { presencePayload } from "./bridge/presenceEvents";
-import { isSocketOpen, sendFrame } from "./connection";
 import { prefetchChatHistory } from "./historyPrefetch";
-import type { MainWindowHub } from "./hubTypes";
 import { clearUnreadCount } from "./readMarks";
-import { showToast } from "./toast";
 import {
   asObject,
   asText,

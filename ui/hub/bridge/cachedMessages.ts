@@ -1,6 +1,6 @@
 // The messages kept for a buddy while its chat window was closed: handed out, and emptied.
 import { type CachedMessage, emitToWindow, type Settings } from "../../foundation";
-import { saveSettingsNow } from "../settingsSave";
+import { saveSettingsNow } from "../../hubCore";
 import { speaksForBuddy } from "./scope";
 import { type BridgeListener, ignoreFailure } from "./listener";
 import {

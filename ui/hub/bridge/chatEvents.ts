@@ -2,8 +2,7 @@
 import { emitToWindow } from "../../foundation";
 import type { CachedAttachment } from "../../history";
 import { type Attachment, sendMessage } from "../../service";
-import { sendFrame } from "../connection";
-import type { MainWindowHub } from "../hubTypes";
+import { type MainWindowHub, sendFrame } from "../../hubCore";
 import { clearUnreadCount } from "../readMarks";
 import { type BridgeListener, ignoreFailure } from "./listener";
 import { type Sender, speaksForBuddy } from "./scope";

@@ -1,5 +1,5 @@
 // The group windows' requests: a new session from the picker, messages and leaving.
-import { sendFrame } from "../connection";
+import { sendFrame } from "../../hubCore";
 import { createGroupSession } from "../windowOpeners";
 import type { BridgeListener } from "./listener";
 import { isGroupPicker, speaksForSession } from "./scope";

@@ -2,7 +2,7 @@
 import { emitToWindow } from "../../foundation";
 import type { HistoryBatch } from "../../history";
 import { takePrefetchedHistory } from "../historyPrefetch";
-import type { MainWindowHub } from "../hubTypes";
+import type { MainWindowHub } from "../../hubCore";
 import { type BridgeListener, ignoreFailure } from "./listener";
 import { speaksForBuddy } from "./scope";
 import {

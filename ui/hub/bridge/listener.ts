@@ -1,5 +1,5 @@
 // One listener of the event bridge: the event's name and what the main window does with it.
-import type { MainWindowHub } from "../hubTypes";
+import type { MainWindowHub } from "../../hubCore";
 
 import type { Sender } from "./scope";
 import { type AnyObject } from "../../contract";

@@ -1,5 +1,6 @@
 // A chat window's presence request and its activity notice.
-import { noteUserActivity, presenceOf, type PresenceMap } from "../../buddies";
+import { type PresenceMap, presenceOf } from "../../buddies";
+import { noteUserActivity } from "../ownProfile/ownStatus";
 import { emitToWindow } from "../../foundation";
 import { type BridgeListener, ignoreFailure } from "./listener";
 import { speaksForBuddy } from "./scope";

@@ -5,8 +5,7 @@ import { DEFAULT_SETTINGS, type Settings } from "../../foundation";
 import { dayKeyOf } from "../../history";
 import type { Buddy } from "../../service";
 import { connect } from "../connection";
-import { noteCreateRequested, noteJoinSent } from "../groupSessions";
-import type { MainWindowHub } from "../hubTypes";
+import { type MainWindowHub, noteCreateRequested, noteJoinSent } from "../../hubCore";
 import {
   realPause,
   recordSockets,

@@ -1,10 +1,14 @@
 // The group-chat frames: invitations (joined at once), the session's window, and the forwards of
 // messages and members to the window "group-" plus the session id.
 import { playSoundEffect } from "../../foundation";
-import { sendFrame } from "../connection";
-import { decideGroupWindow, type GroupReport, noteJoinSent } from "../groupSessions";
-import type { MainWindowHub } from "../hubTypes";
-import { showToast } from "../toast";
+import {
+  decideGroupWindow,
+  type GroupReport,
+  type MainWindowHub,
+  noteJoinSent,
+  sendFrame,
+  showToast,
+} from "../../hubCore";
 import { openGroupChatWindow, requestAttention } from "../windowOpeners";
 import { forward } from "./emit";
 import { readSessionId, readText, readTexts, readTime, readUserId } from "./read";

@@ -5,7 +5,7 @@
 // acknowledged again and nothing more; a message without an id is always new.
 import type { Settings } from "../../foundation";
 import { dayKeyOf } from "../../history";
-import type { MainWindowHub } from "../hubTypes";
+import type { MainWindowHub } from "../../hubCore";
 import { asObject } from "../../contract";
 
 export interface Arrival {

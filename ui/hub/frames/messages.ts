@@ -3,11 +3,15 @@
 // a message the client holds already is only acknowledged again.
 import { type CachedMessage, hostHasEnded, playSoundEffect, type Settings } from "../../foundation";
 import type { Attachment } from "../../service";
-import { encodeFrame, openSocketOf } from "../connection";
+import {
+  encodeFrame,
+  type MainWindowHub,
+  openSocketOf,
+  saveSettingsNow,
+  showToast,
+  type UnreadCounts,
+} from "../../hubCore";
 import { dropPrefetchedHistory } from "../historyPrefetch";
-import type { MainWindowHub, UnreadCounts } from "../hubTypes";
-import { saveSettingsNow } from "../settingsSave";
-import { showToast } from "../toast";
 import { requestAttention } from "../windowOpeners";
 import { forward } from "./emit";
 import { type Arrival, onArrival } from "./heldMessages";

@@ -1,5 +1,5 @@
 // Typing notices, nudges and new buddies.
-import { refreshBuddiesSoon } from "../../buddies";
+import { refreshBuddiesSoon } from "../roster/refresh";
 import { emitToAllWindows, playSoundEffect } from "../../foundation";
 import { requestAttention } from "../windowOpeners";
 import { forward } from "./emit";

@@ -1,33 +1,18 @@
 // Loading the buddies, the pending requests and (at start-up) everybody's presence.
-import { importSharedEntryLazily } from "../foundation";
 import {
   clearError,
-  disconnect,
   FIRST_RECONNECT_DELAY_MS,
   MAX_RECONNECT_DELAY_MS,
   type MainWindowHub,
   REFRESH_DELAY_MS,
   showError,
-} from "../hub";
-import {
-  getAllPresence,
-  listBuddies,
-  listPending,
-  type PendingRequest,
-  serviceFailureOf,
-} from "../service";
-import { presenceMapFromSnapshot } from "./presenceMap";
+} from "../../hubCore";
+import { disconnect } from "../disconnect";
+import { presenceRequest } from "../presenceRequest";
+import { listBuddies, listPending, type PendingRequest, serviceFailureOf } from "../../service";
+import { presenceMapFromSnapshot } from "../../buddies";
 
 type RefreshHub = Pick<MainWindowHub, "set" | "refs" | "onLogout">;
-
-type PresenceRequest = () => Promise<unknown>;
-
-// The snapshot request as the shared entry hands it out (the same function the service folder has).
-async function presenceRequest(): Promise<PresenceRequest> {
-  const shared: object = await importSharedEntryLazily();
-  const found: unknown = (shared as { getAllPresence?: unknown }).getAllPresence;
-  return typeof found === "function" ? (found as PresenceRequest) : getAllPresence;
-}
 
 // A reply that is not a list shows as an empty one; entries are kept as they came.
 const listOf = <T>(reply: unknown): T[] => (Array.isArray(reply) ? (reply as T[]) : []);

@@ -1,6 +1,12 @@
 // The user's own avatar: loaded from the service into the header's tile, cached in the settings
 // as a data URL for the next start and the sign-in screen, and changed through the picker.
-import { clearError, type MainWindowHub, saveSettingsSoon, showError, showErrorText } from "../hub";
+import {
+  clearError,
+  type MainWindowHub,
+  saveSettingsSoon,
+  showError,
+  showErrorText,
+} from "../../hubCore";
 import {
   announceAuthRequired,
   FILE_TIME_LIMIT_MS,
@@ -8,9 +14,9 @@ import {
   serviceFetch,
   serviceUrl,
   setDefaultAvatar,
-} from "../service";
-import { imageObjectUrl, revokeObjectUrl, safeImageType } from "../foundation";
-import { isUserId } from "../contract";
+} from "../../service";
+import { imageObjectUrl, revokeObjectUrl, safeImageType } from "../../foundation";
+import { isUserId } from "../../contract";
 
 type AvatarHub = Pick<MainWindowHub, "set" | "refs" | "viewRef">;
 

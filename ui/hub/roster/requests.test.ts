@@ -1,7 +1,7 @@
 import { act, cleanup, waitFor } from "@testing-library/react";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 
-import type { MainWindowHub } from "../hub";
+import type { MainWindowHub } from "../../hubCore";
 import {
   openTestPage,
   renderHub,
@@ -9,7 +9,7 @@ import {
   startTestService,
   type TestPage,
   type TestService,
-} from "../hub/testKit";
+} from "../testKit";
 import { refreshData } from "./refresh";
 import { acceptRequest, declineRequest, submitAddBuddy } from "./requests";
 

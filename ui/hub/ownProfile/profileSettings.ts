@@ -4,12 +4,12 @@ import {
   LANGUAGE_STORAGE_KEY,
   normalizeLanguage,
   setActiveLanguage,
-} from "../foundation";
-import { type MainWindowHub, saveSettingsSoon, showError } from "../hub";
-import { getMe, updateMe } from "../service";
+} from "../../foundation";
+import { type MainWindowHub, saveSettingsSoon, showError } from "../../hubCore";
+import { getMe, updateMe } from "../../service";
 import { sendPresenceReport } from "./ownStatus";
-import { asText } from "./text";
-import { LANGUAGE_CHANGED_EVENT } from "../contract";
+import { asText } from "../../contract";
+import { LANGUAGE_CHANGED_EVENT } from "../../contract";
 
 type ProfileHub = Pick<MainWindowHub, "set" | "refs" | "viewRef">;
 

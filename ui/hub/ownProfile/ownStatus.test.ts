@@ -1,12 +1,13 @@
 import { act, cleanup } from "@testing-library/react";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 
-import { DEFAULT_SETTINGS, type Settings } from "../foundation";
-import type { MainWindowHub } from "../hub";
-import { connect, disconnect } from "../hub/connection";
-import { recordSockets, type RecordedSocket, until } from "../hub/socketTestSupport";
-import { applyStoredSettings, installPageWatchers } from "../hub/startup";
-import { teardown } from "../hub/teardown";
+import { DEFAULT_SETTINGS, type Settings } from "../../foundation";
+import type { MainWindowHub } from "../../hubCore";
+import { connect } from "../connection";
+import { disconnect } from "../disconnect";
+import { recordSockets, type RecordedSocket, until } from "../socketTestSupport";
+import { applyStoredSettings, installPageWatchers } from "../startup";
+import { teardown } from "../teardown";
 import {
   openTestPage,
   renderHub,
@@ -14,7 +15,7 @@ import {
   startTestService,
   type TestPage,
   type TestService,
-} from "../hub/testKit";
+} from "../testKit";
 import {
   changeAwayMessage,
   changeNowPlaying,

@@ -1,7 +1,8 @@
 import { act, cleanup, waitFor } from "@testing-library/react";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 
-import { type MainWindowHub, teardown } from "../hub";
+import { type MainWindowHub } from "../../hubCore";
+import { teardown } from "../teardown";
 import {
   openTestPage,
   renderHub,
@@ -10,10 +11,10 @@ import {
   startTestService,
   type TestPage,
   type TestService,
-} from "../hub/testKit";
-import { type OwnProfile, toUserErrorMessage } from "../service";
-import { pictureBytes } from "../testing";
-import { type ObjectUrls, pngFile, recordObjectUrls } from "./avatarTestSupport";
+} from "../testKit";
+import { type OwnProfile, toUserErrorMessage } from "../../service";
+import { pictureBytes } from "../../testing";
+import { type ObjectUrls, pngFile, recordObjectUrls } from "../../buddies/avatarTestSupport";
 import {
   AVATAR_MAX_BYTES,
   avatarFileProblem,

@@ -1,8 +1,13 @@
 // The user's own status: the chosen and the effective status, the status message that goes with
 // it, the automatic away and the way back on activity, and the report of it all to the service.
-import type { Settings } from "../foundation";
-import { type EffectiveStatus, type MainWindowHub, saveSettingsSoon, sendFrame } from "../hub";
-import { asText } from "./text";
+import type { Settings } from "../../foundation";
+import {
+  type EffectiveStatus,
+  type MainWindowHub,
+  saveSettingsSoon,
+  sendFrame,
+} from "../../hubCore";
+import { asText } from "../../contract";
 
 type StatusHub = Pick<MainWindowHub, "set" | "refs">;
 

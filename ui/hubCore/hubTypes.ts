@@ -6,7 +6,7 @@ import type { Dispatch, RefObject, SetStateAction } from "react";
 import type { PresenceMap } from "../buddies";
 import type { Language, Settings, Translate } from "../foundation";
 import type { Buddy, ErrorOptions, OwnProfile, PendingRequest } from "../service";
-import type { HistoryStore } from "./historyStore";
+import type { HistoryStore } from "../history";
 
 // "auto", "online", "away" or "busy"; a stored default status is taken unchanged.
 export type ChosenStatus = string;

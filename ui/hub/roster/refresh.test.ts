@@ -1,9 +1,9 @@
 import { act, cleanup } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
-import { teardown } from "../hub";
-import { openTestPage, renderHub, type TestPage } from "../hub/testKit";
-import type { Buddy, PendingRequest, PresenceEntry } from "../service";
+import { teardown } from "../teardown";
+import { openTestPage, renderHub, type TestPage } from "../testKit";
+import type { Buddy, PendingRequest, PresenceEntry } from "../../service";
 import { refreshAtStartup, refreshBuddiesSoon, refreshData, type StartupRefresh } from "./refresh";
 
 const api = vi.hoisted(() => ({
@@ -11,7 +11,7 @@ const api = vi.hoisted(() => ({
   listPending: vi.fn<() => Promise<PendingRequest[]>>(),
   getAllPresence: vi.fn<() => Promise<PresenceEntry[]>>(),
 }));
-vi.mock("../service/api", async (importOriginal) => ({
+vi.mock("../../service/api", async (importOriginal) => ({
   ...(await importOriginal<object>()),
   ...api,
 }));

@@ -1,7 +1,7 @@
 // Sending a buddy request and answering the requests of others.
-import { collapseWhitespace } from "../contract";
-import { clearError, type MainWindowHub, showError, showErrorText } from "../hub";
-import { acceptBuddy, declineBuddy, requestBuddy } from "../service";
+import { collapseWhitespace } from "../../contract";
+import { clearError, type MainWindowHub, showError, showErrorText } from "../../hubCore";
+import { acceptBuddy, declineBuddy, requestBuddy } from "../../service";
 import { refreshBuddiesSoon, refreshData } from "./refresh";
 
 type RequestsHub = Pick<MainWindowHub, "set" | "refs" | "viewRef" | "onLogout">;

@@ -1,8 +1,9 @@
 import { act, cleanup, waitFor } from "@testing-library/react";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 
-import { activeLanguage, type EventRecord, i18n, translate } from "../foundation";
-import { type MainWindowHub, teardown } from "../hub";
+import { activeLanguage, type EventRecord, i18n, translate } from "../../foundation";
+import { type MainWindowHub } from "../../hubCore";
+import { teardown } from "../teardown";
 import {
   openTestPage,
   renderHub,
@@ -11,8 +12,8 @@ import {
   startTestService,
   type TestPage,
   type TestService,
-} from "../hub/testKit";
-import type { OwnProfile } from "../service";
+} from "../testKit";
+import type { OwnProfile } from "../../service";
 import { changeDisplayName, switchLanguage } from "./profileSettings";
 
 const reports = vi.hoisted(() => ({ calls: [] as string[] }));
