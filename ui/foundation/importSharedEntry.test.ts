@@ -6,23 +6,13 @@ import {
   setSharedEntryLoader,
 } from "./importSharedEntry";
 
-// The test setup names the real entry, as the main script does.
-const realLoader = () => import("../libraryEntry");
-
+// Each case names its own loader (the test setup names the real entry, as the main script does;
+// ui/libraryEntry's test loads it).
 afterEach(() => {
-  setSharedEntryLoader(realLoader);
+  setSharedEntryLoader(undefined);
 });
 
 describe("importSharedEntryLazily", () => {
-  it("loads the shared entry once and hands every caller the same exports", async () => {
-    const [first, second] = await Promise.all([
-      importSharedEntryLazily(),
-      importSharedEntryLazily(),
-    ]);
-    expect(first).toBe(second);
-    expect(first.APP_NAME).toBe("Nuvik");
-  });
-
   it("asks the loader once, and again after a failed load", async () => {
     const entry: SharedEntry = { APP_NAME: "Nuvik" };
     const load = vi

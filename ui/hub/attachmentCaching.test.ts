@@ -9,12 +9,12 @@ import { dispatchFrame } from "./frames/dispatch";
 import type { MainWindowHub } from "../hubCore";
 import {
   openTestPage,
-  renderHub,
   SETTINGS_FILE,
   startTestService,
   type TestPage,
   type TestService,
-} from "./testKit";
+} from "../testing";
+import { renderHub } from "./testSupport";
 
 const ALICE = 1;
 const BOB = 2;

@@ -3,7 +3,8 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
 import { installAttentionReset, requestAttention, withinInterval } from "./attention";
 import type { MainWindowHub } from "../hubCore";
-import { openTestPage, renderHub, type TestPage } from "./testKit";
+import { openTestPage, type TestPage } from "../testing";
+import { renderHub } from "./testSupport";
 
 let page: TestPage;
 let hub: MainWindowHub;

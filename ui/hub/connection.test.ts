@@ -17,21 +17,19 @@ import { type MainWindowHub, sendFrame, setSocketSetupForTests } from "../hubCor
 import type * as ReauthPromptExports from "./reauthPrompt";
 import { requireReauth } from "./reauthPrompt";
 import {
-  recordSockets,
+  openTestPage,
   realPause,
   type RecordedSocket,
+  recordSockets,
   sentTypes,
-  until,
-} from "./socketTestSupport";
-import { installPageWatchers } from "./startup";
-import { teardown } from "./teardown";
-import {
-  openTestPage,
-  renderHub,
   startTestService,
   type TestPage,
   type TestService,
-} from "./testKit";
+  until,
+} from "../testing";
+import { renderHub } from "./testSupport";
+import { installPageWatchers } from "./startup";
+import { teardown } from "./teardown";
 
 vi.mock("./reauthPrompt", async (importOriginal) => ({
   ...(await importOriginal<typeof ReauthPromptExports>()),

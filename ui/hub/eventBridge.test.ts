@@ -10,12 +10,12 @@ import { dropPrefetchedHistory, PREFETCH_FRESH_MS, prefetchChatHistory } from ".
 import type { MainWindowHub } from "../hubCore";
 import {
   openTestPage,
-  renderHub,
   SETTINGS_FILE,
   startTestService,
   type TestPage,
   type TestService,
-} from "./testKit";
+} from "../testing";
+import { renderHub } from "./testSupport";
 
 const ALICE = 1;
 const BOB = 2;

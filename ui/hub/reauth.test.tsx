@@ -7,18 +7,19 @@ import { getUnreadCounts } from "../service";
 import type { MainWindowHub } from "../hubCore";
 import { connect } from "./connection";
 import { authRequiredReason, rememberedEmail, requireReauth } from "./reauthPrompt";
-import { recordSockets, sentTypes, until } from "./socketTestSupport";
-import { teardown } from "./teardown";
 import {
   openTestPage,
-  renderHub,
-  renderMainWindow,
+  recordSockets,
+  sentTypes,
   SETTINGS_FILE,
   settle,
   startTestService,
   type TestPage,
   type TestService,
-} from "./testKit";
+  until,
+} from "../testing";
+import { renderHub, renderMainWindow } from "./testSupport";
+import { teardown } from "./teardown";
 
 let service: TestService;
 let page: TestPage;

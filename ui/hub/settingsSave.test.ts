@@ -12,7 +12,8 @@ import {
 } from "../hubCore";
 import { installPageWatchers } from "./startup";
 import { teardown } from "./teardown";
-import { openTestPage, renderHub, SETTINGS_FILE, settle, type TestPage } from "./testKit";
+import { openTestPage, SETTINGS_FILE, settle, type TestPage } from "../testing";
+import { renderHub } from "./testSupport";
 
 let page: TestPage;
 

@@ -2,9 +2,9 @@ import { act, cleanup } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
 import { activeLanguage, DEFAULT_SETTINGS, type Settings, setActiveLanguage } from "../foundation";
-import { pictureDataUrl } from "../testing";
+import { openTestPage, pictureDataUrl, SETTINGS_FILE, type TestPage } from "../testing";
+import { renderHub } from "./testSupport";
 import { applyStoredSettings, autoAwayMinutesOf } from "./startup";
-import { openTestPage, renderHub, SETTINGS_FILE, type TestPage } from "./testKit";
 
 let page: TestPage;
 beforeEach(() => {

@@ -6,12 +6,12 @@ import type { Buddy } from "../service";
 import type { MainWindowHub } from "../hubCore";
 import {
   openTestPage,
-  renderHub,
   SETTINGS_FILE,
   startTestService,
   type TestPage,
   type TestService,
-} from "./testKit";
+} from "../testing";
+import { renderHub } from "./testSupport";
 import {
   chatWindowKind,
   createGroupSession,

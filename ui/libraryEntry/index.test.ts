@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 
 import * as foundation from "../foundation";
+import { importSharedEntryLazily } from "../foundation";
 import * as service from "../service";
 import * as shared from ".";
 
@@ -71,5 +72,15 @@ describe("the shared library entry", () => {
     expect(shared.i18n).toBe(foundation.i18n);
     expect(shared.setPlatformAdapter).toBe(foundation.setPlatformAdapter);
     expect(shared.getToken).toBe(service.getToken);
+  });
+
+  // Named by the test setup as the main script names it.
+  it("is what the foundation's lazy import loads, once for every caller", async () => {
+    const [first, second] = await Promise.all([
+      importSharedEntryLazily(),
+      importSharedEntryLazily(),
+    ]);
+    expect(first).toBe(second);
+    expect(first.APP_NAME).toBe("Nuvik");
   });
 });

@@ -6,14 +6,8 @@ import { setHttpBaseForTests } from "./config";
 import { toUserErrorMessage } from "./errors";
 import { announceAuthRequired, authFetch, ensureOk, readErrorBody } from "./request";
 import { setToken } from "./token";
-import {
-  installLocalStorage,
-  installRecordingPlatform,
-  startTestService,
-  type EmittedEvent,
-  type TestService,
-} from "./testSupport";
-
+import { startTestService, type TestService } from "./testSupport";
+import { type EmittedEvent, installLocalStorage, installRecordingPlatform } from "../testing";
 let stand: TestService;
 let emitted: EmittedEvent[];
 let alice: string;

@@ -7,22 +7,20 @@ import type { Buddy } from "../../service";
 import { connect } from "../connection";
 import { type MainWindowHub, noteCreateRequested, noteJoinSent } from "../../hubCore";
 import {
-  realPause,
-  recordSockets,
-  type RecordedSocket,
-  sentTypes,
-  until,
-} from "../socketTestSupport";
-import { teardown } from "../teardown";
-import {
   animationFrame,
   openTestPage,
-  renderHub,
+  realPause,
+  type RecordedSocket,
+  recordSockets,
+  sentTypes,
   SETTINGS_FILE,
   startTestService,
   type TestPage,
   type TestService,
-} from "../testKit";
+  until,
+} from "../../testing";
+import { renderHub } from "../testSupport";
+import { teardown } from "../teardown";
 import type * as OpenersExports from "../windowOpeners";
 import { openGroupChatWindow, requestAttention } from "../windowOpeners";
 import { dispatchFrame } from "./dispatch";

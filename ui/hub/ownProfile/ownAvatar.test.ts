@@ -4,17 +4,19 @@ import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } 
 import { type MainWindowHub } from "../../hubCore";
 import { teardown } from "../teardown";
 import {
+  type ObjectUrls,
   openTestPage,
-  renderHub,
+  pictureBytes,
+  pngFile,
+  recordObjectUrls,
   SETTINGS_FILE,
   settle,
   startTestService,
   type TestPage,
   type TestService,
-} from "../testKit";
+} from "../../testing";
+import { renderHub } from "../testSupport";
 import { type OwnProfile, toUserErrorMessage } from "../../service";
-import { pictureBytes } from "../../testing";
-import { type ObjectUrls, pngFile, recordObjectUrls } from "../../buddies/avatarTestSupport";
 import {
   AVATAR_MAX_BYTES,
   avatarFileProblem,

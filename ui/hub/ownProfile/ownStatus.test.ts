@@ -5,17 +5,19 @@ import { DEFAULT_SETTINGS, type Settings } from "../../foundation";
 import type { MainWindowHub } from "../../hubCore";
 import { connect } from "../connection";
 import { disconnect } from "../disconnect";
-import { recordSockets, type RecordedSocket, until } from "../socketTestSupport";
-import { applyStoredSettings, installPageWatchers } from "../startup";
-import { teardown } from "../teardown";
 import {
   openTestPage,
-  renderHub,
+  type RecordedSocket,
+  recordSockets,
   SETTINGS_FILE,
   startTestService,
   type TestPage,
   type TestService,
-} from "../testKit";
+  until,
+} from "../../testing";
+import { renderHub } from "../testSupport";
+import { applyStoredSettings, installPageWatchers } from "../startup";
+import { teardown } from "../teardown";
 import {
   changeAwayMessage,
   changeNowPlaying,

@@ -6,13 +6,13 @@ import { type MainWindowHub } from "../../hubCore";
 import { teardown } from "../teardown";
 import {
   openTestPage,
-  renderHub,
   SETTINGS_FILE,
   settle,
   startTestService,
   type TestPage,
   type TestService,
-} from "../testKit";
+} from "../../testing";
+import { renderHub } from "../testSupport";
 import type { OwnProfile } from "../../service";
 import { changeDisplayName, switchLanguage } from "./profileSettings";
 

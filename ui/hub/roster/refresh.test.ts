@@ -2,7 +2,8 @@ import { act, cleanup } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
 import { teardown } from "../teardown";
-import { openTestPage, renderHub, type TestPage } from "../testKit";
+import { openTestPage, type TestPage } from "../../testing";
+import { renderHub } from "../testSupport";
 import type { Buddy, PendingRequest, PresenceEntry } from "../../service";
 import { refreshAtStartup, refreshBuddiesSoon, refreshData, type StartupRefresh } from "./refresh";
 

@@ -4,12 +4,12 @@ import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } 
 import type { MainWindowHub } from "../../hubCore";
 import {
   openTestPage,
-  renderHub,
   settle,
   startTestService,
   type TestPage,
   type TestService,
-} from "../testKit";
+} from "../../testing";
+import { renderHub } from "../testSupport";
 import { refreshData } from "./refresh";
 import { acceptRequest, declineRequest, submitAddBuddy } from "./requests";
 

@@ -1,5 +1,5 @@
 // Test helpers for the own avatar and the picker: object URLs as jsdom lacks them, and pictures.
-import { pictureBytes } from "../testing";
+import { pictureBytes } from "./pictures";
 
 export interface ObjectUrls {
   made: { url: string; type: string }[];
