@@ -1,3 +1,4 @@
+// The chat window with one buddy: the header, the conversation and the composer.
 import { useState } from "react";
 
 import { useTranslator } from "../foundation";

@@ -1,3 +1,4 @@
+// The composer's text field and Send button; Enter sends, Shift+Enter breaks the line.
 import type { ClipboardEvent, KeyboardEvent } from "react";
 
 import { isImeComposing } from "../contract";

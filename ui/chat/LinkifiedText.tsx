@@ -1,3 +1,4 @@
+// A text with its links made clickable; a link opens through the main window and the host.
 import { Fragment, type KeyboardEvent, type MouseEvent, type ReactNode } from "react";
 
 import { emitToAllWindows, WrappedText } from "../foundation";

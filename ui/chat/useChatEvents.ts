@@ -1,3 +1,4 @@
+// What the chat window does with the main window's events for this conversation.
 import { useRef } from "react";
 import { flushSync } from "react-dom";
 

@@ -1,3 +1,4 @@
+// Runs the chat session (listeners, read marks, presence requests) while the view lives.
 import { useEffect, useLayoutEffect, useRef } from "react";
 
 import { takeEarlyChatSession } from "./earlySession";

@@ -1,3 +1,4 @@
+// The composer's draft, pasted images and the sending of them.
 import { type ClipboardEvent, useRef, useState } from "react";
 
 import { applyEmoticons, emitToAllWindows, useTranslator } from "../foundation";

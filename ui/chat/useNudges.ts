@@ -1,3 +1,4 @@
+// Sending and receiving nudges: the shake, the sound, the line and the toast.
 import { emitToAllWindows, playSoundEffect, translate } from "../foundation";
 import type { ChatMessage } from "./messages";
 import { useTimedFlag } from "./useTimedFlag";

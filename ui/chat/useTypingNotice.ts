@@ -1,3 +1,4 @@
+// Tells the main window while the user types to this buddy.
 import { useEffect, useState } from "react";
 
 import { emitToAllWindows } from "../foundation";
