@@ -1,7 +1,6 @@
 // User ids that may reach a path, and the own id read from the session token.
 
-export const isUserId = (value: unknown): value is number =>
-  typeof value === "number" && Number.isSafeInteger(value) && value > 0;
+export { isUserId } from "../contract";
 
 function decodeBase64Url(part: string): string {
   let base64 = part.replace(/-/g, "+").replace(/_/g, "/");
