@@ -62,18 +62,18 @@ describe("the main script", () => {
   it("loads each root view from its own folder, and the main window as the signed-in view", async () => {
     localStorage.removeItem("im_token");
     const { loaders } = await loadPage("/index.html");
-    const [chat, group, hub, service] = await Promise.all([
+    const [chat, group, hub, signin] = await Promise.all([
       import("./chat"),
       import("./group"),
       import("./hub"),
-      import("./service"),
+      import("./signin"),
     ]);
-    const registered = vi.spyOn(service, "setSignedInView");
+    const registered = vi.spyOn(signin, "setSignedInView");
     const expected: Record<keyof RootViewLoaders, unknown> = {
       StartGroupChatWindow: group.StartGroupChatWindow,
       GroupChatWindow: group.GroupChatWindow,
       ChatWindow: chat.ChatWindow,
-      MainRoot: service.MainRoot,
+      MainRoot: signin.MainRoot,
     };
     for (const [name, view] of Object.entries(expected)) {
       expect(await loaders[name as keyof RootViewLoaders](), name).toBe(view);

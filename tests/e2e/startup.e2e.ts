@@ -67,7 +67,7 @@ describe("the program at start", () => {
     const dist = resolve(dirname(clientBinary), "dist");
     const shell = readFileSync(resolve(dist, "index.html"), "utf8");
     const chunks = readdirSync(resolve(dist, "assets")).filter(
-      (name) => /^shared-[\w-]+\.js$/.test(name) && !shell.includes(name),
+      (name) => /^libraryEntry-[\w-]+\.js$/.test(name) && !shell.includes(name),
     );
     expect(chunks).toHaveLength(1);
     // Written as text: the test runner would rewrite an import() in a function.

@@ -3,14 +3,17 @@ import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } 
 
 import { i18n, presenceColor, TranslationProvider } from "../foundation";
 import {
+  deferred,
+  type ObjectUrls,
   openTestPage,
+  pictureBytes,
+  pngFile,
+  recordObjectUrls,
   settle,
   startTestService,
   type TestPage,
   type TestService,
-} from "../hub/testKit";
-import { pictureBytes } from "../testing";
-import { deferred, type ObjectUrls, pngFile, recordObjectUrls } from "./avatarTestSupport";
+} from "../testing";
 import { ProfileHeader, type ProfileHeaderProps } from "./ProfileHeader";
 
 let service: TestService;

@@ -1,4 +1,5 @@
-// The buddy list, the buddy requests and the user's own profile, as the main window uses them.
+// The buddy list's views and models: the list, its rows and dialogs, the profile header, and the
+// map of everybody's presence. The main window's operations on them are in ui/hub.
 export { AddBuddyDialog, type AddBuddyDialogProps } from "./AddBuddyDialog";
 export { BuddyList, type BuddyListProps } from "./BuddyList";
 export {
@@ -12,17 +13,6 @@ export {
   visibleBuddies,
   type BuddyRowParts,
 } from "./buddyListModel";
-export { loadMyAvatar, pickDefaultAvatar, uploadAvatar } from "./ownAvatar";
-export {
-  applyStatusMessage,
-  changeAwayMessage,
-  changeNowPlaying,
-  changeStatus,
-  checkAutoAway,
-  noteUserActivity,
-  sendPresenceReport,
-  statusMessageFor,
-} from "./ownStatus";
 export { PendingRequestsDialog, type PendingRequestsDialogProps } from "./PendingRequestsDialog";
 export {
   EMPTY_PRESENCE,
@@ -33,7 +23,4 @@ export {
 } from "./presenceMap";
 export { type PresenceDraft, presenceDraft, withPresenceEntries } from "./presenceLayers";
 export { ProfileHeader, type ProfileHeaderProps } from "./ProfileHeader";
-export { changeDisplayName, switchLanguage } from "./profileSettings";
-export { refreshAtStartup, refreshBuddiesSoon, refreshData, type StartupRefresh } from "./refresh";
-export { acceptRequest, BLANK_IM_ID_TEXT, declineRequest, submitAddBuddy } from "./requests";
-export { asText, truncateText } from "./text";
+export { truncateText } from "./text";

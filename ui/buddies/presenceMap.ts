@@ -1,5 +1,5 @@
 // One user's presence and the main window's map of them.
-import { asObject } from "../hub";
+import { asObject } from "../contract";
 
 // Fields as the service gave them; readers coerce what they use.
 export interface PresenceInfo {

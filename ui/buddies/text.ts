@@ -1,14 +1,8 @@
-// Text helpers of the buddy list.
+// Text helpers of the buddy list. Service values are shown even when a field has another type,
+// read with the contract's asText (numbers and truth values as their text, anything else as "").
+import { asText } from "../contract";
 
-// Service values are shown even when a field has another type: numbers and truth values as their
-// text, anything else as "".
-export function asText(value: unknown): string {
-  if (typeof value === "string") return value;
-  if (typeof value === "number" || typeof value === "boolean" || typeof value === "bigint") {
-    return String(value);
-  }
-  return "";
-}
+export { asText };
 
 // Trimmed; longer than max UTF-16 units: the first max - 3 units and "...".
 export function truncateText(text: unknown, max: number): string {

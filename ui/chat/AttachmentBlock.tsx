@@ -1,3 +1,4 @@
+// One attachment of a message line: the image once fetched, else its file name.
 import { isolate, IsolatedText, useTranslator } from "../foundation";
 import { type Attachment, attachmentId, isImageAttachment } from "./attachments";
 import { styles } from "./chatStyles";

@@ -1,3 +1,5 @@
+// The chat window's header: the buddy's picture in its presence colour, name, IM ID and what
+// the buddy is playing.
 import { presenceColor, useTranslator } from "../foundation";
 import { styles } from "./chatStyles";
 import { LinkifiedText } from "./LinkifiedText";

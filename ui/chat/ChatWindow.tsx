@@ -1,3 +1,4 @@
+// The chat window with one buddy: the header, the conversation and the composer.
 import { useState } from "react";
 
 import { isolate, IsolatedText, useTranslator } from "../foundation";
@@ -10,7 +11,7 @@ import { type ChatMessage, insertChatLine } from "./messages";
 import { buildPickerEmojis } from "./pickerEmojis";
 import { PresenceBanner } from "./PresenceBanner";
 import { readChatParams } from "./query";
-import { hasToken } from "./service";
+import { hasSessionToken } from "./service";
 import type { BuddyPresence } from "./session";
 import { useAttachmentImages } from "./useAttachmentImages";
 import { useBuddyAvatar } from "./useBuddyAvatar";
@@ -29,7 +30,7 @@ export function ChatWindow() {
   const t = useTranslator();
   const [{ buddyImId, buddyName, buddyUserId, myName }] = useState(readChatParams);
   const [pickerEmojis] = useState(() => buildPickerEmojis());
-  const [loggedIn, setLoggedIn] = useState(hasToken);
+  const [loggedIn, setLoggedIn] = useState(hasSessionToken);
   const [chatErrorText, setChatErrorText] = useState<string>();
   const [presence, setPresence] = useState(ONLINE);
   const [pickerOpen, setPickerOpen] = useState(false);

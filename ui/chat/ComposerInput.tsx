@@ -1,5 +1,7 @@
+// The composer's text field and Send button; Enter sends, Shift+Enter breaks the line.
 import type { ClipboardEvent, KeyboardEvent } from "react";
 
+import { isImeComposing } from "../contract";
 import { useTranslator } from "../foundation";
 import { styles } from "./chatStyles";
 
@@ -14,10 +16,6 @@ interface ComposerInputProps {
   onSend(): void;
 }
 
-// Enter while an input method is composing belongs to the input method.
-export const isComposing = (event: KeyboardEvent): boolean =>
-  event.nativeEvent.isComposing || event.keyCode === 229;
-
 export function sendButtonTitleKey(canSend: boolean, loggedIn: boolean, offline: boolean): string {
   if (canSend) return "chat.sendMessage";
   if (!loggedIn) return "chat.notLoggedIn";
@@ -30,7 +28,10 @@ export function ComposerInput(props: ComposerInputProps) {
   const { sending, loggedIn, canSend } = props;
 
   const onKeyDown = (event: KeyboardEvent<HTMLTextAreaElement>) => {
-    if (event.key !== "Enter" || event.shiftKey || isComposing(event)) return;
+    if (event.key !== "Enter" || event.shiftKey) return;
+    if (isImeComposing({ isComposing: event.nativeEvent.isComposing, keyCode: event.keyCode })) {
+      return;
+    }
     event.preventDefault();
     if (!sending && loggedIn) props.onSend();
   };

@@ -1,3 +1,4 @@
+// The composer's tool row: attach, nudge, emoticons and the images waiting to be sent.
 import { type ChangeEvent, useRef } from "react";
 
 import { useTranslator } from "../foundation";

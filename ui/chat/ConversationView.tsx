@@ -1,3 +1,4 @@
+// The conversation: its lines, drawn in blocks that are skipped while out of view.
 import { useMemo, useRef } from "react";
 
 import { useTranslator } from "../foundation";

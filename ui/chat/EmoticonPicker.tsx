@@ -1,3 +1,4 @@
+// The emoticon picker: the popular emoji, one click puts one into the draft.
 import { useRef } from "react";
 
 import { useTranslator } from "../foundation";

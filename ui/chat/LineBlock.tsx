@@ -1,3 +1,4 @@
+// A run of message lines drawn as one block.
 import { memo } from "react";
 
 import type { ChatMessage } from "./messages";

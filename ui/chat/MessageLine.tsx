@@ -1,3 +1,4 @@
+// One message line: sender, time and body (or a nudge notice).
 import { memo } from "react";
 
 import { isolate, IsolatedText, useTranslator } from "../foundation";

@@ -1,3 +1,4 @@
+// The banner that says the buddy is offline, away or busy.
 import { isolate, IsolatedText, useTranslator } from "../foundation";
 import { styles } from "./chatStyles";
 import { LinkifiedText } from "./LinkifiedText";

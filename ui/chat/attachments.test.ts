@@ -4,22 +4,16 @@ import { resolveObjectURL } from "node:buffer";
 import { afterAll, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 
 import { type Attachment, fetchAttachmentUrl, isUsableAttachmentId } from "./attachments";
-import {
-  type Emitted,
-  installMemoryStorage,
-  pngBytes,
-  recordPlatformEmits,
-  type StandIn,
-  startStandIn,
-} from "./nodeTestSupport";
+import { pngBytes, type StandIn, startStandIn } from "./nodeTestSupport";
 import { uploadAttachment } from "./service";
 import { encodeBlankPng } from "../../tests/service/png";
+import { type EmittedEvent, installLocalStorage, installRecordingPlatform } from "../testing";
 
 let standIn: StandIn;
-let emitted: Emitted[];
+let emitted: EmittedEvent[];
 
 beforeAll(async () => {
-  installMemoryStorage();
+  installLocalStorage();
   standIn = await startStandIn();
 });
 afterAll(async () => {
@@ -29,7 +23,7 @@ beforeEach(async () => {
   standIn.service.control.reset();
   localStorage.clear();
   await standIn.signIn("alice@example.com");
-  emitted = recordPlatformEmits();
+  emitted = installRecordingPlatform();
 });
 
 const upload = (bytes: Uint8Array<ArrayBuffer>, name: string, type: string) =>

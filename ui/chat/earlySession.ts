@@ -1,9 +1,9 @@
 // The window's session, started as soon as the page's code has loaded rather than after the
 // view's first render: the main window starts answering while the view is drawn. What the
 // session hears before the view takes it over waits for the view.
-import { pageLocation } from "./pageLocation";
 import { readChatParams } from "./query";
 import { type HandlerCall, relayHandlers, type SessionHandlers, startChatSession } from "./session";
+import { pageNavigation } from "../contract";
 
 interface EarlySession {
   buddyUserId: number;
@@ -26,7 +26,7 @@ export function startEarlyChatSession(): void {
         if (view) call(view());
         else waiting.push(call);
       }),
-      replaceLocation: (path) => pageLocation.replace(path),
+      replaceLocation: (path) => pageNavigation.replace(path),
     });
   } catch {
     // The view starts its own when it mounts, and shows what goes wrong then.

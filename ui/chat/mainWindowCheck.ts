@@ -10,8 +10,13 @@ import {
   listenEvent,
   MAIN_WINDOW_LABEL,
 } from "../foundation";
-import { asNumber, eventPayload } from "./payload";
-import { chatWindowLabel } from "./query";
+import {
+  asNumber,
+  eventPayload,
+  PRESENCE_REQUEST_EVENT,
+  PRESENCE_UPDATE_EVENT,
+  chatLabel,
+} from "../contract";
 
 // Long enough for a main window that is busy for a moment, short enough to say soon that the
 // send failed.
@@ -38,13 +43,13 @@ function mainWindowAnswersRequest(buddyUserId: number, waitMs: number): Promise<
     };
     const timer = setTimeout(() => finish(false), waitMs);
     listenEvent(
-      "presence:update",
+      PRESENCE_UPDATE_EVENT,
       (record) => {
         if (fromMainWindow(record) && asNumber(eventPayload(record).userId) === buddyUserId) {
           finish(true);
         }
       },
-      { target: chatWindowLabel(buddyUserId) },
+      { target: chatLabel(buddyUserId) },
     ).then(
       (stopListening) => {
         if (settled) {
@@ -52,7 +57,7 @@ function mainWindowAnswersRequest(buddyUserId: number, waitMs: number): Promise<
           return;
         }
         stop = stopListening;
-        emitToAllWindows("presence:request", { buddyUserId }).catch(() => finish(false));
+        emitToAllWindows(PRESENCE_REQUEST_EVENT, { buddyUserId }).catch(() => finish(false));
       },
       () => finish(false),
     );

@@ -1,7 +1,7 @@
 // The conversation's lines and how each source of lines joins the list.
 import type { Attachment } from "./attachments";
-import { asArray, asFlag, asNumber, asObject, asText, type Json } from "./payload";
 import { startOfTodayMs } from "./time";
+import { type AnyObject, asFlag, asList, asNumber, asObject, asText } from "../contract";
 
 export type ChatSystemInfo =
   { kind: "historyDivider"; dayKey?: string } | { kind: "nudgeIn" | "nudgeOut"; name: string };
@@ -39,7 +39,7 @@ export function insertChatLine(lines: readonly ChatMessage[], line: ChatMessage)
 const orNow = (ts: number, now: number) => (ts === 0 ? now : ts);
 
 export function asAttachments(value: unknown): Attachment[] {
-  return asArray(value).filter((item): item is Attachment => asObject(item) === item);
+  return asList(value).filter((item): item is Attachment => asObject(item) === item);
 }
 
 export const CACHED_ID_PREFIX = "cached:";
@@ -68,7 +68,7 @@ export function appendCachedMessages(
   messages: unknown,
   now: number,
 ): ChatMessage[] {
-  const added = asArray(messages)
+  const added = asList(messages)
     .map(asObject)
     .map((entry): ChatMessage => {
       const ts = asNumber(entry.ts);
@@ -90,7 +90,10 @@ export interface HistoryContext {
   now: number;
 }
 
-function historyLine(record: Json, { buddyUserId, buddyName, now }: HistoryContext): ChatMessage {
+function historyLine(
+  record: AnyObject,
+  { buddyUserId, buddyName, now }: HistoryContext,
+): ChatMessage {
   const ts = asNumber(record.ts);
   const id = asText(record.id) || `h:${buddyUserId}:${ts}`;
   const out = asText(record.dir) === "out";
@@ -115,7 +118,7 @@ function historyLine(record: Json, { buddyUserId, buddyName, now }: HistoryConte
 // A history batch joins the current lines by time; what is shown already is not repeated.
 export function mergeHistoryBatch(
   lines: readonly ChatMessage[],
-  batch: Json,
+  batch: AnyObject,
   context: HistoryContext,
 ): ChatMessage[] {
   const isFallback = asFlag(batch.isFallback);
@@ -133,7 +136,7 @@ export function mergeHistoryBatch(
       system: dayKey === "" ? { kind: "historyDivider" } : { kind: "historyDivider", dayKey },
     });
   }
-  for (const record of asArray(batch.messages)) {
+  for (const record of asList(batch.messages)) {
     const line = historyLine(asObject(record), context);
     if (!shown.has(line.id) && !lines.some((other) => samePlainMessage(other, line))) {
       added.push(line);
@@ -150,7 +153,7 @@ export interface IncomingMessage {
   attachments: Attachment[];
 }
 
-export function readIncomingMessage(payload: Json, now: number): IncomingMessage {
+export function readIncomingMessage(payload: AnyObject, now: number): IncomingMessage {
   const fromUserId = asNumber(payload.fromUserId);
   const ts = orNow(asNumber(payload.ts), now);
   return {

@@ -1,6 +1,5 @@
 // For test files that run in Node (its own fetch, FormData and File, which the service's uploads
-// need): the stand-in service on a free port, a memory local storage, and the events emitted.
-import { setPlatformAdapter } from "../foundation";
+// need): the stand-in service on a free port, signed in through its login; and small pictures.
 import { setHttpBaseForTests } from "../service/config";
 import { type RunningService, startService } from "../../tests/service";
 import { encodeBlankPng } from "../../tests/service/png";
@@ -32,36 +31,6 @@ export async function startStandIn(): Promise<StandIn> {
       await service.stop();
     },
   };
-}
-
-export function installMemoryStorage(): void {
-  const items = new Map<string, string>();
-  const storage: Pick<Storage, "getItem" | "setItem" | "removeItem" | "clear"> = {
-    getItem: (key) => items.get(key) ?? null,
-    setItem: (key, value) => void items.set(key, String(value)),
-    removeItem: (key) => void items.delete(key),
-    clear: () => items.clear(),
-  };
-  Object.defineProperty(globalThis, "localStorage", { value: storage, configurable: true });
-}
-
-export interface Emitted {
-  event: string;
-  payload: unknown;
-}
-
-export function recordPlatformEmits(): Emitted[] {
-  const emitted: Emitted[] = [];
-  setPlatformAdapter({
-    emit(event, payload) {
-      emitted.push({ event, payload });
-      return Promise.resolve();
-    },
-    listen: () => Promise.resolve(() => undefined),
-    isDeskview: true,
-    isWeb: false,
-  });
-  return emitted;
 }
 
 // A small valid PNG, one for each seed.

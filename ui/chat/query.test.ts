@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 
-import { getQueryParam, parseUserId, readChatParams } from "./query";
+import { getQueryParam } from "../contract";
+import { parseUserId, readChatParams } from "./query";
 
 describe("the window's parameters", () => {
   it("reads them as a form query", () => {

@@ -1,15 +1,12 @@
 // The window's parameters, from its page address.
-
-export function getQueryParam(name: string, search: string = location.search): string {
-  return new URLSearchParams(search).get(name) ?? "";
-}
+import { getQueryParam, isUserId } from "../contract";
 
 // A user id reaches a window label, so only a positive safe integer counts; anything else is 0.
 export function parseUserId(text: string): number {
   const trimmed = text.trim();
   if (!/^\d+$/.test(trimmed)) return 0;
   const id = Number(trimmed);
-  return Number.isSafeInteger(id) && id > 0 ? id : 0;
+  return isUserId(id) ? id : 0;
 }
 
 export interface ChatParams {
@@ -27,5 +24,3 @@ export function readChatParams(search: string = location.search): ChatParams {
     myName: getQueryParam("myName", search),
   };
 }
-
-export const chatWindowLabel = (buddyUserId: number): string => `chat-${buddyUserId}`;

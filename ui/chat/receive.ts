@@ -7,7 +7,7 @@ import {
   type IncomingMessage,
   readIncomingMessage,
 } from "./messages";
-import type { Json } from "./payload";
+import { type AnyObject } from "../contract";
 
 export type Reception =
   | { kind: "ignored" }
@@ -16,7 +16,7 @@ export type Reception =
 
 export function receiveMessage(
   lines: readonly ChatMessage[],
-  payload: Json,
+  payload: AnyObject,
   buddyUserId: number,
   now: number,
   log: (line: string) => void = console.log,

@@ -2,21 +2,16 @@
 import { afterAll, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 
 import type { Attachment } from "./attachments";
-import {
-  type Emitted,
-  installMemoryStorage,
-  pngBytes,
-  type StandIn,
-  startStandIn,
-} from "./nodeTestSupport";
+import { pngBytes, type StandIn, startStandIn } from "./nodeTestSupport";
 import { type SendInput, type SendPorts, sendDraft } from "./send";
-import { hasToken, uploadAttachment } from "./service";
+import { hasSessionToken, uploadAttachment } from "./service";
+import { type EmittedEvent, installLocalStorage } from "../testing";
 
 const BOB = 2;
 const T = 1_797_000_000_000;
 
 let standIn: StandIn;
-let emitted: Emitted[];
+let emitted: EmittedEvent[];
 let uploads: string[];
 let inFlight: number;
 let mostAtOnce: number;
@@ -35,7 +30,7 @@ const watchedUpload = async (file: File): Promise<Attachment> => {
 
 function ports(overrides: Partial<SendPorts> = {}): SendPorts {
   return {
-    hasToken,
+    hasToken: hasSessionToken,
     upload: watchedUpload,
     mainWindowAnswers: () => Promise.resolve(true),
     emit: (event, payload) => {
@@ -60,7 +55,7 @@ const input = (changes: Partial<SendInput> = {}): SendInput => ({
 const png = (name: string, seed: number) => new File([pngBytes(seed)], name, { type: "image/png" });
 
 beforeAll(async () => {
-  installMemoryStorage();
+  installLocalStorage();
   standIn = await startStandIn();
 });
 afterAll(async () => {

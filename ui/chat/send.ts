@@ -3,6 +3,7 @@
 // when no main window is there to take the message.
 import type { Attachment } from "./attachments";
 import type { ChatMessage } from "./messages";
+import { CHAT_SEND_EVENT } from "../contract";
 
 export interface SendInput {
   buddyUserId: number;
@@ -66,7 +67,7 @@ export async function sendDraft(input: SendInput, ports: SendPorts): Promise<Sen
     clientMsgId,
     attachments,
   };
-  ports.emit("chat:send", message).catch(() => undefined);
+  ports.emit(CHAT_SEND_EVENT, message).catch(() => undefined);
   return {
     kind: "sent",
     line: { id: clientMsgId, from: "me", body, ts: ports.now(), attachments },

@@ -8,7 +8,4 @@ export {
   getToken,
   uploadAttachment,
 } from "../service";
-
-import { getToken } from "../service";
-
-export const hasToken = (): boolean => Boolean(getToken());
+export { hasSessionToken } from "../contract";

@@ -8,9 +8,30 @@ import {
   unlockAudio,
   watchWindowFocus,
 } from "../foundation";
-import { asNumber, asText, eventPayload, type Json } from "./payload";
-import { chatWindowLabel } from "./query";
-import { clearToken, hasToken } from "./service";
+import { clearToken, hasSessionToken } from "./service";
+import {
+  ACTIVITY_CLEAR_EVENT,
+  type AnyObject,
+  asNumber,
+  asText,
+  CACHED_MESSAGES_EVENT,
+  CHAT_CLOSED_EVENT,
+  CHAT_ERROR_EVENT,
+  CHAT_HISTORY_EVENT,
+  CHAT_READ_EVENT,
+  CHAT_RECV_EVENT,
+  chatLabel,
+  collectListenerStops,
+  eventPayload,
+  LANGUAGE_CHANGED_EVENT,
+  NUDGE_RECV_EVENT,
+  PRESENCE_REQUEST_EVENT,
+  PRESENCE_UPDATE_EVENT,
+  REQUEST_CACHED_MESSAGES_EVENT,
+  REQUEST_CHAT_HISTORY_EVENT,
+  TYPING_UPDATE_EVENT,
+  USER_ACTIVE_EVENT,
+} from "../contract";
 
 export const TOKEN_RECHECK_MS = 1_500;
 export const PRESENCE_REFRESH_MS = 10_000;
@@ -29,9 +50,9 @@ export interface SessionHandlers {
   setLoggedIn(loggedIn: boolean): void;
   languageChanged(lang: string): void;
   cachedMessages(messages: unknown): void;
-  history(batch: Json): void;
+  history(batch: AnyObject): void;
   // Every "chat:recv" heard; the handler checks the sender itself, after its first log line.
-  received(payload: Json): void;
+  received(payload: AnyObject): void;
   presence(presence: BuddyPresence): void;
   typing(isTyping: boolean): void;
   nudged(): void;
@@ -74,7 +95,7 @@ const emit = (event: string, payload?: unknown) => {
   emitToAllWindows(event, payload).catch(() => undefined);
 };
 
-export function readPresence(payload: Json): BuddyPresence {
+export function readPresence(payload: AnyObject): BuddyPresence {
   return {
     state: asText(payload.state) || "online",
     note: asText(payload.note),
@@ -83,50 +104,50 @@ export function readPresence(payload: Json): BuddyPresence {
   };
 }
 
-const hasNoSender = (payload: Json) =>
+const hasNoSender = (payload: AnyObject) =>
   payload.fromUserId === undefined || payload.fromUserId === null;
 
 // The seven listeners of the conversation, in the order they are registered.
 export function conversationListeners(
   buddyUserId: number,
   handlers: SessionHandlers,
-): [event: string, handle: (payload: Json) => void][] {
+): [event: string, handle: (payload: AnyObject) => void][] {
   const isBuddy = (value: unknown) => asNumber(value) === buddyUserId;
   return [
     [
-      "cachedMessages",
+      CACHED_MESSAGES_EVENT,
       (p) => {
         if (isBuddy(p.buddyUserId)) handlers.cachedMessages(p.messages);
       },
     ],
     [
-      "chat:history",
+      CHAT_HISTORY_EVENT,
       (p) => {
         if (isBuddy(p.buddyUserId) && Array.isArray(p.messages) && p.messages.length > 0) {
           handlers.history(p);
         }
       },
     ],
-    ["chat:recv", (p) => handlers.received(p)],
+    [CHAT_RECV_EVENT, (p) => handlers.received(p)],
     [
-      "presence:update",
+      PRESENCE_UPDATE_EVENT,
       (p) => {
         if (isBuddy(p.userId)) handlers.presence(readPresence(p));
       },
     ],
     [
-      "typing:update",
+      TYPING_UPDATE_EVENT,
       (p) => {
         if (isBuddy(p.fromUserId)) handlers.typing(p.isTyping === true);
       },
     ],
     [
-      "nudge:recv",
+      NUDGE_RECV_EVENT,
       (p) => {
         if (hasNoSender(p) || isBuddy(p.fromUserId)) handlers.nudged();
       },
     ],
-    ["chat:error", (p) => handlers.chatError(asText(p.message))],
+    [CHAT_ERROR_EVENT, (p) => handlers.chatError(asText(p.message))],
   ];
 }
 
@@ -153,20 +174,14 @@ export function startChatSession({
   replaceLocation,
   page = window,
 }: SessionOptions): () => void {
-  const stops: StopListening[] = [];
+  const listeners = collectListenerStops();
+  const { keep } = listeners;
   const cleanups: (() => void)[] = [];
-  let ended = false;
-
-  // A registration that completes after the end is undone at once.
-  const keep = (stop: StopListening) => {
-    if (ended) stop();
-    else stops.push(stop);
-  };
 
   unlockAudio();
 
   watchWindowFocus(currentWindow(), (focused) => {
-    if (focused) emit("activity:clear");
+    if (focused) emit(ACTIVITY_CLEAR_EVENT);
     else handlers.leftPage();
   }).then(keep, () => undefined);
 
@@ -182,12 +197,11 @@ export function startChatSession({
   });
 
   const end = () => {
-    ended = true;
-    stops.splice(0).forEach((stop) => stop());
+    listeners.stopAll();
     cleanups.splice(0).forEach((cleanup) => cleanup());
   };
 
-  if (!hasToken()) {
+  if (!hasSessionToken()) {
     handlers.setLoggedIn(false);
     clearToken();
     replaceLocation("/");
@@ -195,13 +209,13 @@ export function startChatSession({
   }
   handlers.setLoggedIn(true);
 
-  const recheck = setInterval(() => handlers.setLoggedIn(hasToken()), TOKEN_RECHECK_MS);
+  const recheck = setInterval(() => handlers.setLoggedIn(hasSessionToken()), TOKEN_RECHECK_MS);
   cleanups.push(() => clearInterval(recheck));
 
   void (async () => {
     try {
       keep(
-        await listenEvent("i18n:changed", (record) => {
+        await listenEvent(LANGUAGE_CHANGED_EVENT, (record) => {
           if (fromMainWindow(record)) handlers.languageChanged(asText(eventPayload(record).lang));
         }),
       );
@@ -218,11 +232,11 @@ export function startChatSession({
     const now = Date.now();
     if (now - lastActiveAt < ACTIVITY_THROTTLE_MS) return;
     lastActiveAt = now;
-    emit("user:active", { ts: now });
+    emit(USER_ACTIVE_EVENT, { ts: now });
   };
-  const requestBuddyPresence = () => emit("presence:request", buddy);
+  const requestBuddyPresence = () => emit(PRESENCE_REQUEST_EVENT, buddy);
   const markChatRead = () => {
-    emit("chat:read", buddy);
+    emit(CHAT_READ_EVENT, buddy);
     requestBuddyPresence();
     noteChatActivity();
   };
@@ -246,14 +260,14 @@ export function startChatSession({
     page.document.removeEventListener("visibilitychange", onVisible);
     for (const name of activityEvents) page.removeEventListener(name, noteChatActivity);
     clearInterval(presenceTimer);
-    emit("chat:closed", buddy);
+    emit(CHAT_CLOSED_EVENT, buddy);
   });
 
   void (async () => {
     try {
       await registerInOrder(
         conversationListeners(buddyUserId, handlers).map(([event, handle]) => {
-          const target = event === "chat:error" ? { target: chatWindowLabel(buddyUserId) } : {};
+          const target = event === CHAT_ERROR_EVENT ? { target: chatLabel(buddyUserId) } : {};
           // The conversation comes from the main window only.
           return listenEvent(
             event,
@@ -269,10 +283,10 @@ export function startChatSession({
       console.error("Failed to setup chat event listeners:", error);
       return;
     }
-    if (ended) return;
+    if (listeners.stopped) return;
     handlers.listening();
-    emit("requestCachedMessages", buddy);
-    emit("requestChatHistory", { buddyUserId, limit: HISTORY_LIMIT });
+    emit(REQUEST_CACHED_MESSAGES_EVENT, buddy);
+    emit(REQUEST_CHAT_HISTORY_EVENT, { buddyUserId, limit: HISTORY_LIMIT });
     requestBuddyPresence();
   })();
 

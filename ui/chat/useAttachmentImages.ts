@@ -1,3 +1,4 @@
+// Fetches the conversation's images and keeps their object URLs.
 import { useEffect, useRef, useState } from "react";
 
 import { attachmentId, fetchAttachmentUrl, isImageAttachment } from "./attachments";

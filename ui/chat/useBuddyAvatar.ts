@@ -1,3 +1,4 @@
+// The buddy's picture, loaded again for each new avatar version.
 import { useEffect, useRef, useState } from "react";
 
 import { imageObjectUrl, revokeObjectUrl } from "../foundation";

@@ -1,3 +1,4 @@
+// The buddy's typing notice as the view shows it.
 import { useEffect, useState } from "react";
 
 import { createTypingIndicator, type TypingIndicator } from "./typing";

@@ -1,3 +1,4 @@
+// What the chat window does with the main window's events for this conversation.
 import { useRef } from "react";
 import { flushSync } from "react-dom";
 
@@ -12,6 +13,7 @@ import { receiveMessage } from "./receive";
 import type { BuddyPresence } from "./session";
 import type { TypingIndicator, TypingNotifier } from "./typing";
 import { useChatSession } from "./useChatSession";
+import { CHAT_READ_EVENT, CLEAR_CACHED_MESSAGES_EVENT } from "../contract";
 
 const emit = (event: string, payload: unknown) => {
   emitToAllWindows(event, payload).catch(() => undefined);
@@ -49,8 +51,8 @@ export function useChatEvents(options: ChatEventOptions): void {
     cachedMessages(messages) {
       cachedReceived.current = true;
       change((current) => appendCachedMessages(current, buddyUserId, messages, Date.now()));
-      emit("clearCachedMessages", buddy);
-      emit("chat:read", buddy);
+      emit(CLEAR_CACHED_MESSAGES_EVENT, buddy);
+      emit(CHAT_READ_EVENT, buddy);
     },
     history(batch) {
       const context = { buddyUserId, buddyName, now: Date.now() };
@@ -70,8 +72,8 @@ export function useChatEvents(options: ChatEventOptions): void {
         if (accepted) typingIndicator.hide();
       });
       if (!accepted) return;
-      if (cachedReceived.current) emit("clearCachedMessages", buddy);
-      emit("chat:read", buddy);
+      if (cachedReceived.current) emit(CLEAR_CACHED_MESSAGES_EVENT, buddy);
+      emit(CHAT_READ_EVENT, buddy);
     },
     presence: options.setPresence,
     typing: (isTyping) => typingIndicator.update(isTyping),

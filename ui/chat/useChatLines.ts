@@ -1,3 +1,4 @@
+// The conversation's lines as view state.
 import { useCallback, useRef, useState } from "react";
 
 import type { ChatMessage } from "./messages";

@@ -1,8 +1,9 @@
+// Runs the chat session (listeners, read marks, presence requests) while the view lives.
 import { useEffect, useLayoutEffect, useRef } from "react";
 
 import { takeEarlyChatSession } from "./earlySession";
-import { pageLocation } from "./pageLocation";
 import { relayHandlers, type SessionHandlers, startChatSession } from "./session";
+import { pageNavigation } from "../contract";
 
 // Runs the window's session while the view lives; the handlers may change from render to render.
 // The session starts before the first paint (or already did, as the page's code loaded), so that
@@ -21,7 +22,7 @@ export function useChatSession(buddyUserId: number, handlers: SessionHandlers): 
       startChatSession({
         buddyUserId,
         handlers: relayHandlers((call) => call(current())),
-        replaceLocation: (path) => pageLocation.replace(path),
+        replaceLocation: (path) => pageNavigation.replace(path),
       });
   }, [buddyUserId]);
   useEffect(() => {

@@ -1,13 +1,14 @@
+// The composer's draft, pasted images and the sending of them.
 import { type ClipboardEvent, useRef, useState } from "react";
 
 import { applyEmoticons, emitToAllWindows, useTranslator } from "../foundation";
-import { newClientMsgId } from "./clientMsgId";
 import { imageFilesOnly, pastedImages } from "./images";
 import { mainWindowAnswers } from "./mainWindowCheck";
 import type { ChatMessage } from "./messages";
 import { sendDraft } from "./send";
-import { hasToken, uploadAttachment } from "./service";
+import { hasSessionToken, uploadAttachment } from "./service";
 import type { TypingNotifier } from "./typing";
+import { newClientMsgId } from "../contract";
 
 interface ComposerOptions {
   buddyUserId: number;
@@ -67,7 +68,7 @@ export function useComposer({
     const outcome = await sendDraft(
       { buddyUserId, draftText, pendingImages, sending: sendingRef.current },
       {
-        hasToken,
+        hasToken: hasSessionToken,
         upload: uploadAttachment,
         mainWindowAnswers: () => mainWindowAnswers(buddyUserId),
         emit: emitToAllWindows,

@@ -1,7 +1,9 @@
+// Sending and receiving nudges: the shake, the sound, the line and the toast.
 import { emitToAllWindows, isolate, playSoundEffect, translate } from "../foundation";
 import type { ChatMessage } from "./messages";
 import { useTimedFlag } from "./useTimedFlag";
 import { useTimedText } from "./useTimedText";
+import { CHAT_NUDGE_EVENT } from "../contract";
 
 export const SHAKE_MS = 600;
 export const NUDGE_TOAST_MS = 2_000;
@@ -41,7 +43,7 @@ export function useNudges({ buddyUserId, buddyName, setError, addLine }: NudgeOp
     if (!shaking) shake();
     void playSoundEffect("nudge");
     if (buddyUserId === 0) return;
-    emitToAllWindows("chat:nudge", { toUserId: buddyUserId }).catch(() => undefined);
+    emitToAllWindows(CHAT_NUDGE_EVENT, { toUserId: buddyUserId }).catch(() => undefined);
     const name = nameNow();
     addLine(nudgeLine("out", buddyUserId, name, ts));
     showToast(translate("chat.nudgeOut", { name: isolate(name) }));

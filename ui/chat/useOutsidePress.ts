@@ -1,3 +1,4 @@
+// Closes a popup when the user presses outside it.
 import { type RefObject, useEffect } from "react";
 
 // While active, a mouse press outside the element calls onOutside.

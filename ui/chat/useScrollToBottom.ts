@@ -1,3 +1,4 @@
+// Keeps the conversation scrolled to its newest line.
 import { type RefObject, useEffect, useRef } from "react";
 
 function scrollToEnd(box: HTMLElement): void {

@@ -1,3 +1,4 @@
+// A flag that turns itself off after a while.
 import { useCallback, useEffect, useRef, useState } from "react";
 
 // A flag that turns itself off a while after it was last turned on.

@@ -1,3 +1,4 @@
+// A text that goes away after a while.
 import { useCallback, useEffect, useRef, useState } from "react";
 
 // A text that goes away a while after it was last set.

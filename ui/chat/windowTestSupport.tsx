@@ -20,7 +20,7 @@ import {
   type SoundRecorder,
 } from "../testing";
 import { ChatWindow } from "./ChatWindow";
-import { pageLocation } from "./pageLocation";
+import { pageNavigation } from "../contract";
 
 export const OWN = "chat-7";
 const BUDDY = 7;
@@ -99,7 +99,7 @@ export async function setUpWorld(
       },
     }),
   );
-  vi.spyOn(pageLocation, "replace").mockImplementation(world.replaced);
+  vi.spyOn(pageNavigation, "replace").mockImplementation(world.replaced);
   const main = host.window("main");
   for (const event of TO_MAIN) {
     await main.listenEvent(

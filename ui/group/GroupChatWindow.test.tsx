@@ -20,7 +20,7 @@ import {
   type SoundRecorder,
 } from "../testing";
 import { GroupChatWindow } from "./GroupChatWindow";
-import { pageAddress } from "./pageAddress";
+import { pageNavigation } from "../contract";
 
 // The real text drawing, counted: each line drawn draws its text once.
 vi.mock("../foundation", async (importOriginal) => {
@@ -386,7 +386,7 @@ describe("the group chat window", () => {
 
   it("shows the not-logged-in view without a token, whose button goes to /login", async () => {
     localStorage.clear();
-    const assign = vi.spyOn(pageAddress, "assign").mockImplementation(() => undefined);
+    const assign = vi.spyOn(pageNavigation, "assign").mockImplementation(() => undefined);
     await openWindow();
     expect(screen.getByRole("heading").textContent).toBe("Not logged in");
     await userEvent.setup().click(screen.getByRole("button", { name: "log in" }));

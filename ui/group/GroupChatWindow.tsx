@@ -8,10 +8,9 @@ import { GroupMessageList } from "./GroupMessageList";
 import { GroupNotLoggedIn } from "./GroupNotLoggedIn";
 import { errorStyle, windowStyle } from "./groupStyles";
 import { leaveGroupChat } from "./leaveGroupChat";
-import { getQueryParam } from "./payload";
-import { useAudioUnlock } from "./useAudioUnlock";
 import { useGroupEvents } from "./useGroupEvents";
 import { useGroupSend } from "./useGroupSend";
+import { getQueryParam, useAudioUnlock } from "../contract";
 
 export const DEFAULT_GROUP_NAME = "Group Chat";
 

@@ -1,5 +1,5 @@
+import { START_GROUP_CHAT_EVENT, type StartGroupChatPayload } from "../contract";
 // The picker's selection and its hand-over to the main window.
-import { START_GROUP_CHAT_EVENT, type StartGroupChatPayload } from "./events";
 
 export const MIN_GROUP_BUDDIES = 2;
 

@@ -1,15 +1,13 @@
 // What the composer of a group chat window does with a key press and with a send.
+import { type ComposingKey, isImeComposing } from "../contract";
 
 export function canSendGroup(loggedIn: boolean, sending: boolean, draftText: string): boolean {
   return loggedIn && !sending && draftText.trim() !== "";
 }
 
-export interface ComposerKey {
+export interface ComposerKey extends ComposingKey {
   key: string;
   shiftKey: boolean;
-  // Set while an input method is composing (keyCode 229 in older engines).
-  isComposing: boolean;
-  keyCode?: number;
 }
 
 // "send" and "suppress" both keep the line break out of the draft.
@@ -17,7 +15,7 @@ export type ComposerKeyAction = "send" | "suppress" | "default";
 
 export function composerKeyAction(key: ComposerKey, canSend: boolean): ComposerKeyAction {
   if (key.key !== "Enter" || key.shiftKey) return "default";
-  if (key.isComposing || key.keyCode === 229) return "default";
+  if (isImeComposing(key)) return "default";
   return canSend ? "send" : "suppress";
 }
 

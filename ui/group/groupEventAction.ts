@@ -1,11 +1,11 @@
 // What a window event heard by a group chat window asks of it; null for another session's.
+import { type GroupChatAction, readGroupMessage, readParticipantEvent } from "./groupMessages";
 import {
+  eventPayload,
   GROUP_MESSAGE_EVENT,
   GROUP_PARTICIPANT_JOINED_EVENT,
   GROUP_PARTICIPANT_LEFT_EVENT,
-} from "./events";
-import { type GroupChatAction, readGroupMessage, readParticipantEvent } from "./groupMessages";
-import { eventPayload } from "./payload";
+} from "../contract";
 
 export const HEARD_EVENTS = [
   GROUP_MESSAGE_EVENT,

@@ -1,6 +1,6 @@
 // The lines and participants of one group chat window, and how each window event changes them.
+import { type AnyObject, asNumber, asText } from "../contract";
 import { isolate } from "../foundation";
-import { type PayloadObject, readNumber, readText } from "./payload";
 
 export interface ParticipantNote {
   kind: "joined" | "left";
@@ -43,31 +43,31 @@ export interface ParticipantEvent {
   reason?: string;
 }
 
-const timeOr = (value: unknown, now: number): number => readNumber(value) || now;
+const timeOr = (value: unknown, now: number): number => asNumber(value) || now;
 
-export function readGroupMessage(payload: PayloadObject, now: number): GroupMessageEvent {
-  const fromUserId = readNumber(payload.fromUserId);
+export function readGroupMessage(payload: AnyObject, now: number): GroupMessageEvent {
+  const fromUserId = asNumber(payload.fromUserId);
   const ts = timeOr(payload.ts, now);
   return {
-    sessionId: readText(payload.sessionId),
+    sessionId: asText(payload.sessionId),
     line: {
-      id: readText(payload.msgId) || `group:${fromUserId}:${ts}`,
+      id: asText(payload.msgId) || `group:${fromUserId}:${ts}`,
       fromUserId,
-      fromName: readText(payload.fromName),
-      body: readText(payload.body),
+      fromName: asText(payload.fromName),
+      body: asText(payload.body),
       ts,
     },
   };
 }
 
-export function readParticipantEvent(payload: PayloadObject, now: number): ParticipantEvent {
+export function readParticipantEvent(payload: AnyObject, now: number): ParticipantEvent {
   const event: ParticipantEvent = {
-    sessionId: readText(payload.sessionId),
-    userId: readNumber(payload.userId),
-    name: readText(payload.name),
+    sessionId: asText(payload.sessionId),
+    userId: asNumber(payload.userId),
+    name: asText(payload.name),
     ts: timeOr(payload.ts, now),
   };
-  const reason = readText(payload.reason);
+  const reason = asText(payload.reason);
   if (reason !== "") event.reason = reason;
   return event;
 }

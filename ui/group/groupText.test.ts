@@ -3,13 +3,12 @@ import { describe, expect, it, vi } from "vitest";
 import { isolate } from "../foundation";
 import {
   formatShortTime,
-  newClientMsgId,
   participantCountText,
   participantNamesText,
   selectionStatusText,
   textOr,
 } from "./groupText";
-import { asObject, eventPayload, getQueryParam, readNumber, readText } from "./payload";
+import { asNumber, asObject, asText, eventPayload, getQueryParam } from "../contract";
 
 const t = (table: Record<string, string>) => (key: string) => table[key] ?? "";
 
@@ -50,8 +49,8 @@ describe("query and payload reading", () => {
     [undefined, 0],
     [Number.NaN, 0],
     [true, 0],
-  ])("readNumber(%j) is %j", (value, expected) => {
-    expect(readNumber(value)).toBe(expected);
+  ])("asNumber(%j) is %j", (value, expected) => {
+    expect(asNumber(value)).toBe(expected);
   });
 
   it.each([
@@ -60,8 +59,8 @@ describe("query and payload reading", () => {
     [null, ""],
     [undefined, ""],
     [{}, ""],
-  ])("readText(%j) is %j", (value, expected) => {
-    expect(readText(value)).toBe(expected);
+  ])("asText(%j) is %j", (value, expected) => {
+    expect(asText(value)).toBe(expected);
   });
 });
 
@@ -114,17 +113,5 @@ describe("group texts", () => {
 
   it.each([0, undefined, Number.NaN])("gives an empty text for %j", (ts) => {
     expect(formatShortTime(ts)).toBe("");
-  });
-
-  it("makes client message ids from the page's UUIDs, or from time and random digits", () => {
-    expect(newClientMsgId()).toMatch(
-      /^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$/,
-    );
-    vi.stubGlobal("crypto", {});
-    try {
-      expect(newClientMsgId()).toMatch(/^c_\d+_[0-9a-f]+$/);
-    } finally {
-      vi.unstubAllGlobals();
-    }
   });
 });

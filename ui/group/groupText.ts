@@ -16,13 +16,6 @@ export function formatShortTime(ts: number | undefined, locale?: string): string
   }
 }
 
-export function newClientMsgId(): string {
-  if (typeof crypto !== "undefined" && typeof crypto.randomUUID === "function") {
-    return crypto.randomUUID();
-  }
-  return `c_${Date.now()}_${Math.random().toString(16).slice(2)}`;
-}
-
 export function participantCountText(count: number): string {
   return `${count} ${count === 1 ? "participant" : "participants"}`;
 }

@@ -7,27 +7,22 @@ import {
   fromMainWindow,
   listenEvent,
   playSoundEffect,
-  type StopListening,
 } from "../foundation";
+import { groupEventAction, type HeardEvent } from "./groupEventAction";
+import type { GroupChatAction } from "./groupMessages";
 import {
+  collectListenerStops,
   GROUP_MESSAGE_EVENT,
   GROUP_PARTICIPANT_JOINED_EVENT,
   GROUP_PARTICIPANT_LEFT_EVENT,
-} from "./events";
-import { groupEventAction, type HeardEvent } from "./groupEventAction";
-import type { GroupChatAction } from "./groupMessages";
+} from "../contract";
 
 // True once every listener is in place.
 export function useGroupEvents(sessionId: string, dispatch: Dispatch<GroupChatAction>): boolean {
   const [listening, setListening] = useState(false);
   useEffect(() => {
-    let active = true;
-    const stops: StopListening[] = [];
-    // A listener that arrives after the view has gone is stopped at once.
-    const keep = (stop: StopListening) => {
-      if (active) stops.push(stop);
-      else stop();
-    };
+    const listeners = collectListenerStops();
+    const { keep } = listeners;
     const options = { target: currentWindow().label };
     const listen = (event: HeardEvent) =>
       listenEvent(
@@ -52,17 +47,14 @@ export function useGroupEvents(sessionId: string, dispatch: Dispatch<GroupChatAc
           listen(GROUP_PARTICIPANT_LEFT_EVENT),
         ]);
         for (const result of results) if (result.status === "fulfilled") keep(result.value);
-        if (active && results.every((result) => result.status === "fulfilled")) {
+        if (!listeners.stopped && results.every((result) => result.status === "fulfilled")) {
           setListening(true);
         }
       } catch (error) {
         console.error("Failed to listen for group events:", error);
       }
     })();
-    return () => {
-      active = false;
-      for (const stop of stops.splice(0)) stop();
-    };
+    return () => listeners.stopAll();
   }, [sessionId, dispatch]);
   return listening;
 }

@@ -2,15 +2,18 @@
 import { type KeyboardEvent, useCallback, useRef, useState } from "react";
 
 import { emitToAllWindows, useTranslator } from "../foundation";
-import { getToken } from "../service";
-import { GROUP_SEND_EVENT, type GroupSendPayload } from "./events";
 import {
   canSendGroup,
   composerKeyAction,
   draftAfterFailedSend,
   planGroupSend,
 } from "./groupComposer";
-import { newClientMsgId } from "./groupText";
+import {
+  GROUP_SEND_EVENT,
+  type GroupSendPayload,
+  hasSessionToken,
+  newClientMsgId,
+} from "../contract";
 
 export interface GroupSend {
   loggedIn: boolean;
@@ -23,11 +26,9 @@ export interface GroupSend {
   handleGroupComposerKeyDown(event: KeyboardEvent<HTMLTextAreaElement>): void;
 }
 
-const hasToken = () => Boolean(getToken());
-
 export function useGroupSend(sessionId: string): GroupSend {
   const t = useTranslator();
-  const [loggedIn, setLoggedIn] = useState(hasToken);
+  const [loggedIn, setLoggedIn] = useState(hasSessionToken);
   const [draftText, setDraftText] = useState("");
   const [sending, setSending] = useState(false);
   const [groupErrorText, setGroupErrorText] = useState<string | null>(null);
@@ -37,7 +38,7 @@ export function useGroupSend(sessionId: string): GroupSend {
 
   const sendGroupMessage = useCallback(async () => {
     setGroupErrorText(null);
-    const plan = planGroupSend(draftText, sendingRef.current, hasToken());
+    const plan = planGroupSend(draftText, sendingRef.current, hasSessionToken());
     if (plan.kind === "signedOut") setLoggedIn(false);
     if (plan.kind !== "send") return;
     sendingRef.current = true;

@@ -1,8 +1,7 @@
 // User ids that may reach a path, and the own id read from the session token.
 import { readTokenClaims } from "../service";
 
-export const isUserId = (value: unknown): value is number =>
-  typeof value === "number" && Number.isSafeInteger(value) && value > 0;
+export { isUserId } from "../contract";
 
 // The token's "sub" claim, when it is a number greater than 0.
 export function tokenSubject(token: string | null | undefined): number | undefined {

@@ -3,7 +3,7 @@ process.env.TZ = "Europe/Copenhagen";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
 import { DEFAULT_SETTINGS, type Settings } from "../foundation";
-import type { FileCall } from "../testing";
+import { type FileCall } from "../testing";
 import { createHistoryStore } from "./store";
 import {
   BUDDY,

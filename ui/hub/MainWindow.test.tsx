@@ -2,23 +2,22 @@ import { cleanup, fireEvent, screen, waitFor, within } from "@testing-library/re
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 
 import { DEFAULT_SETTINGS, type Settings } from "../foundation";
+import { buddyRow, renderMainWindow } from "./testSupport";
 import {
-  buddyRow,
   openTestPage,
-  renderMainWindow,
   SETTINGS_FILE,
   settle,
   startTestService,
   type TestPage,
   type TestService,
-} from "./testKit";
+} from "../testing";
 
 // The own avatar is a later piece of work; here it only tells when it was asked for.
 const avatar = vi.hoisted(() => ({
   calls: [] as number[],
   hold: null as Promise<void> | null,
 }));
-vi.mock("../buddies/ownAvatar", () => ({
+vi.mock("./ownProfile/ownAvatar", () => ({
   loadMyAvatar: (_hub: unknown, userId: number) => {
     avatar.calls.push(userId);
     return avatar.hold ?? Promise.resolve();

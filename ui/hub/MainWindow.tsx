@@ -1,23 +1,11 @@
 // The signed-in main window: the hub's state, its mount effects in order, and the layout.
 import { type CSSProperties, useCallback, useRef, useState } from "react";
 
-import {
-  acceptRequest,
-  AddBuddyDialog,
-  BuddyList,
-  changeAwayMessage,
-  changeDisplayName,
-  changeNowPlaying,
-  changeStatus,
-  declineRequest,
-  PendingRequestsDialog,
-  pickDefaultAvatar,
-  ProfileHeader,
-  submitAddBuddy,
-  switchLanguage,
-  asText,
-  uploadAvatar,
-} from "../buddies";
+import { AddBuddyDialog, BuddyList, PendingRequestsDialog, ProfileHeader } from "../buddies";
+import { acceptRequest, declineRequest, submitAddBuddy } from "./roster/requests";
+import { changeAwayMessage, changeNowPlaying, changeStatus } from "./ownProfile/ownStatus";
+import { changeDisplayName, switchLanguage } from "./ownProfile/profileSettings";
+import { pickDefaultAvatar, uploadAvatar } from "./ownProfile/ownAvatar";
 import { APP_NAME, IsolatedText, withEmojiFont } from "../foundation";
 import type { Buddy } from "../service";
 import { ReauthDialog } from "./ReauthDialog";
@@ -33,8 +21,8 @@ import { useReauthOpenMirror } from "./useReauthOpenMirror";
 import { useStartup } from "./useStartup";
 import { useStateMirrors } from "./useStateMirrors";
 import { useStatusMessage } from "./useStatusMessage";
-import { useUnlockAudio } from "./useUnlockAudio";
 import { openChat, openStartGroupChat } from "./windowOpeners";
+import { asText, useAudioUnlock } from "../contract";
 
 const windowStyle: CSSProperties = {
   position: "fixed",
@@ -116,7 +104,7 @@ function SignedInWindow({
   const [mountHub] = useState(hub);
   const { view, set } = hub;
 
-  useUnlockAudio();
+  useAudioUnlock();
   useAttentionReset(mountHub);
   useGrowthWatchers(mountHub, view.pending.length, view.buddies.length);
   useOwnUserId(mountHub.refs, view.me);

@@ -6,15 +6,15 @@ import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } 
 import { dayKeyOf } from "../history";
 import { installEventBridge } from "./eventBridge";
 import { dispatchFrame } from "./frames/dispatch";
-import type { MainWindowHub } from "./hubTypes";
+import type { MainWindowHub } from "../hubCore";
 import {
   openTestPage,
-  renderHub,
   SETTINGS_FILE,
   startTestService,
   type TestPage,
   type TestService,
-} from "./testKit";
+} from "../testing";
+import { renderHub } from "./testSupport";
 
 const ALICE = 1;
 const BOB = 2;

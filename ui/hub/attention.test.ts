@@ -2,8 +2,9 @@ import { cleanup } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
 import { installAttentionReset, requestAttention, withinInterval } from "./attention";
-import type { MainWindowHub } from "./hubTypes";
-import { openTestPage, renderHub, type TestPage } from "./testKit";
+import type { MainWindowHub } from "../hubCore";
+import { openTestPage, type TestPage } from "../testing";
+import { renderHub } from "./testSupport";
 
 let page: TestPage;
 let hub: MainWindowHub;

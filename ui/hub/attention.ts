@@ -7,11 +7,11 @@ import {
   isWindowFocused,
   listenEvent,
   requestWindowAttention,
-  type StopListening,
   watchWindowFocus,
   type WindowHandle,
 } from "../foundation";
-import type { MainWindowHub } from "./hubTypes";
+import type { MainWindowHub } from "../hubCore";
+import { ACTIVITY_CLEAR_EVENT, collectListenerStops } from "../contract";
 
 export const ATTENTION_INTERVAL_MS = 1_200;
 
@@ -69,32 +69,25 @@ export function resetAttention(hub: AttentionHub): void {
 // The reset at mount, on every focus of the main window and on "activity:clear". The result
 // removes the watchers, also those whose registration is still running.
 export function installAttentionReset(hub: AttentionHub): () => void {
-  let stopped = false;
-  const stops: StopListening[] = [];
-  const keep = (stop: StopListening) => {
-    if (stopped) stop();
-    else stops.push(stop);
-  };
+  const listeners = collectListenerStops();
+  const { keep } = listeners;
   try {
     const main = currentWindow();
     isWindowFocused(main).then(
       (focused) => {
-        if (focused === true && !stopped) resetAttention(hub);
+        if (focused === true && !listeners.stopped) resetAttention(hub);
       },
       () => undefined,
     );
     watchWindowFocus(main, (focused) => {
       if (focused) resetAttention(hub);
     }).then(keep, () => undefined);
-    listenEvent("activity:clear", () => resetAttention(hub), { target: main.label }).then(
+    listenEvent(ACTIVITY_CLEAR_EVENT, () => resetAttention(hub), { target: main.label }).then(
       keep,
       () => undefined,
     );
   } catch {
     // no host: nothing to watch
   }
-  return () => {
-    stopped = true;
-    for (const stop of stops.splice(0)) stop();
-  };
+  return () => listeners.stopAll();
 }

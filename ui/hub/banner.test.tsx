@@ -2,10 +2,10 @@ import { act, cleanup, renderHook } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
 import { setActiveLanguage } from "../foundation";
-import { clearError, showError, showErrorText } from "./banner";
+import { clearError, showError, showErrorText, showToast } from "../hubCore";
 import { noteCount } from "./growth";
-import { showToast } from "./toast";
-import { openTestPage, renderHub, type TestPage } from "./testKit";
+import { openTestPage, type TestPage } from "../testing";
+import { renderHub } from "./testSupport";
 import { useErrorRetranslation } from "./useErrorRetranslation";
 import { useMainWindowState } from "./useMainWindowState";
 

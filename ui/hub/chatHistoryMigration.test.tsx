@@ -7,15 +7,14 @@ import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } 
 
 import { DEFAULT_SETTINGS, type Settings } from "../foundation";
 import { createMainHistoryStore } from "./historyStore";
+import { buddyRow, renderMainWindow } from "./testSupport";
 import {
-  buddyRow,
   openTestPage,
-  renderMainWindow,
   SETTINGS_FILE,
   startTestService,
   type TestPage,
   type TestService,
-} from "./testKit";
+} from "../testing";
 
 const ALICE = 1;
 const BOB = 2;

@@ -6,37 +6,33 @@ import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } 
 import {
   checkWake,
   connect,
-  disconnect,
   handleWake,
   isAuthClose,
   loadPresenceSnapshot,
   scheduleReconnect,
-  sendFrame,
-  setSocketSetupForTests,
 } from "./connection";
+import { disconnect } from "./disconnect";
 import { dispatchFrame } from "./frames/dispatch";
-import type { MainWindowHub } from "./hubTypes";
-import type * as ReauthExports from "./reauth";
-import { requireReauth } from "./reauth";
-import {
-  recordSockets,
-  realPause,
-  type RecordedSocket,
-  sentTypes,
-  until,
-} from "./socketTestSupport";
-import { installPageWatchers } from "./startup";
-import { teardown } from "./teardown";
+import { type MainWindowHub, sendFrame, setSocketSetupForTests } from "../hubCore";
+import type * as ReauthPromptExports from "./reauthPrompt";
+import { requireReauth } from "./reauthPrompt";
 import {
   openTestPage,
-  renderHub,
+  realPause,
+  type RecordedSocket,
+  recordSockets,
+  sentTypes,
   startTestService,
   type TestPage,
   type TestService,
-} from "./testKit";
+  until,
+} from "../testing";
+import { renderHub } from "./testSupport";
+import { installPageWatchers } from "./startup";
+import { teardown } from "./teardown";
 
-vi.mock("./reauth", async (importOriginal) => ({
-  ...(await importOriginal<typeof ReauthExports>()),
+vi.mock("./reauthPrompt", async (importOriginal) => ({
+  ...(await importOriginal<typeof ReauthPromptExports>()),
   requireReauth: vi.fn(),
 }));
 

@@ -2,106 +2,35 @@
 // the service, reports the own presence, reconnects with a growing delay, hands a refused token to
 // the re-authentication and, after too many failures in a row, signs the user out unless the
 // service turns out to be away (outage.ts).
-import { presenceMapFromSnapshot, sendPresenceReport } from "../buddies";
-import { importSharedEntryLazily } from "../foundation";
-import { clearToken, getAllPresence, getToken, WS_URL } from "../service";
+import { presenceMapFromSnapshot } from "../buddies";
+import { sendPresenceReport } from "./ownProfile/ownStatus";
+import { clearToken, getToken } from "../service";
 import {
+  encodeFrame,
   FIRST_RECONNECT_DELAY_MS,
+  isSocketOpen,
+  type MainWindowHub,
   MAX_CONSECUTIVE_FAILURES,
   MAX_RECONNECT_DELAY_MS,
-} from "./constants";
+  openServiceSocket,
+} from "../hubCore";
 import { dispatchFrame } from "./frames/dispatch";
-import type { MainWindowHub } from "./hubTypes";
 import { checkService, clearNotConnected, showNotConnected } from "./outage";
 import { flushPresence } from "./presenceBatch";
-import { requireReauth } from "./reauth";
-
-type SocketHub = Pick<MainWindowHub, "refs">;
+import { presenceRequest } from "./presenceRequest";
+import {
+  cancelReconnect,
+  CLIENT_CLOSE,
+  closeQuietly,
+  disconnect,
+  giveUpSocket,
+} from "./disconnect";
+import { requireReauth } from "./reauthPrompt";
 
 // A longer gap between two wake checks means the machine was asleep.
 export const WAKE_GAP_MS = 20_000;
-const CLIENT_CLOSE = 1000;
 const POLICY_CLOSE = 1008;
 const CONNECTING = 0; // WebSocket.CONNECTING
-const OPEN = 1; // WebSocket.OPEN
-
-// Where and with what the socket is opened: the web view's WebSocket at WS_URL, unless a test
-// points it at a stand-in service.
-export interface SocketSetup {
-  url: string;
-  open(url: string): WebSocket;
-}
-
-const pageSocket: SocketSetup = { url: WS_URL, open: (url) => new WebSocket(url) };
-let socketSetup = pageSocket;
-
-export function setSocketSetupForTests(setup: Partial<SocketSetup> | undefined): void {
-  socketSetup = { ...pageSocket, ...setup };
-}
-
-export const isSocketOpen = (socket: WebSocket | null | undefined): socket is WebSocket =>
-  socket !== null && socket !== undefined && socket.readyState === OPEN;
-
-// `type` first, `data` always present.
-export function encodeFrame(type: string, data: object = {}): string {
-  return JSON.stringify({ type, data });
-}
-
-// The current socket when it is open, else none.
-export function openSocketOf(hub: SocketHub): WebSocket | null {
-  const socket = hub.refs.socketRef.current;
-  return isSocketOpen(socket) ? socket : null;
-}
-
-// Sends on the current socket when it is open; otherwise the frame is dropped. True when sent.
-export function sendFrame(hub: SocketHub, type: string, data: object = {}): boolean {
-  const socket = openSocketOf(hub);
-  if (!socket) return false;
-  try {
-    socket.send(encodeFrame(type, data));
-    return true;
-  } catch {
-    return false;
-  }
-}
-
-function closeQuietly(socket: WebSocket, code?: number, reason?: string): void {
-  try {
-    if (code === undefined) socket.close();
-    else socket.close(code, reason);
-  } catch {
-    // already closing
-  }
-}
-
-function cancelReconnect(hub: SocketHub): void {
-  const { reconnectTimerRef } = hub.refs;
-  if (reconnectTimerRef.current !== null) clearTimeout(reconnectTimerRef.current);
-  reconnectTimerRef.current = null;
-}
-
-// Closes the current socket from this side, with "GOODBYE" first when it is open.
-function giveUpSocket(hub: SocketHub, reason: string): void {
-  cancelReconnect(hub);
-  const { socketRef } = hub.refs;
-  const socket = socketRef.current;
-  if (socket) {
-    if (isSocketOpen(socket)) {
-      try {
-        socket.send(encodeFrame("GOODBYE"));
-      } catch {
-        // closed meanwhile
-      }
-    }
-    closeQuietly(socket, CLIENT_CLOSE, reason);
-  }
-  socketRef.current = null;
-}
-
-export function disconnect(hub: SocketHub, reason = "client disconnect"): void {
-  hub.refs.reconnectAllowedRef.current = false;
-  giveUpSocket(hub, reason);
-}
 
 function signOut(hub: MainWindowHub): void {
   console.error(
@@ -163,14 +92,6 @@ export function scheduleReconnect(hub: MainWindowHub): void {
     refs.reconnectTimerRef.current = null;
     connect(hub);
   }, delay);
-}
-
-type PresenceRequest = () => Promise<unknown>;
-
-async function presenceRequest(): Promise<PresenceRequest> {
-  const shared: object = await importSharedEntryLazily();
-  const found: unknown = (shared as { getAllPresence?: unknown }).getAllPresence;
-  return typeof found === "function" ? (found as PresenceRequest) : getAllPresence;
 }
 
 // Everybody's presence, replacing the whole map; a failure changes nothing.
@@ -261,7 +182,7 @@ export function connect(hub: MainWindowHub): void {
 
   let socket: WebSocket;
   try {
-    socket = socketSetup.open(socketSetup.url);
+    socket = openServiceSocket();
   } catch (err) {
     // No socket, so no events: the failure is counted here.
     refs.failureCountRef.current += 1;

@@ -7,15 +7,15 @@ import { linkForHost } from "./bridge/linkEvents";
 import { BRIDGE_LISTENERS, installEventBridge } from "./eventBridge";
 import { msgRecv } from "./frames/messages";
 import { dropPrefetchedHistory, PREFETCH_FRESH_MS, prefetchChatHistory } from "./historyPrefetch";
-import type { MainWindowHub } from "./hubTypes";
+import type { MainWindowHub } from "../hubCore";
 import {
   openTestPage,
-  renderHub,
   SETTINGS_FILE,
   startTestService,
   type TestPage,
   type TestService,
-} from "./testKit";
+} from "../testing";
+import { renderHub } from "./testSupport";
 
 const ALICE = 1;
 const BOB = 2;

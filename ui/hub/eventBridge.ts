@@ -1,5 +1,5 @@
 // The main window's listeners for the other windows' events, for as long as its view is mounted.
-import { currentWindow, type EventRecord, listenEvent, type StopListening } from "../foundation";
+import { currentWindow, type EventRecord, listenEvent } from "../foundation";
 import { cachedMessageListeners } from "./bridge/cachedMessages";
 import { chatListeners, readListeners } from "./bridge/chatEvents";
 import { groupListeners, groupStartListeners } from "./bridge/groupEvents";
@@ -7,8 +7,8 @@ import { historyListeners } from "./bridge/historyEvents";
 import { linkListeners } from "./bridge/linkEvents";
 import type { BridgeListener } from "./bridge/listener";
 import { activityListeners, presenceListeners } from "./bridge/presenceEvents";
-import type { MainWindowHub } from "./hubTypes";
-import { eventPayload } from "./payload";
+import type { MainWindowHub } from "../hubCore";
+import { collectListenerStops, eventPayload } from "../contract";
 
 // In the order they are registered.
 export const BRIDGE_LISTENERS: readonly BridgeListener[] = [
@@ -35,12 +35,8 @@ function run(hub: MainWindowHub, [event, handle]: BridgeListener, record: EventR
 
 // Installs the listeners; the result removes them, also those whose registration is still running.
 export function installEventBridge(hub: MainWindowHub): () => void {
-  let stopped = false;
-  const stops: StopListening[] = [];
-  const keep = (stop: StopListening) => {
-    if (stopped) stop();
-    else stops.push(stop);
-  };
+  const listeners = collectListenerStops();
+  const { keep } = listeners;
   // Every request of the bridge is sent to all windows.
   const target = currentWindow().label;
   for (const listener of BRIDGE_LISTENERS) {
@@ -49,8 +45,5 @@ export function installEventBridge(hub: MainWindowHub): () => void {
       (error: unknown) => console.error(`[MainWindow] Failed to listen for ${listener[0]}:`, error),
     );
   }
-  return () => {
-    stopped = true;
-    for (const stop of stops.splice(0)) stop();
-  };
+  return () => listeners.stopAll();
 }

@@ -3,7 +3,7 @@
 // service. A load is handed out once, only for the same limit and while it is fresh; a message
 // heard for that buddy in between drops it, since the load may have missed it.
 import type { HistoryBatch } from "../history";
-import type { MainWindowRefs } from "./hubTypes";
+import type { MainWindowRefs } from "../hubCore";
 
 export const PREFETCH_FRESH_MS = 5_000;
 

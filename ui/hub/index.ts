@@ -1,17 +1,13 @@
 // The main window: its view, and the hub that the main window's operations take.
-export { clearError, showError, showErrorText } from "./banner";
-export { checkWake, connect, disconnect, sendFrame } from "./connection";
-export * from "./constants";
+export { checkWake, connect } from "./connection";
+export { disconnect } from "./disconnect";
 export { installEventBridge } from "./eventBridge";
 export { createMainHistoryStore, type HistoryStore } from "./historyStore";
-export type * from "./hubTypes";
 export { MainWindow, type MainWindowProps } from "./MainWindow";
-export { asObject, eventPayload, collapseWhitespace, type AnyObject } from "./payload";
 export { ReauthDialog, type ReauthDialogProps } from "./ReauthDialog";
-export { requireReauth, submitReauth } from "./reauth";
-export { flushSettingsSave, saveSettingsNow, saveSettingsSoon } from "./settingsSave";
+export { submitReauth } from "./reauth";
+export { requireReauth } from "./reauthPrompt";
 export { runStartup } from "./startup";
 export { teardown } from "./teardown";
-export { showToast } from "./toast";
 export { useMainWindowState } from "./useMainWindowState";
 export { openChat, openStartGroupChat, requestAttention } from "./windowOpeners";

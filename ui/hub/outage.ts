@@ -4,8 +4,7 @@
 // server"; a refused token goes to the re-authentication, as every 401 does; only a service that
 // answers and takes the token, while its realtime connection keeps failing, signs the user out.
 import { getMe, serviceFailureOf } from "../service";
-import { clearError, showErrorText } from "./banner";
-import type { MainWindowHub } from "./hubTypes";
+import { clearError, type MainWindowHub, showErrorText } from "../hubCore";
 
 export type ServiceCheck = "signed in" | "token refused" | "away";
 

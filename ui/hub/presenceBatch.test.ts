@@ -4,7 +4,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { dispatchFrame } from "./frames/dispatch";
 import { PRESENCE_FALLBACK_MS } from "./presenceBatch";
 import { teardown } from "./teardown";
-import { openTestPage, type TestPage } from "./testKit";
+import { openTestPage, type TestPage } from "../testing";
 import { useMainWindowState } from "./useMainWindowState";
 import { useStateMirrors } from "./useStateMirrors";
 

@@ -8,7 +8,7 @@ import {
   presenceDraft,
   withPresenceEntries,
 } from "../buddies";
-import type { MainWindowHub, MainWindowRefs } from "./hubTypes";
+import type { MainWindowHub, MainWindowRefs } from "../hubCore";
 import { onNextFrame } from "./nextFrame";
 
 // How long waiting entries wait when no animation frame comes.

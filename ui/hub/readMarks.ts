@@ -1,7 +1,6 @@
 // A buddy's unread count back to 0: in the list at once, and in the settings file at once.
-import { isPlainObject } from "./bridge/fields";
-import type { MainWindowHub, UnreadCounts } from "./hubTypes";
-import { saveSettingsNow } from "./settingsSave";
+import { type MainWindowHub, saveSettingsNow, type UnreadCounts } from "../hubCore";
+import { isPlainObject } from "../contract";
 
 type ReadMarkHub = Pick<MainWindowHub, "set" | "refs">;
 

@@ -4,21 +4,22 @@ import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } 
 import { DEFAULT_SETTINGS, type EventRecord, type Settings, translate } from "../foundation";
 import { DA_TRANSLATIONS, EN_TRANSLATIONS } from "../locales";
 import { getUnreadCounts } from "../service";
-import type { MainWindowHub } from "./hubTypes";
+import type { MainWindowHub } from "../hubCore";
 import { connect } from "./connection";
-import { authRequiredReason, rememberedEmail, requireReauth } from "./reauth";
-import { recordSockets, sentTypes, until } from "./socketTestSupport";
-import { teardown } from "./teardown";
+import { authRequiredReason, rememberedEmail, requireReauth } from "./reauthPrompt";
 import {
   openTestPage,
-  renderHub,
-  renderMainWindow,
+  recordSockets,
+  sentTypes,
   SETTINGS_FILE,
   settle,
   startTestService,
   type TestPage,
   type TestService,
-} from "./testKit";
+  until,
+} from "../testing";
+import { renderHub, renderMainWindow } from "./testSupport";
+import { teardown } from "./teardown";
 
 let service: TestService;
 let page: TestPage;

@@ -1,13 +1,8 @@
 // Re-authentication: a refused session opens the dialog instead of the sign-in screen; signing
 // in there carries on in place. Signing in as another account starts afresh instead.
-import { asText, loadMyAvatar, refreshData } from "../buddies";
-import {
-  allWindows,
-  destroyWindow,
-  emitToAllWindows,
-  LAST_EMAIL_KEY,
-  type Settings,
-} from "../foundation";
+import { loadMyAvatar } from "./ownProfile/ownAvatar";
+import { refreshData } from "./roster/refresh";
+import { allWindows, destroyWindow, emitToAllWindows, LAST_EMAIL_KEY } from "../foundation";
 import {
   clearToken,
   type ErrorOptions,
@@ -17,64 +12,10 @@ import {
   toUserErrorMessage,
 } from "../service";
 import { connect } from "./connection";
-import type { MainWindowHub } from "./hubTypes";
-import { asObject } from "./payload";
-import { saveSettingsNow } from "./settingsSave";
-
-export const AUTH_UPDATED_EVENT = "auth:updated";
+import { type MainWindowHub, saveSettingsNow } from "../hubCore";
+import { asObject, AUTH_UPDATED_EVENT, isUserId } from "../contract";
 
 const LOGIN_FAILURE: ErrorOptions = { actionKey: "actions.login" };
-
-const isUserId = (value: unknown): value is number =>
-  typeof value === "number" && Number.isSafeInteger(value) && value > 0;
-
-// The reasons the client itself gives: "http 401 " and the path of the request.
-const CLIENT_REASON = /^http 401 \/[\w\-.~%/?=&+:@!$'()*,;]{0,1000}$/;
-
-// The reason line for an "auth:required" payload; null for a text the client never sends, which
-// another window's page could only have made up.
-export function authRequiredReason(payload: unknown): string | null {
-  const reason = asText(asObject(payload).reason);
-  if (reason === "") return "auth required";
-  return CLIENT_REASON.test(reason) ? reason : null;
-}
-
-// The last signed-in address of the settings, else the one the sign-in screen kept, else "".
-export function rememberedEmail(settings: Settings): string {
-  try {
-    const stored = asText(settings.profile.lastLoginEmail).trim();
-    if (stored !== "") return stored;
-  } catch {
-    // counts as empty
-  }
-  try {
-    return (localStorage.getItem(LAST_EMAIL_KEY) ?? "").trim();
-  } catch {
-    return "";
-  }
-}
-
-export function requireReauth(hub: MainWindowHub, reason: string): void {
-  const { refs, set } = hub;
-  if (refs.reauthOpenRef.current) return;
-  refs.reconnectAllowedRef.current = false;
-  if (refs.reconnectTimerRef.current !== null) clearTimeout(refs.reconnectTimerRef.current);
-  refs.reconnectTimerRef.current = null;
-  // The socket stays current until its close event, which counts one failure and, with
-  // reconnecting forbidden, schedules nothing.
-  try {
-    refs.socketRef.current?.close();
-  } catch {
-    // gone already
-  }
-  set.setReauthReason(reason);
-  refs.reauthLastErrorRef.current = null;
-  set.setReauthError("");
-  set.setReauthPassword("");
-  const remembered = rememberedEmail(refs.settingsRef.current);
-  set.setReauthEmail((typed) => (typed === "" ? remembered : typed));
-  set.setReauthOpen(true);
-}
 
 function announceUpdate(): void {
   try {

@@ -2,17 +2,18 @@ import { act, cleanup } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
 import { DEFAULT_SETTINGS, type Settings } from "../foundation";
-import type { MainWindowHub } from "./hubTypes";
 import {
   flushSettingsSave,
   loadSettingsChecked,
+  type MainWindowHub,
   mergeSessionChanges,
   saveSettingsNow,
   saveSettingsSoon,
-} from "./settingsSave";
+} from "../hubCore";
 import { installPageWatchers } from "./startup";
 import { teardown } from "./teardown";
-import { openTestPage, renderHub, SETTINGS_FILE, settle, type TestPage } from "./testKit";
+import { openTestPage, SETTINGS_FILE, settle, type TestPage } from "../testing";
+import { renderHub } from "./testSupport";
 
 let page: TestPage;
 

@@ -2,9 +2,9 @@ import { act, cleanup } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
 import { activeLanguage, DEFAULT_SETTINGS, type Settings, setActiveLanguage } from "../foundation";
-import { pictureDataUrl } from "../testing";
+import { openTestPage, pictureDataUrl, SETTINGS_FILE, type TestPage } from "../testing";
+import { renderHub } from "./testSupport";
 import { applyStoredSettings, autoAwayMinutesOf } from "./startup";
-import { openTestPage, renderHub, SETTINGS_FILE, type TestPage } from "./testKit";
 
 let page: TestPage;
 beforeEach(() => {
@@ -154,7 +154,7 @@ describe("a failure while applying the settings", () => {
 describe("a settings save while the stored chat history is migrated", () => {
   it("writes the file's own values, never the defaults over them", async () => {
     const { runStartup } = await import("./startup");
-    const { saveSettingsNow } = await import("./settingsSave");
+    const { saveSettingsNow } = await import("../hubCore");
     const stored = settings({}, { nowPlayingText: "kept song", unreadCounts: { 2: 5 } });
     page.host.fs.mkdir(SETTINGS_FILE.slice(0, SETTINGS_FILE.lastIndexOf("/")));
     page.host.fs.write(SETTINGS_FILE, JSON.stringify(stored));

@@ -1,13 +1,8 @@
 // The start-up sequence, run once when the main window's view is mounted. After every wait it
 // ends at once if the view has gone away meanwhile.
-import {
-  applyStatusMessage,
-  asText as text,
-  checkAutoAway,
-  loadMyAvatar,
-  noteUserActivity,
-  refreshAtStartup,
-} from "../buddies";
+import { applyStatusMessage, checkAutoAway, noteUserActivity } from "./ownProfile/ownStatus";
+import { loadMyAvatar } from "./ownProfile/ownAvatar";
+import { refreshAtStartup } from "./roster/refresh";
 import {
   currentWindow,
   LANGUAGE_STORAGE_KEY,
@@ -18,17 +13,23 @@ import {
   watchCloseRequest,
 } from "../foundation";
 import { getMe, getUnreadCounts } from "../service";
-import { checkWake, connect, disconnect } from "./connection";
+import { checkWake, connect } from "./connection";
+import { disconnect } from "./disconnect";
 import {
   ACTIVITY_EVENTS,
   AUTO_AWAY_CHECK_MS,
   DEFAULT_AUTO_AWAY_MINUTES,
+  type EffectiveStatus,
+  flushSettingsSave,
+  loadSettingsChecked,
+  type MainWindowHub,
+  type PageListeners,
+  saveSettingsNow,
+  type UnreadCounts,
   WAKE_CHECK_MS,
-} from "./constants";
-import type { EffectiveStatus, MainWindowHub, PageListeners, UnreadCounts } from "./hubTypes";
-import { asObject } from "./payload";
-import { flushSettingsSave, loadSettingsChecked, saveSettingsNow } from "./settingsSave";
+} from "../hubCore";
 import { teardown } from "./teardown";
+import { asObject, asText as text, isUserId } from "../contract";
 
 const EFFECTIVE = new Set<string>(["online", "away", "busy"]);
 
@@ -38,9 +39,6 @@ export function autoAwayMinutesOf(value: unknown): number {
     ? value
     : DEFAULT_AUTO_AWAY_MINUTES;
 }
-
-const isUserId = (value: unknown): value is number =>
-  typeof value === "number" && Number.isSafeInteger(value) && value > 0;
 
 // Steps 3 to 9: language, auto-away time, away message, now playing, cached avatar, unread counts
 // and status from the loaded settings.

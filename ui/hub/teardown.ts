@@ -1,7 +1,6 @@
 // What the main window's view removes when it goes away (sign-out), in this order.
-import { disconnect } from "./connection";
-import type { MainWindowHub } from "./hubTypes";
-import { ACTIVITY_EVENTS } from "./constants";
+import { disconnect } from "./disconnect";
+import { ACTIVITY_EVENTS, type MainWindowHub } from "../hubCore";
 import { dropWaitingPresence } from "./presenceBatch";
 
 declare global {

@@ -2,7 +2,7 @@
 import { useEffect } from "react";
 
 import { installAttentionReset } from "./attention";
-import type { MainWindowHub } from "./hubTypes";
+import type { MainWindowHub } from "../hubCore";
 
 export function useAttentionReset(hub: MainWindowHub): void {
   useEffect(() => installAttentionReset(hub), [hub]);

@@ -4,8 +4,8 @@ import { useEffect } from "react";
 
 import { listenEvent, type StopListening } from "../foundation";
 import { AUTH_REQUIRED_EVENT } from "../service";
-import type { MainWindowHub } from "./hubTypes";
-import { authRequiredReason, requireReauth } from "./reauth";
+import type { MainWindowHub } from "../hubCore";
+import { authRequiredReason, requireReauth } from "./reauthPrompt";
 
 export function useAuthRequiredListener(hub: MainWindowHub): void {
   useEffect(() => {

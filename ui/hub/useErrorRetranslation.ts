@@ -3,8 +3,7 @@
 import { useEffect, useRef } from "react";
 
 import type { Language } from "../foundation";
-import { retranslateBanner, retranslateReauthError } from "./banner";
-import type { MainWindowHub } from "./hubTypes";
+import { type MainWindowHub, retranslateBanner, retranslateReauthError } from "../hubCore";
 
 export function useErrorRetranslation(hub: MainWindowHub, language: Language): void {
   const shown = useRef(language);

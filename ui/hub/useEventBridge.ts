@@ -2,7 +2,7 @@
 import { useEffect } from "react";
 
 import { installEventBridge } from "./eventBridge";
-import type { MainWindowHub } from "./hubTypes";
+import type { MainWindowHub } from "../hubCore";
 
 export function useEventBridge(hub: MainWindowHub): void {
   useEffect(() => installEventBridge(hub), [hub]);

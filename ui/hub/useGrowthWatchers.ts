@@ -2,7 +2,7 @@
 import { useEffect } from "react";
 
 import { noteCount } from "./growth";
-import type { MainWindowHub } from "./hubTypes";
+import type { MainWindowHub } from "../hubCore";
 import { requestAttention } from "./windowOpeners";
 
 export function useGrowthWatchers(hub: MainWindowHub, pendingCount: number, buddyCount: number) {

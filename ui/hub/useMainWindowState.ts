@@ -1,5 +1,20 @@
 // Every view value and reference of the main window, created in one fixed order, as one hub.
-import { createGroupSessions } from "./groupSessions";
+import {
+  type ChosenStatus,
+  createGroupSessions,
+  DEFAULT_AUTO_AWAY_MINUTES,
+  type EffectiveStatus,
+  FIRST_RECONNECT_DELAY_MS,
+  type Interval,
+  type KeptError,
+  type MainWindowHub,
+  type MainWindowRefs,
+  type MainWindowSetters,
+  type MainWindowView,
+  type PageListeners,
+  type Timer,
+  type UnreadCounts,
+} from "../hubCore";
 import { useCallback, useLayoutEffect, useMemo, useRef, useState } from "react";
 
 import { EMPTY_PRESENCE, type PresenceMap } from "../buddies";
@@ -12,21 +27,7 @@ import {
   useTranslator,
 } from "../foundation";
 import type { Buddy, OwnProfile, PendingRequest } from "../service";
-import { DEFAULT_AUTO_AWAY_MINUTES, FIRST_RECONNECT_DELAY_MS } from "./constants";
 import { createMainHistoryStore, type HistoryStore, type HistoryStoreRefs } from "./historyStore";
-import type {
-  ChosenStatus,
-  EffectiveStatus,
-  Interval,
-  KeptError,
-  MainWindowHub,
-  MainWindowRefs,
-  MainWindowSetters,
-  MainWindowView,
-  PageListeners,
-  Timer,
-  UnreadCounts,
-} from "./hubTypes";
 
 // The store is made once, with the references it reads.
 function createHistory(): HistoryStoreRefs & { store: HistoryStore } {

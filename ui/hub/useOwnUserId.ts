@@ -2,13 +2,13 @@
 import { useMemo } from "react";
 
 import type { OwnProfile } from "../service";
-import type { MainWindowRefs } from "./hubTypes";
-import { asObject } from "./payload";
+import type { MainWindowRefs } from "../hubCore";
 import { useMirror } from "./useMirror";
+import { asObject, isUserId } from "../contract";
 
 export function ownUserIdOf(me: OwnProfile | null): number {
   const id = Number(asObject(me).userId);
-  return Number.isSafeInteger(id) && id > 0 ? id : 0;
+  return isUserId(id) ? id : 0;
 }
 
 export function useOwnUserId(refs: MainWindowRefs, me: OwnProfile | null): void {

@@ -1,5 +1,5 @@
 // reauthOpenRef follows reauthOpen.
-import type { MainWindowRefs } from "./hubTypes";
+import type { MainWindowRefs } from "../hubCore";
 import { useMirror } from "./useMirror";
 
 export function useReauthOpenMirror(refs: MainWindowRefs, reauthOpen: boolean): void {

@@ -1,7 +1,7 @@
 // Runs the start-up sequence once; when the view goes away, the stored teardown runs.
 import { useEffect } from "react";
 
-import type { MainWindowHub } from "./hubTypes";
+import type { MainWindowHub } from "../hubCore";
 import { runStartup } from "./startup";
 
 export function useStartup(hub: MainWindowHub, isLeaving: () => boolean): void {

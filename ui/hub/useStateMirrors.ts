@@ -4,7 +4,7 @@ import { useEffect, useMemo } from "react";
 
 import type { PresenceMap } from "../buddies";
 import type { Buddy } from "../service";
-import type { ChosenStatus, EffectiveStatus, MainWindowRefs } from "./hubTypes";
+import type { ChosenStatus, EffectiveStatus, MainWindowRefs } from "../hubCore";
 import { mirrorPresence } from "./presenceBatch";
 import { useMirror } from "./useMirror";
 

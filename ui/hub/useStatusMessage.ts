@@ -1,8 +1,8 @@
 // After a change of either status, the status message of the displayed one.
 import { useEffect } from "react";
 
-import { applyStatusMessage } from "../buddies";
-import type { ChosenStatus, EffectiveStatus, MainWindowHub } from "./hubTypes";
+import { applyStatusMessage } from "./ownProfile/ownStatus";
+import type { ChosenStatus, EffectiveStatus, MainWindowHub } from "../hubCore";
 
 export const displayedStatus = (status: ChosenStatus, effective: EffectiveStatus): string =>
   status === "auto" ? effective : status;

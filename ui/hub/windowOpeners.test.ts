@@ -3,25 +3,25 @@ import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } 
 
 import { setActiveLanguage, type Settings } from "../foundation";
 import type { Buddy } from "../service";
-import type { MainWindowHub } from "./hubTypes";
+import type { MainWindowHub } from "../hubCore";
 import {
   openTestPage,
-  renderHub,
   SETTINGS_FILE,
   startTestService,
   type TestPage,
   type TestService,
-} from "./testKit";
+} from "../testing";
+import { renderHub } from "./testSupport";
 import {
   chatWindowKind,
   createGroupSession,
   groupChatWindowKind,
-  isPlainToken,
   openChat,
   openGroupChatWindow,
   openStartGroupChat,
   startGroupChatWindowKind,
 } from "./windowOpeners";
+import { isPlainToken } from "../contract";
 
 const ALICE = 1;
 const BOB = 2;

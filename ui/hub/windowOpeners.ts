@@ -1,7 +1,6 @@
 // The windows the main window opens: one chat window per buddy, the start-group-chat window and
 // one window per group session. At most one window exists per label; opening it again brings it
 // forward.
-import { asText } from "../buddies";
 import {
   emitToWindow,
   findWindow,
@@ -12,31 +11,32 @@ import {
   type Translate,
 } from "../foundation";
 import { type Buddy, markAsRead } from "../service";
-import { clearError, showError, showErrorText } from "./banner";
-import { noteCreateRequested } from "./groupSessions";
-import { readUserId } from "./bridge/fields";
+import {
+  clearError,
+  isSocketOpen,
+  type MainWindowHub,
+  noteCreateRequested,
+  sendFrame,
+  showError,
+  showErrorText,
+  showToast,
+} from "../hubCore";
 import { DEFAULT_HISTORY_LIMIT } from "./bridge/historyEvents";
 import { presencePayload } from "./bridge/presenceEvents";
-import { isSocketOpen, sendFrame } from "./connection";
 import { prefetchChatHistory } from "./historyPrefetch";
-import type { MainWindowHub } from "./hubTypes";
-import { asObject } from "./payload";
 import { clearUnreadCount } from "./readMarks";
-import { showToast } from "./toast";
 import {
-  chatWindowLabel,
-  groupWindowLabel,
+  asObject,
+  asText,
+  asUserId,
+  chatLabel,
+  groupLabel,
   isPlainToken,
+  PRESENCE_UPDATE_EVENT,
   START_GROUP_CHAT_LABEL,
-} from "./windowLabels";
+} from "../contract";
 
 export { requestAttention } from "./attention";
-export {
-  chatWindowLabel,
-  groupWindowLabel,
-  isPlainToken,
-  START_GROUP_CHAT_LABEL,
-} from "./windowLabels";
 
 export interface WindowKind {
   label: string;
@@ -57,12 +57,12 @@ const encode = encodeURIComponent;
 
 export function chatWindowKind(buddy: Buddy, myName: string): WindowKind {
   const fields = asObject(buddy);
-  const userId = readUserId(fields.userId);
+  const userId = asUserId(fields.userId);
   const name = asText(fields.displayName);
   let url = `/chat?buddy=${encode(asText(fields.imId))}&name=${encode(name)}&uid=${userId}`;
   if (myName.trim() !== "") url += `&myName=${encode(myName)}`;
   return {
-    label: chatWindowLabel(userId),
+    label: chatLabel(userId),
     options: { url, title: `Chat \u2013 ${name}`, ...WINDOW_SIZES.chat, resizable: true },
   };
 }
@@ -81,7 +81,7 @@ export function startGroupChatWindowKind(translate: Translate): WindowKind {
 
 export function groupChatWindowKind(sessionId: string, name: string): WindowKind {
   return {
-    label: groupWindowLabel(sessionId),
+    label: groupLabel(sessionId),
     options: {
       url: `/group-chat?sessionId=${encode(sessionId)}&name=${encode(name)}`,
       title: `Group \u2013 ${name}`,
@@ -119,16 +119,17 @@ async function openKind(
 }
 
 async function openChatWindow(hub: MainWindowHub, buddy: Buddy): Promise<void> {
-  const userId = readUserId(asObject(buddy).userId);
+  const userId = asUserId(asObject(buddy).userId);
   if (!userId) {
     console.warn("[MainWindow] No chat window for a buddy without a valid user id:", buddy);
     return;
   }
-  const label = chatWindowLabel(userId);
+  const label = chatLabel(userId);
   const { presence, me } = hub.viewRef.current;
   // With the avatar's revision: a chat window reads a missing one as 0 and loads the picture again.
   const current = presencePayload(presence, userId);
-  const sendPresence = () => emitToWindow(label, "presence:update", current).catch(() => undefined);
+  const sendPresence = () =>
+    emitToWindow(label, PRESENCE_UPDATE_EVENT, current).catch(() => undefined);
 
   const kind = chatWindowKind(buddy, asText(me?.displayName));
   const result = await openKind(hub, kind, "actions.openChat");

@@ -4,15 +4,14 @@ import { act, cleanup, fireEvent, screen, waitFor } from "@testing-library/react
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 
 import type { Settings } from "../foundation";
+import { buddyRow, renderMainWindow } from "./testSupport";
 import {
-  buddyRow,
   openTestPage,
-  renderMainWindow,
   SETTINGS_FILE,
   startTestService,
   type TestPage,
   type TestService,
-} from "./testKit";
+} from "../testing";
 
 const ALICE = 1;
 const BOB = 2;

@@ -38,14 +38,8 @@ import {
 } from "./api";
 import { setHttpBaseForTests } from "./config";
 import { getToken, readTokenClaims, setToken } from "./token";
-import {
-  installLocalStorage,
-  installRecordingPlatform,
-  startTestService,
-  type EmittedEvent,
-  type TestService,
-} from "./testSupport";
-
+import { startTestService, type TestService } from "./testSupport";
+import { type EmittedEvent, installLocalStorage, installRecordingPlatform } from "../testing";
 let stand: TestService;
 let emitted: EmittedEvent[];
 let fetchSpy: MockInstance<typeof fetch>;

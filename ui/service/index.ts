@@ -1,4 +1,3 @@
-export { MainRoot, setSignedInView, type SignedInView, type SignedInViewProps } from "./MainRoot";
 export {
   DEFAULT_HTTP_BASE,
   FILE_TIME_LIMIT_MS,
@@ -66,4 +65,4 @@ export {
 } from "./api";
 export { errorToText, stripRequestPrefix, toUserErrorMessage, type ErrorOptions } from "./errors";
 export { serviceFailureOf, type ServiceFailure } from "./failure";
-// The push-subscription helpers are part of the shared library entry only (ui/shared).
+// The push-subscription helpers are part of the shared library entry only (ui/libraryEntry).

@@ -23,13 +23,8 @@ import {
   unsubscribeFromPush,
 } from "./push";
 import { setToken } from "./token";
-import {
-  installRecordingPlatform,
-  startTestService,
-  type EmittedEvent,
-  type TestService,
-} from "./testSupport";
-
+import { startTestService, type TestService } from "./testSupport";
+import { type EmittedEvent, installRecordingPlatform } from "../testing";
 // Fakes of the page's service worker, push manager and notifications.
 
 class FakeSubscription {

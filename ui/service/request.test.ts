@@ -14,14 +14,8 @@ import {
   refusalText,
 } from "./request";
 import { setToken } from "./token";
-import {
-  installLocalStorage,
-  installRecordingPlatform,
-  startTestService,
-  type EmittedEvent,
-  type TestService,
-} from "./testSupport";
-
+import { startTestService, type TestService } from "./testSupport";
+import { type EmittedEvent, installLocalStorage, installRecordingPlatform } from "../testing";
 let stand: TestService;
 let elsewhere: OtherOrigin;
 let emitted: EmittedEvent[];

@@ -20,14 +20,8 @@ import { toUserErrorMessage } from "./errors";
 import { sendSubscriptionToServer } from "./push";
 import { serviceFetch, TIMED_OUT_MESSAGE } from "./serviceFetch";
 import { getToken, setToken } from "./token";
-import {
-  installLocalStorage,
-  installRecordingPlatform,
-  startTestService,
-  type EmittedEvent,
-  type TestService,
-} from "./testSupport";
-
+import { startTestService, type TestService } from "./testSupport";
+import { type EmittedEvent, installLocalStorage, installRecordingPlatform } from "../testing";
 const NETWORK_TEXT = "Can’t connect to the server. Check your network and try again.";
 const TIMEOUT_TEXT = "The connection took too long. Try again.";
 const ALICE = 1;

@@ -1,10 +1,16 @@
 // The messages kept for a buddy while its chat window was closed: handed out, and emptied.
 import { type CachedMessage, emitToWindow, type Settings } from "../../foundation";
-import { saveSettingsNow } from "../settingsSave";
-import { chatWindowLabel } from "../windowLabels";
+import { saveSettingsNow } from "../../hubCore";
 import { speaksForBuddy } from "./scope";
 import { type BridgeListener, ignoreFailure } from "./listener";
-import { isPlainObject, readUserId } from "./fields";
+import {
+  asUserId,
+  CACHED_MESSAGES_EVENT,
+  chatLabel,
+  CLEAR_CACHED_MESSAGES_EVENT,
+  isPlainObject,
+  REQUEST_CACHED_MESSAGES_EVENT,
+} from "../../contract";
 
 type CachedLists = Record<string, CachedMessage[]>;
 
@@ -32,20 +38,20 @@ export function withClearedCachedMessages(settings: Settings, buddyUserId: numbe
 
 export const cachedMessageListeners: BridgeListener[] = [
   [
-    "requestCachedMessages",
+    REQUEST_CACHED_MESSAGES_EVENT,
     (hub, payload, sender) => {
-      const buddyUserId = readUserId(payload.buddyUserId);
+      const buddyUserId = asUserId(payload.buddyUserId);
       if (!speaksForBuddy(sender, buddyUserId)) return;
       const messages = cachedMessagesOf(hub.refs.settingsRef.current, buddyUserId);
-      emitToWindow(chatWindowLabel(buddyUserId), "cachedMessages", { buddyUserId, messages }).catch(
+      emitToWindow(chatLabel(buddyUserId), CACHED_MESSAGES_EVENT, { buddyUserId, messages }).catch(
         ignoreFailure,
       );
     },
   ],
   [
-    "clearCachedMessages",
+    CLEAR_CACHED_MESSAGES_EVENT,
     (hub, payload, sender) => {
-      const buddyUserId = readUserId(payload.buddyUserId);
+      const buddyUserId = asUserId(payload.buddyUserId);
       if (!speaksForBuddy(sender, buddyUserId)) return;
       hub.refs.settingsRef.current = withClearedCachedMessages(
         hub.refs.settingsRef.current,

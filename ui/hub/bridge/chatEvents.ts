@@ -2,14 +2,26 @@
 import { emitToWindow } from "../../foundation";
 import type { CachedAttachment } from "../../history";
 import { type Attachment, sendMessage } from "../../service";
-import { sendFrame } from "../connection";
-import type { MainWindowHub } from "../hubTypes";
-import { asObject, type AnyObject } from "../payload";
+import { type MainWindowHub, sendFrame } from "../../hubCore";
 import { clearUnreadCount } from "../readMarks";
-import { chatWindowLabel } from "../windowLabels";
 import { type BridgeListener, ignoreFailure } from "./listener";
 import { type Sender, speaksForBuddy } from "./scope";
-import { isPlainObject, readList, readNumber, readText, readUserId } from "./fields";
+import {
+  type AnyObject,
+  asList,
+  asNumber,
+  asObject,
+  asText,
+  asUserId,
+  ATTACHMENT_CACHED_EVENT,
+  CHAT_ERROR_EVENT,
+  CHAT_NUDGE_EVENT,
+  CHAT_READ_EVENT,
+  CHAT_SEND_EVENT,
+  CHAT_TYPING_EVENT,
+  chatLabel,
+  isPlainObject,
+} from "../../contract";
 
 type ChatHub = Pick<MainWindowHub, "refs">;
 
@@ -23,7 +35,7 @@ export function localMessageId(toUserId: number, ts: number): string {
 
 // The reply's time is in seconds; a reply without one gets the time of receipt.
 export function sentAtMs(timestamp: unknown, receivedAt: number): number {
-  const seconds = readNumber(timestamp);
+  const seconds = asNumber(timestamp);
   return seconds > 0 ? seconds * 1000 : receivedAt;
 }
 
@@ -39,7 +51,7 @@ async function cacheSentAttachments(
   const history = hub.refs.historyRef.current;
   const cached: CachedAttachment[] = await history.cacheAttachments(attachments);
   await history.setMessageAttachments(toUserId, msgId, cached, ts);
-  await emitToWindow(chatWindowLabel(toUserId), "attachment:cached", {
+  await emitToWindow(chatLabel(toUserId), ATTACHMENT_CACHED_EVENT, {
     buddyUserId: toUserId,
     msgId,
     attachments: cached,
@@ -51,11 +63,11 @@ export async function sendChatMessage(
   payload: AnyObject,
   sender: Sender,
 ): Promise<void> {
-  const toUserId = readUserId(payload.toUserId);
+  const toUserId = asUserId(payload.toUserId);
   if (!speaksForBuddy(sender, toUserId)) return;
-  const body = readText(payload.body);
+  const body = asText(payload.body);
   // The service checks each record; only objects are passed on.
-  const attachments = readList(payload.attachments).filter(
+  const attachments = asList(payload.attachments).filter(
     isPlainObject,
   ) as unknown[] as Attachment[];
   if (!toUserId || (body.trim() === "" && attachments.length === 0)) return;
@@ -66,11 +78,11 @@ export async function sendChatMessage(
   } catch (error) {
     console.error("[MainWindow] Failed to send message:", error);
     const message = error instanceof Error ? error.message : "Failed to send message";
-    emitToWindow(chatWindowLabel(toUserId), "chat:error", { message }).catch(ignoreFailure);
+    emitToWindow(chatLabel(toUserId), CHAT_ERROR_EVENT, { message }).catch(ignoreFailure);
     return;
   }
   const ts = sentAtMs(reply.timestamp, Date.now());
-  const msgId = readText(reply.msgId) || localMessageId(toUserId, ts);
+  const msgId = asText(reply.msgId) || localMessageId(toUserId, ts);
   console.log(`[MainWindow] Message sent via HTTP, msgId: ${msgId}`);
 
   await hub.refs.historyRef.current.appendHistory(toUserId, {
@@ -86,19 +98,19 @@ export async function sendChatMessage(
 }
 
 export const chatListeners: BridgeListener[] = [
-  ["chat:send", sendChatMessage],
+  [CHAT_SEND_EVENT, sendChatMessage],
   [
-    "chat:typing",
+    CHAT_TYPING_EVENT,
     (hub, payload, sender) => {
-      const toUserId = readUserId(payload.toUserId);
+      const toUserId = asUserId(payload.toUserId);
       if (!speaksForBuddy(sender, toUserId)) return;
       sendFrame(hub, "TYPING", { toUserId, isTyping: payload.isTyping === true });
     },
   ],
   [
-    "chat:nudge",
+    CHAT_NUDGE_EVENT,
     (hub, payload, sender) => {
-      const toUserId = readUserId(payload.toUserId);
+      const toUserId = asUserId(payload.toUserId);
       if (speaksForBuddy(sender, toUserId)) sendFrame(hub, "NUDGE", { toUserId });
     },
   ],
@@ -106,9 +118,9 @@ export const chatListeners: BridgeListener[] = [
 
 export const readListeners: BridgeListener[] = [
   [
-    "chat:read",
+    CHAT_READ_EVENT,
     (hub, payload, sender) => {
-      const buddyUserId = readUserId(payload.buddyUserId);
+      const buddyUserId = asUserId(payload.buddyUserId);
       if (speaksForBuddy(sender, buddyUserId)) clearUnreadCount(hub, buddyUserId);
     },
   ],

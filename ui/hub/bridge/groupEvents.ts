@@ -1,9 +1,9 @@
 // The group windows' requests: a new session from the picker, messages and leaving.
-import { sendFrame } from "../connection";
+import { sendFrame } from "../../hubCore";
 import { createGroupSession } from "../windowOpeners";
 import type { BridgeListener } from "./listener";
 import { isGroupPicker, speaksForSession } from "./scope";
-import { readText, readUserId } from "./fields";
+import { asText, asUserId, GROUP_LEAVE_EVENT, GROUP_SEND_EVENT } from "../../contract";
 
 // Session ids are the service's texts; anything else names no session.
 const readSessionId = (value: unknown): string => (typeof value === "string" ? value : "");
@@ -13,7 +13,7 @@ const MIN_GROUP_INVITEES = 2;
 // The picker's choice when it is two or more user ids, else none.
 export function groupInvitees(value: unknown): number[] | null {
   if (!Array.isArray(value) || value.length < MIN_GROUP_INVITEES) return null;
-  return value.every((id) => typeof id === "number" && readUserId(id) === id) ? value : null;
+  return value.every((id) => typeof id === "number" && asUserId(id) === id) ? value : null;
 }
 
 export const groupStartListeners: BridgeListener[] = [
@@ -29,17 +29,17 @@ export const groupStartListeners: BridgeListener[] = [
 
 export const groupListeners: BridgeListener[] = [
   [
-    "group:send",
+    GROUP_SEND_EVENT,
     (hub, payload, sender) => {
       const sessionId = readSessionId(payload.sessionId);
-      const body = readText(payload.body);
+      const body = asText(payload.body);
       if (!speaksForSession(sender, sessionId) || body.trim() === "") return;
-      const clientMsgId = readText(payload.clientMsgId);
+      const clientMsgId = asText(payload.clientMsgId);
       sendFrame(hub, "GROUP_MSG_SEND", { sessionId, body, clientMsgId, attachments: [] });
     },
   ],
   [
-    "group:leave",
+    GROUP_LEAVE_EVENT,
     (hub, payload, sender) => {
       const sessionId = readSessionId(payload.sessionId);
       if (speaksForSession(sender, sessionId)) sendFrame(hub, "LEAVE_GROUP_SESSION", { sessionId });

@@ -2,17 +2,22 @@
 import { emitToWindow } from "../../foundation";
 import type { HistoryBatch } from "../../history";
 import { takePrefetchedHistory } from "../historyPrefetch";
-import type { MainWindowHub } from "../hubTypes";
-import { chatWindowLabel } from "../windowLabels";
+import type { MainWindowHub } from "../../hubCore";
 import { type BridgeListener, ignoreFailure } from "./listener";
 import { speaksForBuddy } from "./scope";
-import { readNumber, readUserId } from "./fields";
+import {
+  asNumber,
+  asUserId,
+  CHAT_HISTORY_EVENT,
+  chatLabel,
+  REQUEST_CHAT_HISTORY_EVENT,
+} from "../../contract";
 
 export const DEFAULT_HISTORY_LIMIT = 250;
 
 // A positive whole number, else 250.
 export function historyLimit(value: unknown): number {
-  const limit = Math.floor(readNumber(value));
+  const limit = Math.floor(asNumber(value));
   return limit > 0 ? limit : DEFAULT_HISTORY_LIMIT;
 }
 
@@ -38,14 +43,14 @@ async function historyFor(
 
 export const historyListeners: BridgeListener[] = [
   [
-    "requestChatHistory",
+    REQUEST_CHAT_HISTORY_EVENT,
     async (hub, payload, sender) => {
-      const buddyUserId = readUserId(payload.buddyUserId);
+      const buddyUserId = asUserId(payload.buddyUserId);
       if (!speaksForBuddy(sender, buddyUserId)) return;
       const limit = historyLimit(payload.limit);
       const batch = await historyFor(hub, buddyUserId, limit);
       const answer = historyAnswer(buddyUserId, batch);
-      emitToWindow(chatWindowLabel(buddyUserId), "chat:history", answer).catch(ignoreFailure);
+      emitToWindow(chatLabel(buddyUserId), CHAT_HISTORY_EVENT, answer).catch(ignoreFailure);
     },
   ],
 ];

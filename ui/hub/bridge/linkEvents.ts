@@ -1,7 +1,7 @@
 // A link clicked in another window opens in the default browser, through the host.
 import { invokeHostCommand } from "../../foundation";
 import { type BridgeListener, ignoreFailure } from "./listener";
-import { readText } from "./fields";
+import { asText, OPEN_URL_EVENT } from "../../contract";
 
 const SCHEME = /^[A-Za-z][A-Za-z0-9+.-]*:/;
 
@@ -14,9 +14,9 @@ export function linkForHost(url: string): string {
 
 export const linkListeners: BridgeListener[] = [
   [
-    "open:url",
+    OPEN_URL_EVENT,
     (_hub, payload) => {
-      const url = linkForHost(readText(payload.url));
+      const url = linkForHost(asText(payload.url));
       if (url === "") return;
       // The host refuses what is not http(s); nothing is reported.
       invokeHostCommand("open_url", { url }).catch(ignoreFailure);

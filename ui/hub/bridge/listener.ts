@@ -1,8 +1,8 @@
 // One listener of the event bridge: the event's name and what the main window does with it.
-import type { MainWindowHub } from "../hubTypes";
-import type { AnyObject } from "../payload";
+import type { MainWindowHub } from "../../hubCore";
 
 import type { Sender } from "./scope";
+import { type AnyObject } from "../../contract";
 
 // `sender` is the label of the window that sent the event, as the host stamped it.
 export type BridgeHandler = (

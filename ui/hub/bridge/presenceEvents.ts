@@ -1,10 +1,18 @@
 // A chat window's presence request and its activity notice.
-import { noteUserActivity, presenceOf, type PresenceMap } from "../../buddies";
+import { type PresenceMap, presenceOf } from "../../buddies";
+import { noteUserActivity } from "../ownProfile/ownStatus";
 import { emitToWindow } from "../../foundation";
-import { chatWindowLabel } from "../windowLabels";
 import { type BridgeListener, ignoreFailure } from "./listener";
 import { speaksForBuddy } from "./scope";
-import { readNumber, readText, readUserId } from "./fields";
+import {
+  asNumber,
+  asText,
+  asUserId,
+  chatLabel,
+  PRESENCE_REQUEST_EVENT,
+  PRESENCE_UPDATE_EVENT,
+  USER_ACTIVE_EVENT,
+} from "../../contract";
 
 export interface PresencePayload {
   userId: number;
@@ -19,16 +27,16 @@ export function presencePayload(presence: PresenceMap, userId: number): Presence
   const entry = presenceOf(presence, userId);
   return {
     userId,
-    state: readText(entry.state) || "online",
-    note: readText(entry.note),
-    nowPlaying: readText(entry.nowPlaying),
-    avatarVersion: readNumber(entry.avatarVersion),
+    state: asText(entry.state) || "online",
+    note: asText(entry.note),
+    nowPlaying: asText(entry.nowPlaying),
+    avatarVersion: asNumber(entry.avatarVersion),
   };
 }
 
 export const activityListeners: BridgeListener[] = [
   [
-    "user:active",
+    USER_ACTIVE_EVENT,
     (hub) => {
       noteUserActivity(hub);
     },
@@ -37,12 +45,12 @@ export const activityListeners: BridgeListener[] = [
 
 export const presenceListeners: BridgeListener[] = [
   [
-    "presence:request",
+    PRESENCE_REQUEST_EVENT,
     (hub, payload, sender) => {
-      const buddyUserId = readUserId(payload.buddyUserId);
+      const buddyUserId = asUserId(payload.buddyUserId);
       if (!speaksForBuddy(sender, buddyUserId)) return;
       const answer = presencePayload(hub.refs.presenceRef.current, buddyUserId);
-      emitToWindow(chatWindowLabel(buddyUserId), "presence:update", answer).catch(ignoreFailure);
+      emitToWindow(chatLabel(buddyUserId), PRESENCE_UPDATE_EVENT, answer).catch(ignoreFailure);
     },
   ],
 ];

@@ -5,29 +5,26 @@ import { DEFAULT_SETTINGS, isolate, type Settings } from "../../foundation";
 import { dayKeyOf } from "../../history";
 import type { Buddy } from "../../service";
 import { connect } from "../connection";
-import { noteCreateRequested, noteJoinSent } from "../groupSessions";
-import type { MainWindowHub } from "../hubTypes";
-import { asObject } from "../payload";
-import {
-  realPause,
-  recordSockets,
-  type RecordedSocket,
-  sentTypes,
-  until,
-} from "../socketTestSupport";
-import { teardown } from "../teardown";
+import { type MainWindowHub, noteCreateRequested, noteJoinSent } from "../../hubCore";
 import {
   animationFrame,
   openTestPage,
-  renderHub,
+  realPause,
+  type RecordedSocket,
+  recordSockets,
+  sentTypes,
   SETTINGS_FILE,
   startTestService,
   type TestPage,
   type TestService,
-} from "../testKit";
+  until,
+} from "../../testing";
+import { renderHub } from "../testSupport";
+import { teardown } from "../teardown";
 import type * as OpenersExports from "../windowOpeners";
 import { openGroupChatWindow, requestAttention } from "../windowOpeners";
 import { dispatchFrame } from "./dispatch";
+import { asObject } from "../../contract";
 
 vi.mock("../windowOpeners", async (importOriginal) => ({
   ...(await importOriginal<typeof OpenersExports>()),

@@ -1,7 +1,7 @@
 // The frame dispatch: every text message of the main window's sockets, one at a time. A frame
 // that cannot be read is dropped with one log line (a few per second at most); a failure ends
 // that frame only.
-import type { MainWindowHub } from "../hubTypes";
+import type { MainWindowHub } from "../../hubCore";
 import {
   groupInvite,
   groupMsgRecv,

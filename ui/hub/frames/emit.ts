@@ -16,5 +16,3 @@ export function forward(
     return false;
   }
 }
-
-export { chatWindowLabel as chatLabel, groupWindowLabel as groupLabel } from "../windowLabels";

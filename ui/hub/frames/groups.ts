@@ -1,14 +1,24 @@
 // The group-chat frames: invitations (joined at once), the session's window, and the forwards of
 // messages and members to the window "group-" plus the session id.
 import { isolate, playSoundEffect } from "../../foundation";
-import { sendFrame } from "../connection";
-import { decideGroupWindow, type GroupReport, noteJoinSent } from "../groupSessions";
-import type { MainWindowHub } from "../hubTypes";
-import { showToast } from "../toast";
+import {
+  decideGroupWindow,
+  type GroupReport,
+  type MainWindowHub,
+  noteJoinSent,
+  sendFrame,
+  showToast,
+} from "../../hubCore";
 import { openGroupChatWindow, requestAttention } from "../windowOpeners";
-import { forward, groupLabel } from "./emit";
+import { forward } from "./emit";
 import { readSessionId, readText, readTexts, readTime, readUserId } from "./read";
 import type { FrameHandler } from "./types";
+import {
+  GROUP_MESSAGE_EVENT,
+  GROUP_PARTICIPANT_JOINED_EVENT,
+  GROUP_PARTICIPANT_LEFT_EVENT,
+  groupLabel,
+} from "../../contract";
 
 const DEFAULT_GROUP_NAME = "Group Chat";
 
@@ -73,7 +83,7 @@ export const groupMsgRecv: FrameHandler = (hub, data) => {
   const ts = readTime(data, "tsUnix", Date.now());
   if (sessionId === "" || msgId === "") return "no sessionId or msgId";
   const payload = { sessionId, msgId, fromUserId, fromName, body, ts };
-  forward(groupLabel(sessionId), "group:message", payload);
+  forward(groupLabel(sessionId), GROUP_MESSAGE_EVENT, payload);
   playSoundEffect("new_message").catch(() => undefined);
   requestAttention(hub);
   return undefined;
@@ -85,7 +95,7 @@ export const groupParticipantJoined: FrameHandler = (_hub, data) => {
   const name = readText(data, "name");
   const ts = readTime(data, "tsUnix", Date.now());
   if (sessionId === "" || userId === 0) return "no sessionId or userId";
-  forward(groupLabel(sessionId), "group:participant-joined", { sessionId, userId, name, ts });
+  forward(groupLabel(sessionId), GROUP_PARTICIPANT_JOINED_EVENT, { sessionId, userId, name, ts });
   return undefined;
 };
 
@@ -97,6 +107,6 @@ export const groupParticipantLeft: FrameHandler = (_hub, data) => {
   const ts = readTime(data, "tsUnix", Date.now());
   if (sessionId === "" || userId === 0) return "no sessionId or userId";
   const payload = { sessionId, userId, name, reason, ts };
-  forward(groupLabel(sessionId), "group:participant-left", payload);
+  forward(groupLabel(sessionId), GROUP_PARTICIPANT_LEFT_EVENT, payload);
   return undefined;
 };

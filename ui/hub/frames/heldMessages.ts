@@ -5,8 +5,8 @@
 // acknowledged again and nothing more; a message without an id is always new.
 import type { Settings } from "../../foundation";
 import { dayKeyOf } from "../../history";
-import type { MainWindowHub } from "../hubTypes";
-import { asObject } from "../payload";
+import type { MainWindowHub } from "../../hubCore";
+import { asObject } from "../../contract";
 
 export interface Arrival {
   fromUserId: number;

@@ -1,7 +1,6 @@
 // "MSG_RECV": a one-to-one message. Forwarded to the chat window, kept in the history with its
 // attachments cached, counted as unread, cached for the chat window, acknowledged and announced;
 // a message the client holds already is only acknowledged again.
-import { asText } from "../../buddies";
 import {
   type CachedMessage,
   hostHasEnded,
@@ -10,17 +9,27 @@ import {
   type Settings,
 } from "../../foundation";
 import type { Attachment } from "../../service";
-import { encodeFrame, openSocketOf } from "../connection";
+import {
+  encodeFrame,
+  type MainWindowHub,
+  openSocketOf,
+  saveSettingsNow,
+  showToast,
+  type UnreadCounts,
+} from "../../hubCore";
 import { dropPrefetchedHistory } from "../historyPrefetch";
-import type { MainWindowHub, UnreadCounts } from "../hubTypes";
-import { asObject } from "../payload";
-import { saveSettingsNow } from "../settingsSave";
-import { showToast } from "../toast";
 import { requestAttention } from "../windowOpeners";
-import { chatLabel, forward } from "./emit";
+import { forward } from "./emit";
 import { type Arrival, onArrival } from "./heldMessages";
 import { readAttachments, readText, readTime, readUserId } from "./read";
 import type { FrameHandler } from "./types";
+import {
+  asObject,
+  asText,
+  ATTACHMENT_CACHED_EVENT,
+  CHAT_RECV_EVENT,
+  chatLabel,
+} from "../../contract";
 
 const countOf = (value: unknown): number => {
   const n = Number(value);
@@ -62,7 +71,7 @@ function cacheInBackground(
   void (async () => {
     const cached = await history.cacheAttachments(attachments);
     history.setMessageAttachments(from, id, cached, ts).catch(() => undefined);
-    forward(chatLabel(from), "attachment:cached", {
+    forward(chatLabel(from), ATTACHMENT_CACHED_EVENT, {
       buddyUserId: from,
       msgId: id,
       attachments: cached,
@@ -129,7 +138,7 @@ function receive(hub: MainWindowHub, message: ReceivedMessage): void {
   const label = chatLabel(fromUserId);
   console.log(`[MainWindow] MSG_RECV from ${fromUserId}, msgId: ${msgId}, forwarding to ${label}`);
   const failed = (err: unknown) => console.error(`[MainWindow] Failed to emit to ${label}:`, err);
-  if (forward(label, "chat:recv", { fromUserId, body, ts, msgId, attachments }, failed)) {
+  if (forward(label, CHAT_RECV_EVENT, { fromUserId, body, ts, msgId, attachments }, failed)) {
     console.log(`[MainWindow] Emitted chat:recv to ${label}`);
   }
 

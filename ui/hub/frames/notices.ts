@@ -1,26 +1,27 @@
 // Typing notices, nudges and new buddies.
-import { refreshBuddiesSoon } from "../../buddies";
+import { refreshBuddiesSoon } from "../roster/refresh";
 import { emitToAllWindows, playSoundEffect } from "../../foundation";
 import { requestAttention } from "../windowOpeners";
-import { chatLabel, forward } from "./emit";
+import { forward } from "./emit";
 import { readFlag, readUserId } from "./read";
 import type { FrameHandler } from "./types";
+import { chatLabel, NUDGE_RECV_EVENT, TYPING_UPDATE_EVENT } from "../../contract";
 
 export const typingUpdate: FrameHandler = (_hub, data) => {
   const fromUserId = readUserId(data, "fromUserId");
   const isTyping = readFlag(data, "isTyping");
   if (fromUserId === 0) return "no fromUserId";
-  forward(chatLabel(fromUserId), "typing:update", { fromUserId, isTyping });
+  forward(chatLabel(fromUserId), TYPING_UPDATE_EVENT, { fromUserId, isTyping });
   return undefined;
 };
 
 export const nudgeRecv: FrameHandler = (hub, data) => {
   const fromUserId = readUserId(data, "fromUserId");
   if (fromUserId !== 0) {
-    forward(chatLabel(fromUserId), "nudge:recv", { fromUserId });
+    forward(chatLabel(fromUserId), NUDGE_RECV_EVENT, { fromUserId });
   } else {
     try {
-      emitToAllWindows("nudge:recv", {}).catch(() => undefined);
+      emitToAllWindows(NUDGE_RECV_EVENT, {}).catch(() => undefined);
     } catch {
       // not delivered
     }

@@ -1,16 +1,17 @@
 // "PRESENCE_UPDATE": one user's presence, replaced whole, and forwarded to the chat window.
 import type { PresenceInfo } from "../../buddies";
 import { queuePresence } from "../presenceBatch";
-import { chatLabel, forward } from "./emit";
-import { readNumber, readText, readUserId } from "./read";
+import { forward } from "./emit";
+import { readDecimal, readText, readUserId } from "./read";
 import type { FrameHandler } from "./types";
+import { chatLabel, PRESENCE_UPDATE_EVENT } from "../../contract";
 
 export const presenceUpdate: FrameHandler = (hub, data) => {
   const userId = readUserId(data, "userId");
   const state = readText(data, "state", "offline");
   const note = readText(data, "note");
   const nowPlaying = readText(data, "nowPlaying");
-  const avatarVersion = readNumber(data, "avatarVersion");
+  const avatarVersion = readDecimal(data, "avatarVersion");
   const device = readText(data, "device");
   if (userId === 0) return "no userId";
 
@@ -26,6 +27,12 @@ export const presenceUpdate: FrameHandler = (hub, data) => {
   queuePresence(hub, userId, entry);
   console.log(`[Desktop] After update - presence for user ${userId}:`, entry);
 
-  forward(chatLabel(userId), "presence:update", { userId, state, note, nowPlaying, avatarVersion });
+  forward(chatLabel(userId), PRESENCE_UPDATE_EVENT, {
+    userId,
+    state,
+    note,
+    nowPlaying,
+    avatarVersion,
+  });
   return undefined;
 };

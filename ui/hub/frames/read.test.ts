@@ -5,7 +5,7 @@ import {
   parseFrame,
   readAttachments,
   readFlag,
-  readNumber,
+  readDecimal,
   readSessionId,
   readText,
   readTexts,
@@ -65,7 +65,7 @@ describe("the fields", () => {
     [{}, 0],
     [[7], 0],
   ])("number %j reads as %j", (value, expected) => {
-    expect(read(readNumber, value)).toBe(expected);
+    expect(read(readDecimal, value)).toBe(expected);
   });
 
   // A user id becomes a window label: only a positive safe integer, or 0 for none.

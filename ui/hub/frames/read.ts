@@ -5,7 +5,7 @@
 // FrameFieldError (a user id that is no positive safe integer, a session id that is no plain
 // token), and the dispatch drops the whole frame for them.
 import type { Attachment } from "../../service";
-import type { AnyObject } from "../payload";
+import { type AnyObject, isPlainObject, isUserId } from "../../contract";
 
 // Larger messages are dropped unread: no frame of the protocol comes near this.
 export const MAX_FRAME_CHARS = 1024 * 1024;
@@ -16,9 +16,6 @@ export interface Frame {
   type: string;
   data: AnyObject;
 }
-
-const isPlainObject = (value: unknown): value is AnyObject =>
-  typeof value === "object" && value !== null && !Array.isArray(value);
 
 const missing = (value: unknown) => value === undefined || value === null;
 
@@ -43,8 +40,8 @@ export function parseFrame(text: string): Frame | string {
 // so that a long text costs one pass.
 const DECIMAL = /^\s*[-+]?(?:\d+(?:\.\d*)?|\.\d+)(?:[eE][-+]?\d+)?\s*$/;
 
-// A number, or a text that writes one; 0 for anything else.
-export function readNumber(data: AnyObject, name: string): number {
+// A number, or a text that writes one in decimals ("0x10" is none); 0 for anything else.
+export function readDecimal(data: AnyObject, name: string): number {
   const value = data[name];
   const number =
     typeof value === "number"
@@ -58,9 +55,9 @@ export function readNumber(data: AnyObject, name: string): number {
 // 0 when missing or not numeric; any other number must be a positive safe integer, since it
 // becomes a window label.
 export function readUserId(data: AnyObject, name: string): number {
-  const id = readNumber(data, name);
+  const id = readDecimal(data, name);
   if (id === 0) return 0;
-  if (!Number.isSafeInteger(id) || id < 0) throw new FrameFieldError(`${name} is not a user id`);
+  if (!isUserId(id)) throw new FrameFieldError(`${name} is not a user id`);
   return id;
 }
 
@@ -101,7 +98,7 @@ export function readTexts(data: AnyObject, name: string): string[] {
 
 // Epoch seconds as epoch milliseconds; the time of receipt when missing or not above 0.
 export function readTime(data: AnyObject, name: string, now: number): number {
-  const seconds = readNumber(data, name);
+  const seconds = readDecimal(data, name);
   const ms = seconds * 1000;
   return seconds > 0 && Number.isFinite(ms) ? ms : now;
 }

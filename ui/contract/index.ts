@@ -1,0 +1,24 @@
+// The contract between the windows: the events and their payloads, the window labels and page
+// parameters, the checked field readers, and the rules every window keeps alike.
+export { newClientMsgId } from "./clientMsgId";
+export { type ComposingKey, isImeComposing } from "./composing";
+export * from "./events";
+export {
+  type AnyObject,
+  asFlag,
+  asList,
+  asNumber,
+  asObject,
+  asText,
+  asUserId,
+  collapseWhitespace,
+  eventPayload,
+  isPlainObject,
+  isUserId,
+} from "./fields";
+export { chatLabel, groupLabel, isPlainToken, START_GROUP_CHAT_LABEL } from "./labels";
+export { collectListenerStops, type ListenerStops } from "./listenerStops";
+export { pageNavigation } from "./pageNavigation";
+export { getQueryParam } from "./pageQuery";
+export { hasSessionToken } from "./sessionToken";
+export { useAudioUnlock } from "./useAudioUnlock";

@@ -1,0 +1,10 @@
+// Lets the page play sounds after the user's first gesture in it.
+import { useEffect } from "react";
+
+import { unlockAudio } from "../foundation";
+
+export function useAudioUnlock(): void {
+  useEffect(() => {
+    unlockAudio();
+  }, []);
+}

@@ -1,0 +1,297 @@
+import { act, cleanup, waitFor } from "@testing-library/react";
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
+
+import { type MainWindowHub } from "../../hubCore";
+import { teardown } from "../teardown";
+import {
+  type ObjectUrls,
+  openTestPage,
+  pictureBytes,
+  pngFile,
+  recordObjectUrls,
+  SETTINGS_FILE,
+  settle,
+  startTestService,
+  type TestPage,
+  type TestService,
+} from "../../testing";
+import { renderHub } from "../testSupport";
+import { type OwnProfile, toUserErrorMessage } from "../../service";
+import {
+  AVATAR_MAX_BYTES,
+  avatarFileProblem,
+  blobToDataUrl,
+  loadMyAvatar,
+  pickDefaultAvatar,
+  uploadAvatar,
+} from "./ownAvatar";
+
+const ALICE: OwnProfile = { userId: 1, displayName: "Alice Adams", imId: "123 456 789" };
+
+let service: TestService;
+let page: TestPage;
+let urls: ObjectUrls;
+let announced: unknown[];
+
+beforeAll(async () => {
+  service = await startTestService();
+});
+afterAll(async () => {
+  await service.stop();
+});
+beforeEach(async () => {
+  service.reset();
+  page = openTestPage();
+  service.signIn(1);
+  urls = recordObjectUrls();
+  announced = [];
+  // Another window hears what is announced to all of them.
+  page.host.openWindow("chat-2");
+  await page.host
+    .window("chat-2")
+    .listenEvent("auth:required", (record) => announced.push(record.payload), {});
+});
+afterEach(() => {
+  // A settings save still waiting would run after the page has gone.
+  if (current) teardown(current());
+  current = undefined;
+  cleanup();
+  page.close();
+});
+
+let current: (() => MainWindowHub) | undefined;
+
+function signedInHub(me: OwnProfile | null = ALICE) {
+  const rendered = renderHub();
+  current = rendered.hub;
+  act(() => rendered.hub().set.setMe(me));
+  return rendered;
+}
+
+const cachedAvatar = (hub: ReturnType<typeof signedInHub>["hub"]) =>
+  hub().refs.settingsRef.current.profile.cachedAvatarDataUrl;
+
+describe("avatarFileProblem", () => {
+  it.each([
+    { type: "image/png", size: AVATAR_MAX_BYTES, problem: undefined },
+    { type: "image/jpeg", size: 1, problem: undefined },
+    { type: "image/png", size: AVATAR_MAX_BYTES + 1, problem: "Avatar file too large (max 2MB)" },
+    { type: "image/gif", size: 10, problem: "Avatar must be a PNG or JPEG" },
+    { type: "image/gif", size: AVATAR_MAX_BYTES + 1, problem: "Avatar must be a PNG or JPEG" },
+    { type: "", size: 10, problem: "Avatar must be a PNG or JPEG" },
+    { type: "image/svg+xml", size: 10, problem: "Avatar must be a PNG or JPEG" },
+  ])("$type of $size bytes: $problem", ({ type, size, problem }) => {
+    expect(avatarFileProblem({ type, size })).toBe(problem);
+  });
+
+  it("allows exactly 2 MiB", () => {
+    expect(AVATAR_MAX_BYTES).toBe(2_097_152);
+  });
+});
+
+describe("uploadAvatar", () => {
+  it.each([
+    { name: "a GIF", file: () => pngFile(100, "a.gif", "image/gif") },
+    { name: "a file without a type", file: () => pngFile(100, "a", "") },
+    { name: "a PNG of 2,097,153 bytes", file: () => pngFile(2_097_153) },
+  ])("refuses $name before anything is sent", async ({ file }) => {
+    const fetches = vi.spyOn(globalThis, "fetch");
+    const { hub } = signedInHub();
+    const chosen = file();
+    await act(() => uploadAvatar(hub(), chosen));
+    expect(hub().view.errorText).toBe(avatarFileProblem(chosen));
+    expect(fetches).not.toHaveBeenCalled();
+    expect(service.requests()).toEqual([]);
+  });
+
+  it("sends a PNG of 2,097,152 bytes, reloads the avatar and ends showing the file itself", async () => {
+    const { hub } = signedInHub();
+    const file = pngFile(2_097_152);
+    await act(() => uploadAvatar(hub(), file));
+    expect(service.requests()).toEqual(["PUT /me/avatar -> 200", "GET /users/1/avatar -> 200"]);
+    const stored = service.service.control.userByEmail("alice@example.com");
+    expect(stored?.avatarVersion).toBeGreaterThan(1);
+    const dataUrl = await blobToDataUrl(file);
+    expect(dataUrl.startsWith("data:image/png;base64,")).toBe(true);
+    expect(hub().view.errorText).toBeNull();
+    expect(hub().view.avatarSrc).toBe(dataUrl);
+    expect(cachedAvatar(hub)).toBe(dataUrl);
+    await settle(450);
+    const file2 = JSON.parse(page.host.fs.read(SETTINGS_FILE) ?? "{}") as {
+      profile?: { cachedAvatarDataUrl?: string };
+    };
+    expect(file2.profile?.cachedAvatarDataUrl).toBe(dataUrl);
+  });
+
+  it("still shows and caches the uploaded file while the own profile is not loaded", async () => {
+    const { hub } = signedInHub(null);
+    const file = pngFile(64);
+    await act(() => uploadAvatar(hub(), file));
+    expect(service.requests()).toEqual(["PUT /me/avatar -> 200"]);
+    expect(hub().view.avatarSrc).toBe(await blobToDataUrl(file));
+    expect(cachedAvatar(hub)).toBe(hub().view.avatarSrc);
+  });
+
+  it("shows the missing token and sends nothing", async () => {
+    const { hub } = signedInHub();
+    localStorage.removeItem("im_token");
+    await act(() => uploadAvatar(hub(), pngFile(64)));
+    expect(hub().view.errorText).toBe("Missing token (not logged in?)");
+    expect(service.requests()).toEqual([]);
+  });
+
+  it.each([
+    { status: 401, body: "bad token", reasons: [{ reason: "http 401 /me/avatar" }] },
+    { status: 413, body: "avatar file too large (max 2 MiB)", reasons: [] },
+    { status: 500, body: "", reasons: [] },
+  ])("a refusal with $status shows the failure and keeps the avatar", async (refusal) => {
+    const { hub } = signedInHub();
+    act(() => hub().set.setAvatarSrc("blob:nuvik/before"));
+    service.service.control.forceResponse({ path: "/me/avatar", ...refusal, times: 1 });
+    await act(() => uploadAvatar(hub(), pngFile(64)));
+    await page.host.flush();
+    const failure = new Error(`upload failed: ${refusal.status} ${refusal.body}`.trimEnd());
+    expect(hub().view.errorText).toBe(
+      toUserErrorMessage(failure, { actionKey: "actions.uploadAvatar" }),
+    );
+    expect(hub().refs.lastErrorRef.current?.opts).toEqual({ actionKey: "actions.uploadAvatar" });
+    expect(hub().view.avatarSrc).toBe("blob:nuvik/before");
+    expect(announced).toEqual(refusal.reasons);
+  });
+});
+
+describe("loadMyAvatar", () => {
+  it("shows the avatar from an object URL, releases the one before and caches a data URL", async () => {
+    const { hub } = signedInHub();
+    await act(() => loadMyAvatar(hub(), 1));
+    expect(urls.made).toEqual([{ url: "blob:nuvik/1", type: "image/png" }]);
+    expect(hub().view.avatarSrc).toBe("blob:nuvik/1");
+    expect(hub().refs.avatarObjectUrlRef.current).toBe("blob:nuvik/1");
+    expect(cachedAvatar(hub).startsWith("data:image/png;base64,iVBORw0KGgo")).toBe(true);
+
+    await act(() => loadMyAvatar(hub(), 1));
+    expect(urls.revoked).toEqual(["blob:nuvik/1"]);
+    expect(hub().view.avatarSrc).toBe("blob:nuvik/2");
+    expect(service.requests()).toEqual([
+      "GET /users/1/avatar -> 200",
+      "GET /users/1/avatar -> 200",
+    ]);
+  });
+
+  it("announces a 401 with its path, logs it and keeps the image it had", async () => {
+    const warn = vi.spyOn(console, "warn").mockImplementation(() => undefined);
+    const { hub } = signedInHub();
+    act(() => hub().set.setAvatarSrc("data:image/png;base64,AAAA"));
+    service.service.control.forceResponse({ path: "/users/1/avatar", status: 401, times: 1 });
+    await act(() => loadMyAvatar(hub(), 1));
+    await page.host.flush();
+    expect(announced).toEqual([{ reason: "http 401 /users/1/avatar" }]);
+    expect(warn).toHaveBeenCalledWith(
+      "loadMyAvatar failed",
+      401,
+      `${service.service.url}/users/1/avatar`,
+    );
+    expect(hub().view.avatarSrc).toBe("data:image/png;base64,AAAA");
+    expect(urls.made).toEqual([]);
+  });
+
+  it("announces nothing for a 401 of a token that another sign-in has replaced meanwhile", async () => {
+    vi.spyOn(console, "warn").mockImplementation(() => undefined);
+    const { hub } = signedInHub();
+    service.service.control.delayRoute({ path: "/users/1/avatar", ms: 100, times: 1 });
+    service.service.control.forceResponse({ path: "/users/1/avatar", status: 401, times: 1 });
+    const loading = loadMyAvatar(hub(), 1);
+    service.signIn(1);
+    await act(() => loading);
+    await page.host.flush();
+    expect(announced).toEqual([]);
+  });
+
+  it.each([
+    { name: "without a token", token: false, userId: 1 },
+    { name: "for a user id that is not one", token: true, userId: 1.5 },
+    { name: "for the id 0", token: true, userId: 0 },
+  ])("asks for nothing $name", async ({ token, userId }) => {
+    const { hub } = signedInHub();
+    if (!token) localStorage.removeItem("im_token");
+    await act(() => loadMyAvatar(hub(), userId));
+    expect(service.requests()).toEqual([]);
+  });
+
+  it("logs a missing avatar and announces nothing", async () => {
+    const warn = vi.spyOn(console, "warn").mockImplementation(() => undefined);
+    service.signIn(4);
+    const { hub } = signedInHub({ userId: 4, displayName: "Dave Davis", imId: "456 789 123" });
+    await act(() => loadMyAvatar(hub(), 4));
+    await page.host.flush();
+    expect(warn).toHaveBeenCalledWith("loadMyAvatar failed", 404, expect.any(String));
+    expect(announced).toEqual([]);
+    expect(hub().view.avatarSrc).toBe("");
+  });
+
+  it("keeps the image and the cached copy it had for a picture too large to decode", async () => {
+    const warn = vi.spyOn(console, "warn").mockImplementation(() => undefined);
+    const { hub } = signedInHub();
+    await act(() => loadMyAvatar(hub(), 1));
+    const cached = cachedAvatar(hub);
+    const put = await fetch(`${service.service.url}/me/avatar`, {
+      method: "PUT",
+      headers: {
+        Authorization: `Bearer ${localStorage.getItem("im_token") ?? ""}`,
+        "Content-Type": "image/png",
+      },
+      body: pictureBytes(20_000, 20_000),
+    });
+    expect(put.status).toBe(200);
+    await act(() => loadMyAvatar(hub(), 1));
+    expect(warn).toHaveBeenCalledWith(
+      "loadMyAvatar failed",
+      "picture refused",
+      `${service.service.url}/users/1/avatar`,
+    );
+    expect(hub().view.avatarSrc).toBe("blob:nuvik/1");
+    expect([urls.made.length, urls.revoked]).toEqual([1, []]);
+    expect(cachedAvatar(hub)).toBe(cached);
+  });
+
+  it("leaves no object URL behind once the view has gone", async () => {
+    const { hub } = signedInHub();
+    service.service.control.delayRoute({ path: "/users/1/avatar", ms: 80, times: 1 });
+    const loading = loadMyAvatar(hub(), 1);
+    hub().refs.tornDownRef.current = true;
+    await act(() => loading);
+    expect(urls.made).toEqual([]);
+  });
+});
+
+describe("pickDefaultAvatar", () => {
+  it("sets the default avatar and shows it once reloaded", async () => {
+    const { hub } = signedInHub();
+    act(() => hub().set.setErrorText("old"));
+    await act(() => pickDefaultAvatar(hub(), "grape"));
+    expect(service.requests()).toEqual([
+      "PUT /me/avatar/default -> 200",
+      "GET /users/1/avatar -> 200",
+    ]);
+    expect(hub().view.errorText).toBeNull();
+    expect(hub().view.avatarSrc).toBe("blob:nuvik/1");
+  });
+
+  it("shows a refusal with the change-avatar action and keeps the avatar", async () => {
+    const { hub } = signedInHub();
+    await act(() => pickDefaultAvatar(hub(), "nope"));
+    expect(service.requests().filter((line) => line.includes("GET"))).toEqual([]);
+    expect(hub().view.errorText).toBe(
+      toUserErrorMessage(new Error("404 unknown default avatar"), {
+        actionKey: "actions.changeAvatar",
+      }),
+    );
+    expect(hub().view.avatarSrc).toBe("");
+  });
+
+  it("loads nothing while the own profile is not loaded", async () => {
+    const { hub } = signedInHub(null);
+    await act(() => pickDefaultAvatar(hub(), "grape"));
+    await waitFor(() => expect(service.requests()).toEqual(["PUT /me/avatar/default -> 200"]));
+  });
+});

@@ -1,0 +1,152 @@
+// The user's own avatar: loaded from the service into the header's tile, cached in the settings
+// as a data URL for the next start and the sign-in screen, and changed through the picker.
+import {
+  clearError,
+  type MainWindowHub,
+  saveSettingsSoon,
+  showError,
+  showErrorText,
+} from "../../hubCore";
+import { authorisedFetch, getToken, serviceUrl, setDefaultAvatar } from "../../service";
+import { imageObjectUrl, revokeObjectUrl, safeImageType } from "../../foundation";
+import { isUserId } from "../../contract";
+
+type AvatarHub = Pick<MainWindowHub, "set" | "refs" | "viewRef">;
+
+export const AVATAR_MAX_BYTES = 2 * 1024 * 1024;
+const AVATAR_TYPES: readonly string[] = ["image/png", "image/jpeg"];
+
+export function blobToDataUrl(bytes: Blob): Promise<string> {
+  return new Promise((resolve, reject) => {
+    const reader = new FileReader();
+    reader.onload = () => resolve(typeof reader.result === "string" ? reader.result : "");
+    reader.onerror = () => reject(reader.error ?? new Error("the bytes cannot be read"));
+    reader.readAsDataURL(bytes);
+  });
+}
+
+function cacheAvatar(hub: AvatarHub, dataUrl: string): void {
+  const settings = hub.refs.settingsRef.current;
+  hub.refs.settingsRef.current = {
+    ...settings,
+    profile: { ...settings.profile, cachedAvatarDataUrl: dataUrl },
+  };
+  saveSettingsSoon(hub);
+}
+
+// Fails only on a network error or an unreadable reply; a refusal is logged (a 401 also asks
+// for a new sign-in).
+export async function loadMyAvatar(hub: AvatarHub, userId: number): Promise<void> {
+  const { refs, set } = hub;
+  const token = getToken();
+  if (!token || !isUserId(userId)) return;
+  const path = `/users/${userId}/avatar`;
+  const url = serviceUrl(path);
+  const reply = await authorisedFetch(path, {
+    token,
+    cache: "no-store",
+    timeLimit: "file",
+    refused: "reply",
+  });
+  if (!reply.ok) {
+    console.warn("loadMyAvatar failed", reply.status, url);
+    return;
+  }
+  const bytes = await reply.arrayBuffer();
+  // The view has gone: nothing is shown, and no object URL is left behind.
+  if (refs.tornDownRef.current) return;
+  const type = safeImageType(reply.headers.get("Content-Type") ?? "");
+  const objectUrl = imageObjectUrl(bytes, type);
+  // A picture too large to decode, or none: as a failed load, the previous image stays.
+  if (objectUrl === undefined) {
+    console.warn("loadMyAvatar failed", "picture refused", url);
+    return;
+  }
+  if (refs.avatarObjectUrlRef.current !== "") revokeObjectUrl(refs.avatarObjectUrlRef.current);
+  refs.avatarObjectUrlRef.current = objectUrl;
+  set.setAvatarSrc(objectUrl);
+  try {
+    cacheAvatar(hub, await blobToDataUrl(new Blob([bytes], { type })));
+  } catch {
+    // the cached copy stays as it was
+  }
+}
+
+function loadedUserId(hub: AvatarHub): number | undefined {
+  const id: unknown = hub.viewRef.current.me?.userId;
+  return isUserId(id) ? id : undefined;
+}
+
+export async function pickDefaultAvatar(hub: AvatarHub, id: string): Promise<void> {
+  clearError(hub);
+  try {
+    await setDefaultAvatar(id);
+    const userId = loadedUserId(hub);
+    if (userId !== undefined) await loadMyAvatar(hub, userId);
+  } catch (err) {
+    showError(hub, err, { actionKey: "actions.changeAvatar" });
+  }
+}
+
+// The banner text for a file that may not be uploaded, checked before anything is sent.
+export function avatarFileProblem(file: Pick<Blob, "type" | "size">): string | undefined {
+  if (!AVATAR_TYPES.includes(file.type)) return "Avatar must be a PNG or JPEG";
+  if (file.size > AVATAR_MAX_BYTES) return "Avatar file too large (max 2MB)";
+  return undefined;
+}
+
+// A 401 also asks for a new sign-in.
+async function sendAvatar(file: Blob, token: string): Promise<void> {
+  const bytes = await file.arrayBuffer();
+  const reply = await authorisedFetch("/me/avatar", {
+    method: "PUT",
+    token,
+    body: { bytes, type: file.type },
+    timeLimit: "file",
+    refused: "reply",
+  });
+  if (!reply.ok) {
+    let body = "";
+    try {
+      body = await reply.text();
+    } catch {
+      // unreadable: empty
+    }
+    throw new Error(`upload failed: ${reply.status} ${body}`.trimEnd());
+  }
+  try {
+    await reply.json();
+  } catch {
+    // the reply is not used
+  }
+}
+
+export async function uploadAvatar(hub: AvatarHub, file: Blob): Promise<void> {
+  clearError(hub);
+  const problem = avatarFileProblem(file);
+  if (problem !== undefined) {
+    showErrorText(hub, problem);
+    return;
+  }
+  const token = getToken();
+  if (!token) {
+    showErrorText(hub, "Missing token (not logged in?)");
+    return;
+  }
+  try {
+    await sendAvatar(file, token);
+    const userId = loadedUserId(hub);
+    if (userId !== undefined) await loadMyAvatar(hub, userId);
+  } catch (err) {
+    showError(hub, err, { actionKey: "actions.uploadAvatar" });
+    return;
+  }
+  // The tile ends showing the uploaded file itself.
+  try {
+    const dataUrl = await blobToDataUrl(file);
+    cacheAvatar(hub, dataUrl);
+    hub.set.setAvatarSrc(dataUrl);
+  } catch {
+    // the loaded avatar stays
+  }
+}

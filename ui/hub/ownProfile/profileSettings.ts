@@ -1,0 +1,54 @@
+// The display name and the interface language, as the settings dialog changes them.
+import {
+  emitToAllWindows,
+  LANGUAGE_STORAGE_KEY,
+  normalizeLanguage,
+  setActiveLanguage,
+} from "../../foundation";
+import { type MainWindowHub, saveSettingsSoon, showError } from "../../hubCore";
+import { getMe, updateMe } from "../../service";
+import { sendPresenceReport } from "./ownStatus";
+import { asText } from "../../contract";
+import { LANGUAGE_CHANGED_EVENT } from "../../contract";
+
+type ProfileHub = Pick<MainWindowHub, "set" | "refs" | "viewRef">;
+
+// Nothing is sent for an empty name or the current one. The shown name changes only once the
+// profile has been loaded again.
+export async function changeDisplayName(hub: ProfileHub, text: string): Promise<void> {
+  const displayName = text.trim();
+  if (displayName === "" || displayName === asText(hub.viewRef.current.me?.displayName)) return;
+  try {
+    await updateMe(displayName);
+    hub.set.setMe(await getMe());
+    sendPresenceReport(hub, hub.refs.effectiveStatusRef.current);
+  } catch (err) {
+    showError(hub, err, { action: "update display name" });
+  }
+}
+
+// Never fails: each step that can fail is skipped.
+export function switchLanguage(hub: ProfileHub, code: string): void {
+  const language = normalizeLanguage(code);
+  hub.set.setLanguage(language);
+  try {
+    setActiveLanguage(language);
+  } catch {
+    // the texts stay as they were
+  }
+  try {
+    localStorage.setItem(LANGUAGE_STORAGE_KEY, language);
+  } catch {
+    // not stored
+  }
+  const settings = hub.refs.settingsRef.current;
+  hub.refs.settingsRef.current = { ...settings, profile: { ...settings.profile, language } };
+  saveSettingsSoon(hub);
+  try {
+    emitToAllWindows(LANGUAGE_CHANGED_EVENT, { lang: language, ts: Date.now() }).catch(
+      () => undefined,
+    );
+  } catch {
+    // nobody told
+  }
+}

@@ -1,0 +1,54 @@
+// Sending a buddy request and answering the requests of others.
+import { collapseWhitespace } from "../../contract";
+import { clearError, type MainWindowHub, showError, showErrorText } from "../../hubCore";
+import { acceptBuddy, declineBuddy, requestBuddy } from "../../service";
+import { refreshBuddiesSoon, refreshData } from "./refresh";
+
+type RequestsHub = Pick<MainWindowHub, "set" | "refs" | "viewRef" | "onLogout">;
+
+export const BLANK_IM_ID_TEXT = "Please enter an IM ID (e.g. 483 921 774)";
+
+// Sends the IM ID as typed, with its white space collapsed. The dialog closes only on success.
+export async function submitAddBuddy(hub: RequestsHub): Promise<void> {
+  clearError(hub);
+  const imId = collapseWhitespace(hub.viewRef.current.addBuddyInput);
+  if (imId === "") {
+    showErrorText(hub, BLANK_IM_ID_TEXT);
+    return;
+  }
+  try {
+    await requestBuddy(imId);
+  } catch (err) {
+    showError(hub, err, { actionKey: "actions.addBuddy" });
+    return;
+  }
+  hub.set.setAddBuddyOpen(false);
+  hub.set.setAddBuddyInput("");
+  refreshBuddiesSoon(hub);
+}
+
+// The pending dialog stays open either way.
+export async function acceptRequest(hub: RequestsHub, userId: number): Promise<void> {
+  clearError(hub);
+  try {
+    await acceptBuddy(userId);
+  } catch (err) {
+    showError(hub, err, { actionKey: "actions.acceptBuddy" });
+    return;
+  }
+  refreshBuddiesSoon(hub);
+}
+
+// Refreshes at once; the dialog closes when the refresh gives no pending requests (also when it
+// failed).
+export async function declineRequest(hub: RequestsHub, userId: number): Promise<void> {
+  clearError(hub);
+  try {
+    await declineBuddy(userId);
+  } catch (err) {
+    showError(hub, err, { actionKey: "actions.declineBuddy" });
+    return;
+  }
+  const pending = await refreshData(hub);
+  if (pending.length === 0) hub.set.setPendingOpen(false);
+}

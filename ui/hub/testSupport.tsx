@@ -1,0 +1,35 @@
+// Test helpers of the main window: the main window rendered as the main root would, and the hub
+// alone for the operations that take it. The page, the stand-in service and the waits are in
+// ui/testing.
+import { render, renderHook, screen } from "@testing-library/react";
+
+import { i18n, TranslationProvider } from "../foundation";
+import type { MainWindowHub } from "../hubCore";
+import { MainWindow } from "./MainWindow";
+import { useMainWindowState } from "./useMainWindowState";
+
+// The buddy row whose text holds the name.
+export function buddyRow(name: string): HTMLElement {
+  const found = screen
+    .getAllByRole("button")
+    .find((button) => button.querySelector("strong")?.textContent?.includes(name));
+  if (!found) throw new Error(`no buddy row for ${name}`);
+  return found;
+}
+
+export function renderMainWindow(onLogout: () => void = () => undefined) {
+  return render(
+    <TranslationProvider i18n={i18n}>
+      <MainWindow onLogout={onLogout} />
+    </TranslationProvider>,
+  );
+}
+
+// The hub alone, with real state and references, for the operations that take it.
+export function renderHub(onLogout: () => void = () => undefined) {
+  const rendered = renderHook(() => useMainWindowState(onLogout));
+  return {
+    hub: (): MainWindowHub => rendered.result.current,
+    unmount: rendered.unmount,
+  };
+}

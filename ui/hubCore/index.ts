@@ -1,0 +1,9 @@
+// The main window's core: the hub's state types and the small operations every part of the main
+// window takes the hub for (the banner and the toast, the settings save, the socket's send).
+export * from "./banner";
+export * from "./constants";
+export * from "./groupSessions";
+export type * from "./hubTypes";
+export * from "./settingsSave";
+export * from "./socket";
+export * from "./toast";

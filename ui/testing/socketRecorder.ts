@@ -1,0 +1,75 @@
+// Test helpers of the realtime connection: real sockets to the stand-in service, recorded on the
+// client's side, and waits on real time while the page's timers are fake.
+import { act } from "@testing-library/react";
+import { WebSocket as NodeWebSocket } from "ws";
+
+import { setSocketSetupForTests } from "../hubCore";
+
+// Taken before any test fakes the timers.
+const realSetTimeout = globalThis.setTimeout;
+const hrtime = process.hrtime.bigint.bind(process.hrtime);
+const realNow = () => Number(hrtime() / 1_000_000n);
+
+export interface RecordedSocket {
+  url: string;
+  // The page's clock when the socket was opened.
+  openedAt: number;
+  socket: WebSocket;
+  sent: string[];
+  closes: { code: number | undefined; reason: string | undefined }[];
+}
+
+// Every socket the connection opens, at `url`.
+export function recordSockets(url: string): RecordedSocket[] {
+  const sockets: RecordedSocket[] = [];
+  setSocketSetupForTests({
+    url,
+    open(address) {
+      const ws = new NodeWebSocket(address);
+      const record: RecordedSocket = {
+        url: address,
+        openedAt: Date.now(),
+        socket: ws as unknown as WebSocket,
+        sent: [],
+        closes: [],
+      };
+      const send = ws.send.bind(ws);
+      ws.send = ((data: string) => {
+        record.sent.push(String(data));
+        send(data);
+      }) as typeof ws.send;
+      const close = ws.close.bind(ws);
+      ws.close = (code?: number, reason?: string) => {
+        // ws answers the service's close frame through close() too, with its reason as bytes.
+        if (typeof reason !== "object") record.closes.push({ code, reason });
+        close(code, reason);
+      };
+      sockets.push(record);
+      return record.socket;
+    },
+  });
+  return sockets;
+}
+
+export const sentTypes = (record: RecordedSocket | undefined): string[] =>
+  (record?.sent ?? []).map((text) => String((JSON.parse(text) as { type: unknown }).type));
+
+// Waits in real time (the sockets' I/O) until `check` passes, letting React apply its updates.
+export async function until(check: () => unknown, timeoutMs = 4_000): Promise<void> {
+  const deadline = realNow() + timeoutMs;
+  let lastError: unknown;
+  for (;;) {
+    try {
+      if ((await check()) !== false) return;
+      lastError = new Error("the check gave false");
+    } catch (err) {
+      lastError = err;
+    }
+    if (realNow() > deadline) throw lastError;
+    await act(() => new Promise<void>((resolve) => realSetTimeout(resolve, 5)));
+  }
+}
+
+// Real time passes, the fake clock stands still.
+export const realPause = (ms: number) =>
+  act(() => new Promise<void>((resolve) => realSetTimeout(resolve, ms)));
