@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "base/result.hpp"
 #include "config/embedded/table.hpp"
 #include "config/grants/grant_table.hpp"
 #include "config/window_definition.hpp"
-#include "platform/result.hpp"
 
 namespace nuvik::config {
 

@@ -13,7 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/result.hpp"
+#include "base/result.hpp"
 
 namespace nuvik::platform {
 

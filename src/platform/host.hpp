@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "base/result.hpp"
 #include "config/app_context.hpp"
 #include "platform/facility.hpp"
 #include "platform/page_call.hpp"
-#include "platform/result.hpp"
 
 namespace nuvik::platform {
 

@@ -9,8 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/result.hpp"
 #include "config/window_definition.hpp"
-#include "platform/result.hpp"
 
 namespace nuvik::platform {
 

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/result.hpp"
 #include "config/embedded/table.hpp"
-#include "platform/result.hpp"
 
 namespace nuvik::tools::embed {
 

@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/result.hpp"
 #include "config/grants/grant_table.hpp"
-#include "platform/result.hpp"
 
 namespace nuvik::platform::files {
 

@@ -11,11 +11,11 @@
 #include <string_view>
 #include <vector>
 
+#include "base/result.hpp"
 #include "config/window_definition.hpp"
 #include "platform/gtk/gobject_ptr.hpp"
 #include "platform/gtk/navigation_policy.hpp"
 #include "platform/page_recovery.hpp"
-#include "platform/result.hpp"
 
 namespace nuvik::platform::gtk {
 
