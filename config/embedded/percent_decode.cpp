@@ -3,7 +3,7 @@
 
 #include <cstddef>
 
-#include "config/embedded/utf8.hpp"
+#include "base/utf8.hpp"
 
 namespace nuvik::config::embedded {
 namespace {

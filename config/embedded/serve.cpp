@@ -4,9 +4,9 @@
 #include <array>
 #include <utility>
 
+#include "base/utf8.hpp"
 #include "config/embedded/content_type.hpp"
 #include "config/embedded/percent_decode.hpp"
-#include "config/embedded/utf8.hpp"
 
 namespace nuvik::config::embedded {
 namespace {

@@ -1,6 +1,6 @@
 #include "platform/files/text_decode.hpp"
 
-#include "config/embedded/utf8.hpp"
+#include "base/utf8.hpp"
 
 namespace nuvik::platform::files {
 namespace {

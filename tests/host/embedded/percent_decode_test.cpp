@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "base/utf8.hpp"
 #include "config/embedded/percent_decode.hpp"
-#include "config/embedded/utf8.hpp"
 #include "test_support.hpp"
 
 namespace nuvik::embedded_test {

@@ -1,5 +1,5 @@
 // Replacement of ill-formed UTF-8 with U+FFFD, one replacement per maximal subpart.
-#include "config/embedded/utf8.hpp"
+#include "base/utf8.hpp"
 
 #include <cstddef>
 #include <cstdint>
