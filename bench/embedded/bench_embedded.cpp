@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "config/embedded/serve.hpp"
-#include "config/embedded/table.hpp"
+#include "embedded/serve.hpp"
+#include "embedded/table.hpp"
 #include "tools/embed/compress.hpp"
 #include "tools/embed/phf_builder.hpp"
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "config/embedded/table.hpp"
+#include "embedded/table.hpp"
 #include "platform/page_call.hpp"
 #include "platform/task_runtime.hpp"
 

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "config/embedded/percent_decode.hpp"
-#include "config/embedded/serve.hpp"
+#include "embedded/percent_decode.hpp"
+#include "embedded/serve.hpp"
 #include "fuzz_support.hpp"
 #include "tools/embed/compress.hpp"
 #include "tools/embed/phf_builder.hpp"

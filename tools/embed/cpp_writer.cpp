@@ -63,7 +63,7 @@ std::string write_table_source(const BuiltTable& table) {
       "#include <span>\n"
       "#include <string_view>\n"
       "\n"
-      "#include \"config/embedded/table.hpp\"\n"
+      "#include \"embedded/table.hpp\"\n"
       "\n"
       "namespace nuvik::config::embedded {\n"
       "namespace {\n"

@@ -8,7 +8,7 @@
 #include <unordered_set>
 #include <utility>
 
-#include "config/embedded/phf_hash.hpp"
+#include "embedded/phf_hash.hpp"
 
 namespace nuvik::tools::embed {
 namespace {

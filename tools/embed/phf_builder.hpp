@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/result.hpp"
-#include "config/embedded/table.hpp"
+#include "embedded/table.hpp"
 
 namespace nuvik::tools::embed {
 

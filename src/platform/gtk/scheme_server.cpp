@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "config/embedded/serve.hpp"
+#include "embedded/serve.hpp"
 #include "platform/gtk/gobject_ptr.hpp"
 #include "platform/gtk/origin.hpp"
 

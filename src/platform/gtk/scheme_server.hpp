@@ -3,7 +3,7 @@
 
 #include <webkit2/webkit2.h>
 
-#include "config/embedded/table.hpp"
+#include "embedded/table.hpp"
 
 namespace nuvik::platform::gtk {
 

@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "config/embedded/serve.hpp"
+#include "embedded/serve.hpp"
 
 namespace nuvik::platform::sound {
 namespace {

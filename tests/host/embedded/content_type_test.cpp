@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "config/embedded/content_type.hpp"
+#include "embedded/content_type.hpp"
 #include "test_support.hpp"
 
 namespace nuvik::embedded_test {

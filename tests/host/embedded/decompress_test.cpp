@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "config/embedded/table.hpp"
+#include "embedded/table.hpp"
 #include "test_support.hpp"
 
 namespace nuvik::embedded_test {

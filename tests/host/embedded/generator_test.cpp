@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "config/embedded/serve.hpp"
-#include "config/embedded/table.hpp"
+#include "embedded/serve.hpp"
+#include "embedded/table.hpp"
 #include "test_support.hpp"
 #include "tools/embed/dist_reader.hpp"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "base/utf8.hpp"
-#include "config/embedded/percent_decode.hpp"
+#include "embedded/percent_decode.hpp"
 #include "test_support.hpp"
 
 namespace nuvik::embedded_test {

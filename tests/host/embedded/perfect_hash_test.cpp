@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "config/embedded/phf_hash.hpp"
-#include "config/embedded/table.hpp"
+#include "embedded/phf_hash.hpp"
+#include "embedded/table.hpp"
 #include "test_support.hpp"
 #include "tools/embed/cpp_writer.hpp"
 #include "tools/embed/phf_builder.hpp"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "config/embedded/serve.hpp"
+#include "embedded/serve.hpp"
 #include "test_support.hpp"
 
 namespace nuvik::embedded_test {

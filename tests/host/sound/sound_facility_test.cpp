@@ -12,7 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "config/embedded/table.hpp"
+#include "embedded/table.hpp"
 
 namespace nuvik::sound_test {
 namespace {

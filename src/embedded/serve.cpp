@@ -1,12 +1,12 @@
 // Page requests of the application's own origin, answered from the embedded-file table.
-#include "config/embedded/serve.hpp"
+#include "embedded/serve.hpp"
 
 #include <array>
 #include <utility>
 
 #include "base/utf8.hpp"
-#include "config/embedded/content_type.hpp"
-#include "config/embedded/percent_decode.hpp"
+#include "embedded/content_type.hpp"
+#include "embedded/percent_decode.hpp"
 
 namespace nuvik::config::embedded {
 namespace {

@@ -1,5 +1,5 @@
 // Percent-decoding of request paths into valid UTF-8.
-#include "config/embedded/percent_decode.hpp"
+#include "embedded/percent_decode.hpp"
 
 #include <cstddef>
 

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <memory>
 
-#include "config/embedded/table.hpp"
+#include "embedded/table.hpp"
 
 namespace nuvik::config::embedded {
 namespace {

@@ -1,5 +1,5 @@
 // Content types from byte signatures and from file-name extensions.
-#include "config/embedded/content_type.hpp"
+#include "embedded/content_type.hpp"
 
 #include <array>
 #include <cstddef>

@@ -2,8 +2,8 @@
 #include <cstdint>
 #include <limits>
 
-#include "config/embedded/phf_hash.hpp"
-#include "config/embedded/table.hpp"
+#include "embedded/phf_hash.hpp"
+#include "embedded/table.hpp"
 
 namespace nuvik::config::embedded {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "config/embedded/table.hpp"
+#include "embedded/table.hpp"
 
 namespace nuvik::config::embedded {
 
