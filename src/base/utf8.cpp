@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace nuvik::config::embedded {
+namespace nuvik::base {
 namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
@@ -80,4 +80,4 @@ std::string replace_invalid_utf8(std::string_view bytes) {
   return out;
 }
 
-}  // namespace nuvik::config::embedded
+}  // namespace nuvik::base

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstddef>
 
-namespace nuvik::config::embedded {
+namespace nuvik::embedded {
 namespace {
 
 using Bytes = std::span<const std::uint8_t>;
@@ -229,4 +229,4 @@ std::string_view content_type(std::string_view requested_name,
   return content_type_for_extension(requested_name);
 }
 
-}  // namespace nuvik::config::embedded
+}  // namespace nuvik::embedded

@@ -6,7 +6,7 @@
 #include <span>
 #include <string_view>
 
-namespace nuvik::config::embedded {
+namespace nuvik::embedded {
 
 // The type of the first signature the bytes match: common binary formats, or the start of an
 // HTML document. Nothing when none matches.
@@ -20,4 +20,4 @@ std::string_view content_type_for_extension(std::string_view name);
 // other than plain text wins; otherwise the extension decides.
 std::string_view content_type(std::string_view requested_name, std::span<const std::uint8_t> bytes);
 
-}  // namespace nuvik::config::embedded
+}  // namespace nuvik::embedded

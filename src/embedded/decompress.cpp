@@ -8,7 +8,7 @@
 
 #include "embedded/table.hpp"
 
-namespace nuvik::config::embedded {
+namespace nuvik::embedded {
 namespace {
 
 constexpr std::size_t kChunk = 4096;
@@ -64,4 +64,4 @@ std::optional<std::vector<std::uint8_t>> decompress(const Entry& entry) {
   }
 }
 
-}  // namespace nuvik::config::embedded
+}  // namespace nuvik::embedded

@@ -5,7 +5,7 @@
 #include "embedded/phf_hash.hpp"
 #include "embedded/table.hpp"
 
-namespace nuvik::config::embedded {
+namespace nuvik::embedded {
 
 const Entry* lookup(const Table& table, std::string_view key) {
   const auto n = table.entries.size();
@@ -21,4 +21,4 @@ const Entry* lookup(const Table& table, std::string_view key) {
   return entry.key == key ? &entry : nullptr;
 }
 
-}  // namespace nuvik::config::embedded
+}  // namespace nuvik::embedded

@@ -5,7 +5,7 @@
 
 #include "base/utf8.hpp"
 
-namespace nuvik::config::embedded {
+namespace nuvik::embedded {
 namespace {
 
 constexpr int hex_value(char c) {
@@ -38,7 +38,7 @@ std::string percent_decode(std::string_view encoded) {
     }
     bytes.push_back(encoded[i]);
   }
-  return replace_invalid_utf8(bytes);
+  return base::replace_invalid_utf8(bytes);
 }
 
-}  // namespace nuvik::config::embedded
+}  // namespace nuvik::embedded

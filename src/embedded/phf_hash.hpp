@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace nuvik::config::embedded::phf {
+namespace nuvik::embedded::phf {
 
 struct Hash128 {
   std::uint64_t first;
@@ -133,4 +133,4 @@ constexpr std::uint32_t pair_count(std::uint32_t n) {
   return n / 5 + (n % 5 != 0 ? 1 : 0);
 }
 
-}  // namespace nuvik::config::embedded::phf
+}  // namespace nuvik::embedded::phf

@@ -8,7 +8,7 @@
 #include "embedded/content_type.hpp"
 #include "embedded/percent_decode.hpp"
 
-namespace nuvik::config::embedded {
+namespace nuvik::embedded {
 namespace {
 
 constexpr std::string_view kPageShell = "/index.html";
@@ -77,7 +77,7 @@ std::optional<ServedFile> serve_page_request(const Table& table, std::string_vie
   if (found->key.ends_with(".html")) {
     const std::string_view raw(reinterpret_cast<const char*>(found->bytes.data()),
                                found->bytes.size());
-    const std::string text = replace_invalid_utf8(raw);
+    const std::string text = base::replace_invalid_utf8(raw);
     found->bytes.assign(text.begin(), text.end());
   }
 
@@ -88,4 +88,4 @@ std::optional<ServedFile> serve_page_request(const Table& table, std::string_vie
   return served;
 }
 
-}  // namespace nuvik::config::embedded
+}  // namespace nuvik::embedded

@@ -9,7 +9,7 @@
 
 #include "embedded/table.hpp"
 
-namespace nuvik::config::embedded {
+namespace nuvik::embedded {
 
 struct ServedFile {
   std::string key;           // the table key that was found
@@ -20,4 +20,4 @@ struct ServedFile {
 // `request_path` is the URL's path as it arrives, still percent-encoded, without query or fragment.
 std::optional<ServedFile> serve_page_request(const Table& table, std::string_view request_path);
 
-}  // namespace nuvik::config::embedded
+}  // namespace nuvik::embedded

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace nuvik::config::embedded {
+namespace nuvik::embedded {
 
 struct Entry {
   std::string_view key;                  // path below the origin's root, beginning with "/"
@@ -35,4 +35,4 @@ std::optional<std::vector<std::uint8_t>> decompress(const Entry& entry);
 // The table generated from the user-interface build.
 const Table& app_table();
 
-}  // namespace nuvik::config::embedded
+}  // namespace nuvik::embedded

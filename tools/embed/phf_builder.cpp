@@ -13,8 +13,8 @@
 namespace nuvik::tools::embed {
 namespace {
 
-namespace phf = config::embedded::phf;
-using config::embedded::Displacement;
+namespace phf = embedded::phf;
+using embedded::Displacement;
 
 struct Placement {
   std::vector<Displacement> displacements;

@@ -74,9 +74,9 @@ Result<std::shared_ptr<const std::vector<std::uint8_t>>> SoundFacility::sound_at
     return kept->second;
   }
   // Only the application's own sounds: page paths and other files are refused.
-  std::optional<config::embedded::ServedFile> file;
+  std::optional<embedded::ServedFile> file;
   if (assets_ != nullptr && src.starts_with('/')) {
-    file = config::embedded::serve_page_request(*assets_, src);
+    file = embedded::serve_page_request(*assets_, src);
   }
   if (!file || !file->content_type.starts_with("audio/")) {
     return argument_error("no sound at \"" + src + "\"");

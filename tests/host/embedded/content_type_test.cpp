@@ -12,7 +12,7 @@ namespace {
 
 using namespace std::string_literals;
 
-using config::embedded::content_type;
+using embedded::content_type;
 
 struct Case {
   std::string name;

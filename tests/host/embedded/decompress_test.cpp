@@ -15,8 +15,8 @@
 namespace nuvik::embedded_test {
 namespace {
 
-using config::embedded::decompress;
-using config::embedded::Entry;
+using embedded::decompress;
+using embedded::Entry;
 
 std::optional<std::vector<std::uint8_t>> decompress_stream(const std::vector<std::uint8_t>& s) {
   return decompress(Entry{"/x", s});

@@ -12,8 +12,8 @@
 namespace nuvik::embedded_test {
 namespace {
 
-using config::embedded::percent_decode;
-using config::embedded::replace_invalid_utf8;
+using base::replace_invalid_utf8;
+using embedded::percent_decode;
 
 TEST(PercentDecode, EscapesAndLiterals) {
   const std::vector<std::pair<std::string, std::string>> cases = {
