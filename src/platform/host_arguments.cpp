@@ -4,28 +4,17 @@
 #include <limits>
 #include <utility>
 
+#include "base/json_member.hpp"
+#include "base/with_op.hpp"
+
 namespace nuvik::platform {
 namespace {
 
+using base::member;
+using base::with_op;
 using nlohmann::json;
 
 constexpr int kLargestSize = 16384;
-
-std::string with_op(std::string_view op, std::string_view text) {
-  std::string out(op);
-  out += ": ";
-  out += text;
-  return out;
-}
-
-// The member `key` of `args`; null when absent or when `args` is not an object.
-const json* member(const json& args, std::string_view key) {
-  if (!args.is_object()) {
-    return nullptr;
-  }
-  const auto found = args.find(key);
-  return found == args.end() ? nullptr : &*found;
-}
 
 Result<void> object_or_null(std::string_view op, const json& args) {
   if (!args.is_null() && !args.is_object()) {

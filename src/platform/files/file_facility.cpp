@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/with_op.hpp"
 #include "platform/files/atomic_write.hpp"
 #include "platform/files/base64.hpp"
 #include "platform/files/file_arguments.hpp"
@@ -89,13 +90,6 @@ Result<json> done_or(const Result<void>& result) {
   return json(nullptr);
 }
 
-std::string quoted(std::string_view op, std::string_view text) {
-  std::string out(op);
-  out += ": ";
-  out += text;
-  return out;
-}
-
 // Writes the chunks queued on `stream` until none is left; runs on a worker.
 void write_chunks(const std::shared_ptr<State>& state, const std::shared_ptr<Stream>& stream) {
   for (;;) {
@@ -114,7 +108,7 @@ void write_chunks(const std::shared_ptr<State>& state, const std::shared_ptr<Str
     if (!stream->file) {
       result = make_error("fs.write: the write is no longer open");
     } else if (auto bytes = base64_decode(chunk.base64); !bytes) {
-      result = make_error(quoted("fs.write", bytes.error().message));
+      result = make_error(base::with_op("fs.write", bytes.error().message));
     } else {
       result = stream->file->append(bytes.value());
       if (result && chunk.done) {
@@ -197,7 +191,7 @@ void on_write_file(const Context& context, PageCall& call, FileArguments& args) 
     auto bytes = base64_decode(encoded);
     if (!bytes) {
       answer_on_main(*state, std::move(*reply),
-                     make_error(quoted("fs.write_file", bytes.error().message)));
+                     make_error(base::with_op("fs.write_file", bytes.error().message)));
       return;
     }
     answer_on_main(*state, std::move(*reply), done_or(write_atomically(path, bytes.value())));
@@ -231,7 +225,7 @@ void on_write(const Context& context, PageCall& call, FileArguments& args) {
   const std::uint64_t id = args.handle;
   const auto it = context.state->streams.find(id);
   if (it == context.state->streams.end()) {
-    call.reply.reject(quoted(call.name, "unknown handle " + std::to_string(id)));
+    call.reply.reject(base::with_op(call.name, "unknown handle " + std::to_string(id)));
     return;
   }
   std::shared_ptr<Stream> stream = it->second;
@@ -253,7 +247,7 @@ void on_write(const Context& context, PageCall& call, FileArguments& args) {
 void on_app_data_dir(const Context& context, PageCall& call, FileArguments& /*args*/) {
   const std::string dir = context.services.app_data_dir.string();
   if (!is_valid_utf8(dir)) {
-    call.reply.reject(quoted(call.name, "the data folder's path is not valid UTF-8"));
+    call.reply.reject(base::with_op(call.name, "the data folder's path is not valid UTF-8"));
     return;
   }
   call.reply.resolve(dir);
@@ -304,7 +298,7 @@ void FileFacility::call(PageCall call) {
     return;
   }
   if (!state_->post_to_main || state_->tasks == nullptr) {
-    call.reply.reject(quoted(call.name, "the file facility is not attached"));
+    call.reply.reject(base::with_op(call.name, "the file facility is not attached"));
     return;
   }
   auto args = read_file_arguments(call, services_.app_data_dir);
