@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "config/grants/grant_table.hpp"
+#include "platform/grants.hpp"
 
 namespace nuvik::platform {
 

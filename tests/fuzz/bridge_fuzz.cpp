@@ -13,11 +13,11 @@
 #include <nlohmann/json.hpp>
 
 #include "commands/open_url.hpp"
-#include "config/grants/grant_table.hpp"
 #include "fuzz_support.hpp"
 #include "platform/bridge_message.hpp"
 #include "platform/files/file_arguments.hpp"
 #include "platform/files/operations.hpp"
+#include "platform/grants.hpp"
 #include "platform/host_arguments.hpp"
 #include "platform/page_call.hpp"
 #include "platform/url_opener.hpp"

@@ -8,9 +8,9 @@
 #include <system_error>
 #include <vector>
 
-#include "config/grants/grant_table.hpp"
 #include "fuzz_support.hpp"
 #include "platform/files/scope.hpp"
+#include "platform/grants.hpp"
 
 namespace {
 

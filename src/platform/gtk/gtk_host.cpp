@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <utility>
 
-#include "config/grants/grant_table.hpp"
 #include "config/identity.hpp"
+#include "platform/grants.hpp"
 #include "platform/gtk/automation.hpp"
 #include "platform/gtk/bridge_script.hpp"
 #include "platform/gtk/main_thread.hpp"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "config/grants/grant_table.hpp"
+#include "platform/grants.hpp"
 
 namespace nuvik::config::grants {
 namespace {

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "config/grants/grant_table.hpp"
+#include "platform/grants.hpp"
 
 namespace nuvik::config::grants {
 namespace {

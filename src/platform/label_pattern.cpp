@@ -1,6 +1,6 @@
 #include <string_view>
 
-#include "config/grants/grant_table.hpp"
+#include "platform/grants.hpp"
 
 namespace nuvik::config::grants {
 
