@@ -3,6 +3,7 @@
 #include <charconv>
 #include <string_view>
 
+#include "config/grant_table.hpp"
 #include "config/identity.hpp"
 #include "config/main_window.hpp"
 #include "config/window_icon.hpp"
@@ -67,7 +68,7 @@ Result<AppContext> build_app_context() {
     return dev_server.error();
   }
 
-  auto grant_table = grants::build_grant_table();
+  auto grant_table = build_grant_table();
   if (!grant_table) {
     return grant_table.error();
   }

@@ -57,7 +57,7 @@ struct AppContext {
   const embedded::Table* assets = nullptr;
   WindowIcon default_window_icon;
   PackageInfo package;
-  grants::GrantTable grants;
+  platform::GrantTable grants;
 };
 
 Result<AppContext> build_app_context();

@@ -8,10 +8,15 @@
 #include <utility>
 #include <vector>
 
-#include "platform/grants.hpp"
+#include "config/grant_table.hpp"
 
-namespace nuvik::config::grants {
+namespace nuvik::config {
 namespace {
+
+using platform::GrantEntry;
+using platform::GrantTable;
+using platform::ScopeRecord;
+using platform::ScopeRule;
 
 // The application's data folder and everything below it.
 constexpr std::string_view kAppDataTree = "$APPDATA/**";
@@ -167,4 +172,4 @@ Result<GrantTable> build_grant_table() {
   return table;
 }
 
-}  // namespace nuvik::config::grants
+}  // namespace nuvik::config

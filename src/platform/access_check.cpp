@@ -6,7 +6,7 @@
 
 #include "platform/grants.hpp"
 
-namespace nuvik::config::grants {
+namespace nuvik::platform {
 namespace {
 
 bool any_matches(const std::vector<std::string>& patterns, std::string_view label) {
@@ -60,4 +60,4 @@ bool is_builtin_operation(std::string_view name) {
                      [name](std::string_view prefix) { return name.starts_with(prefix); });
 }
 
-}  // namespace nuvik::config::grants
+}  // namespace nuvik::platform

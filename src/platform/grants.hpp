@@ -11,7 +11,7 @@
 
 #include "base/result.hpp"
 
-namespace nuvik::config::grants {
+namespace nuvik::platform {
 
 // A path pattern; "$APPDATA" stands for the application's data folder, a trailing "/**" for
 // anything below it at any depth.
@@ -42,9 +42,6 @@ struct Caller {
   bool from_own_pages = false;  // the calling page is one of the application's own
 };
 
-// The application's table, built from constant data.
-Result<GrantTable> build_grant_table();
-
 // The entries that allow `operation` for `caller`; an error when none does.
 Result<std::vector<const GrantEntry*>> check_access(const GrantTable& table,
                                                     std::string_view operation,
@@ -57,4 +54,4 @@ bool label_matches(std::string_view pattern, std::string_view label);
 // other names are application commands.
 bool is_builtin_operation(std::string_view name);
 
-}  // namespace nuvik::config::grants
+}  // namespace nuvik::platform

@@ -2,7 +2,7 @@
 
 #include "platform/grants.hpp"
 
-namespace nuvik::config::grants {
+namespace nuvik::platform {
 
 // Byte-wise glob with "*" as the only wildcard. On a mismatch after a "*", that "*" takes one
 // more character and matching resumes; the last "*" seen is the only one worth retrying.
@@ -32,4 +32,4 @@ bool label_matches(std::string_view pattern, std::string_view label) {
   return p == pattern.size();
 }
 
-}  // namespace nuvik::config::grants
+}  // namespace nuvik::platform

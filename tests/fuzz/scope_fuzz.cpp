@@ -15,8 +15,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using nuvik::config::grants::ScopeRecord;
 using nuvik::fuzz::is_within;
+using nuvik::platform::ScopeRecord;
 
 const ScopeRecord kAll{{{"$APPDATA/**"}}, {}};
 const ScopeRecord kAllButHistory{{{"$APPDATA/**"}}, {{"$APPDATA/Nuvik/history/**"}}};

@@ -213,20 +213,19 @@ void GtkHost::handle_call(WebKitWebView* view, std::string op, json args, Reply 
                 caller->label,   std::string(kOrigin), {},
                 std::move(reply)};
 
-  if (!config::grants::is_builtin_operation(call.name)) {
+  if (!is_builtin_operation(call.name)) {
     if (!settings_.commands || !settings_.commands(call)) {
       call.reply.reject("unknown command \"" + call.name + "\"");
     }
     return;
   }
-  auto granted = config::grants::check_access(context_.grants, call.name,
-                                              {caller->label, caller->label, true});
+  auto granted = check_access(context_.grants, call.name, {caller->label, caller->label, true});
   if (!granted) {
     call.reply.reject(granted.error().message);
     return;
   }
   if (auto facility = facility_ops_.find(call.name); facility != facility_ops_.end()) {
-    for (const config::grants::GrantEntry* entry : granted.value()) {
+    for (const GrantEntry* entry : granted.value()) {
       if (entry->scope && *entry->scope < context_.grants.scopes.size()) {
         call.scopes.push_back(&context_.grants.scopes[*entry->scope]);
       }

@@ -7,10 +7,16 @@
 #include <string_view>
 #include <vector>
 
+#include "config/grant_table.hpp"
 #include "platform/grants.hpp"
 
-namespace nuvik::config::grants {
+namespace nuvik::config {
 namespace {
+
+using platform::Caller;
+using platform::check_access;
+using platform::GrantTable;
+using platform::is_builtin_operation;
 
 // What each kind of window may call, as the pages need it.
 constexpr std::string_view kEvents[] = {"event.emit", "event.emit_to", "event.listen",
@@ -264,4 +270,4 @@ TEST(BuiltinOperation, FacilityNamesAreBuiltinAndEverythingElseIsACommand) {
 }
 
 }  // namespace
-}  // namespace nuvik::config::grants
+}  // namespace nuvik::config
