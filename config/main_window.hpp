@@ -1,7 +1,7 @@
 // The one window that exists from the start.
 #pragma once
 
-#include "config/window_definition.hpp"
+#include "platform/window_definition.hpp"
 
 namespace nuvik::config {
 

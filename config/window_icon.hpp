@@ -1,7 +1,7 @@
 // The icon every window of the process shows.
 #pragma once
 
-#include "config/app_context.hpp"
+#include "platform/app_context.hpp"
 
 namespace nuvik::config {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/result.hpp"
-#include "config/app_context.hpp"
+#include "platform/app_context.hpp"
 #include "platform/facility.hpp"
 #include "platform/page_call.hpp"
 

@@ -10,7 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/result.hpp"
-#include "config/window_definition.hpp"
+#include "platform/window_definition.hpp"
 
 namespace nuvik::platform {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <variant>
 
-#include "config/app_context.hpp"
+#include "platform/app_context.hpp"
 
 namespace nuvik::shell {
 

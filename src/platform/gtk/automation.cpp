@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
-#include "config/app_context.hpp"
 #include "config/identity.hpp"
+#include "platform/app_context.hpp"
 
 namespace nuvik::platform::gtk {
 namespace {

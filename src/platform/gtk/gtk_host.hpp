@@ -12,7 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "config/app_context.hpp"
+#include "platform/app_context.hpp"
 #include "platform/event_bus.hpp"
 #include "platform/gtk/navigation_policy.hpp"
 #include "platform/gtk/page_bridge.hpp"

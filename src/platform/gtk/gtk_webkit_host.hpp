@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include "config/app_context.hpp"
+#include "platform/app_context.hpp"
 #include "platform/host.hpp"
 
 namespace nuvik::platform::gtk {

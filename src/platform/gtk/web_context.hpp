@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "config/app_context.hpp"
+#include "platform/app_context.hpp"
 #include "platform/gtk/gobject_ptr.hpp"
 
 namespace nuvik::platform::gtk {

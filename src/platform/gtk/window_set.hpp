@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "base/result.hpp"
-#include "config/window_definition.hpp"
 #include "platform/gtk/gobject_ptr.hpp"
 #include "platform/gtk/navigation_policy.hpp"
 #include "platform/page_recovery.hpp"
+#include "platform/window_definition.hpp"
 
 namespace nuvik::platform::gtk {
 

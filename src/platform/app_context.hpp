@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "base/result.hpp"
-#include "config/window_definition.hpp"
 #include "embedded/table.hpp"
 #include "platform/grants.hpp"
+#include "platform/window_definition.hpp"
 
 namespace nuvik::config {
 
