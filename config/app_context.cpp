@@ -1,4 +1,4 @@
-#include "platform/app_context.hpp"
+#include "config/app_context.hpp"
 
 #include <charconv>
 #include <string_view>
@@ -14,6 +14,12 @@
 
 namespace nuvik::config {
 namespace {
+
+using platform::AppContext;
+using platform::BuildSettings;
+using platform::Identity;
+using platform::PackageInfo;
+using platform::SemanticVersion;
 
 Result<int> parse_component(std::string_view text, std::string_view whole) {
   int value = 0;

@@ -5,6 +5,6 @@
 
 namespace nuvik::config {
 
-WindowDefinition main_window_definition();
+platform::WindowDefinition main_window_definition();
 
 }  // namespace nuvik::config

@@ -5,6 +5,6 @@
 
 namespace nuvik::config {
 
-WindowIcon default_window_icon();
+platform::WindowIcon default_window_icon();
 
 }  // namespace nuvik::config

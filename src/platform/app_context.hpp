@@ -7,12 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "base/result.hpp"
 #include "embedded/table.hpp"
 #include "platform/grants.hpp"
 #include "platform/window_definition.hpp"
 
-namespace nuvik::config {
+namespace nuvik::platform {
 
 struct SemanticVersion {
   int major = 0;
@@ -57,13 +56,7 @@ struct AppContext {
   const embedded::Table* assets = nullptr;
   WindowIcon default_window_icon;
   PackageInfo package;
-  platform::GrantTable grants;
+  GrantTable grants;
 };
 
-Result<AppContext> build_app_context();
-
-// Parsing of the context's constants; exposed for tests.
-Result<SemanticVersion> parse_semantic_version(std::string_view text);
-Result<std::optional<std::string>> parse_dev_server_url(std::string_view text);
-
-}  // namespace nuvik::config
+}  // namespace nuvik::platform

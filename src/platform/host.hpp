@@ -34,7 +34,7 @@ struct HostSettings {
 };
 
 // Ends when the last window is gone (success) or when start-up of the host fails.
-using HostRun = std::function<std::optional<HostError>(HostSettings, config::AppContext)>;
+using HostRun = std::function<std::optional<HostError>(HostSettings, AppContext)>;
 
 class HostBuilder {
  public:
@@ -45,7 +45,7 @@ class HostBuilder {
   HostBuilder& command_handler(CommandHandler handler);
 
   // Runs the host until the last window is gone; nothing on success.
-  std::optional<HostError> run(config::AppContext context) &&;
+  std::optional<HostError> run(AppContext context) &&;
 
   // The backend that `run` starts; tests replace it.
   HostBuilder& backend(HostRun run);

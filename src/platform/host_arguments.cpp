@@ -71,7 +71,7 @@ Result<std::optional<int>> optional_size(const json& args, std::string_view name
   return size;
 }
 
-Result<config::WindowDefinition> read_definition(const json& args) {
+Result<WindowDefinition> read_definition(const json& args) {
   auto label = text_argument(args, "window.create", "label");
   auto title = text_argument(args, "window.create", "title");
   auto url = text_argument(args, "window.create", "url");
@@ -87,7 +87,7 @@ Result<config::WindowDefinition> read_definition(const json& args) {
   if (!w || !h) {
     return make_error("window.create: \"width\" and \"height\" must be sizes in pixels");
   }
-  config::WindowDefinition definition;
+  WindowDefinition definition;
   definition.label = std::move(label).value();
   definition.title = std::move(title).value();
   definition.url = std::move(url).value();

@@ -35,10 +35,10 @@ struct Point {
 };
 
 struct WindowArguments {
-  std::optional<std::string> label;  // the window acted on; none: the caller's own
-  bool critical = false;             // window.request_user_attention
-  std::optional<config::WindowDefinition> definition;  // window.create
-  std::optional<Point> point;                          // window.monitor_from_point
+  std::optional<std::string> label;            // the window acted on; none: the caller's own
+  bool critical = false;                       // window.request_user_attention
+  std::optional<WindowDefinition> definition;  // window.create
+  std::optional<Point> point;                  // window.monitor_from_point
 };
 
 // The arguments of "window.<name>" as far as they do not depend on the windows there are.

@@ -33,7 +33,7 @@ HostBuilder& HostBuilder::backend(HostRun run) {
   return *this;
 }
 
-std::optional<HostError> HostBuilder::run(config::AppContext context) && {
+std::optional<HostError> HostBuilder::run(AppContext context) && {
   return backend_(std::move(settings_), std::move(context));
 }
 

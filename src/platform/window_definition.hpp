@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-namespace nuvik::config {
+namespace nuvik::platform {
 
 struct WindowDefinition {
   std::string label;
@@ -22,4 +22,4 @@ struct WindowDefinition {
   bool decorations = true;
 };
 
-}  // namespace nuvik::config
+}  // namespace nuvik::platform

@@ -41,7 +41,7 @@ int run_shell(const ShellDependencies& dependencies) {
     return kStartupFailureExitCode;
   }
 
-  auto failure = std::move(builder).run(std::get<config::AppContext>(std::move(built)));
+  auto failure = std::move(builder).run(std::get<platform::AppContext>(std::move(built)));
   if (failure) {
     return fail(failure->kind == platform::HostFailure::run ? "running the application failed"
                                                             : "setting up the application failed",

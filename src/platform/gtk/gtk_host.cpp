@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <utility>
 
-#include "config/identity.hpp"
 #include "platform/grants.hpp"
 #include "platform/gtk/automation.hpp"
 #include "platform/gtk/bridge_script.hpp"
@@ -26,7 +25,7 @@ using nlohmann::json;
 constexpr std::string_view kFocusEvent = "host:window-focus";
 constexpr std::string_view kCloseRequestedEvent = "host:close-requested";
 
-GObjectPtr<GdkPixbuf> window_icon_pixbuf(const config::WindowIcon& icon) {
+GObjectPtr<GdkPixbuf> window_icon_pixbuf(const WindowIcon& icon) {
   if (icon.rgba.size() != static_cast<std::size_t>(icon.width) * icon.height * 4) {
     return nullptr;
   }
@@ -35,13 +34,13 @@ GObjectPtr<GdkPixbuf> window_icon_pixbuf(const config::WindowIcon& icon) {
                                         icon.height, icon.width * 4, nullptr, nullptr));
 }
 
-std::filesystem::path app_data_dir() {
-  return std::filesystem::path(g_get_user_data_dir()) / std::string(config::kIdentifier);
+std::filesystem::path app_data_dir(const Identity& identity) {
+  return std::filesystem::path(g_get_user_data_dir()) / identity.identifier;
 }
 
 }  // namespace
 
-GtkHost::GtkHost(HostSettings settings, config::AppContext context)
+GtkHost::GtkHost(HostSettings settings, AppContext context)
     : settings_(std::move(settings)),
       context_(std::move(context)),
       web_context_(create_web_context(context_)),
@@ -63,7 +62,7 @@ GtkHost::GtkHost(HostSettings settings, config::AppContext context)
   windows_->on_last_window_gone(
       [this] { after_web_data_saved(web_context_.get(), [] { gtk_main_quit(); }); });
   if (automated) {
-    allow_automation(web_context_.get(),
+    allow_automation(web_context_.get(), context_.package,
                      [this](bool first_request) { return automation_view(first_request); });
   }
 }
@@ -77,7 +76,8 @@ GtkHost::~GtkHost() {
 }
 
 std::optional<HostError> GtkHost::run() {
-  const HostServices services{app_data_dir(), &tasks_, run_on_main, context_.assets};
+  const HostServices services{app_data_dir(context_.config.identity), &tasks_, run_on_main,
+                              context_.assets};
   for (const auto& facility : settings_.facilities) {
     for (std::string_view operation : facility->operations()) {
       if (!facility_ops_.emplace(std::string(operation), facility.get()).second) {
@@ -355,7 +355,7 @@ WebKitWebView* GtkHost::automation_view(bool first_request) {
     WindowRecord* main = windows_->find("main");
     return main == nullptr ? nullptr : main->view;
   }
-  config::WindowDefinition definition = context_.config.windows.front();
+  WindowDefinition definition = context_.config.windows.front();
   definition.label = "automation-" + std::to_string(++automation_windows_);
   auto opened = windows_->open(definition);
   return opened ? opened.value()->view : nullptr;

@@ -24,7 +24,7 @@ namespace nuvik::platform::gtk {
 
 class GtkHost final : public WindowObserver {
  public:
-  GtkHost(HostSettings settings, config::AppContext context);
+  GtkHost(HostSettings settings, AppContext context);
   GtkHost(const GtkHost&) = delete;
   GtkHost& operator=(const GtkHost&) = delete;
   GtkHost(GtkHost&&) = delete;
@@ -57,7 +57,7 @@ class GtkHost final : public WindowObserver {
   void recover();
 
   HostSettings settings_;
-  config::AppContext context_;
+  AppContext context_;
   TaskRuntime tasks_;
   std::map<std::string, Facility*, std::less<>> facility_ops_;
   GObjectPtr<WebKitWebContext> web_context_;

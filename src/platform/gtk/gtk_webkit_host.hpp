@@ -8,6 +8,6 @@
 
 namespace nuvik::platform::gtk {
 
-std::optional<HostError> run_host(HostSettings settings, config::AppContext context);
+std::optional<HostError> run_host(HostSettings settings, AppContext context);
 
 }  // namespace nuvik::platform::gtk

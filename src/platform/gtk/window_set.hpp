@@ -70,7 +70,7 @@ class WindowSet {
   ~WindowSet();
 
   // Creates and loads a window, shown once its page has committed. A label in use is refused.
-  Result<WindowRecord*> open(const config::WindowDefinition& definition);
+  Result<WindowRecord*> open(const WindowDefinition& definition);
   WindowRecord* find(std::string_view label);
   WindowRecord* find(const WebKitWebView* view);
   [[nodiscard]] std::size_t size() const { return windows_.size(); }

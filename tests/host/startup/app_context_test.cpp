@@ -1,9 +1,12 @@
-#include "platform/app_context.hpp"
+#include "config/app_context.hpp"
 
 #include <gtest/gtest.h>
 
 namespace nuvik::config {
 namespace {
+
+using platform::AppContext;
+using platform::WindowDefinition;
 
 TEST(AppContext, HoldsTheIdentityMainWindowIconAndFiles) {
   auto built = build_app_context();
