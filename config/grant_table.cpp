@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "config/grant_table.hpp"
+#include "platform/operations.hpp"
 
 namespace nuvik::config {
 namespace {
 
+namespace ops = platform::ops;
 using platform::GrantEntry;
 using platform::GrantTable;
 using platform::ScopeRecord;
@@ -32,40 +34,13 @@ enum class FilePermission : std::size_t {
   count,
 };
 
-constexpr std::array<std::string_view, 4> kEventOperations = {"event.emit", "event.emit_to",
-                                                              "event.listen", "event.unlisten"};
+// Besides the questions, every window may list the windows and toggle its own maximisation.
+constexpr std::array kWindowListAndToggle = {ops::kWindowList, ops::kWindowToggleMaximize};
 
-constexpr std::array<std::string_view, 26> kWindowQueries = {"window.title",
-                                                             "window.theme",
-                                                             "window.scale_factor",
-                                                             "window.inner_position",
-                                                             "window.outer_position",
-                                                             "window.inner_size",
-                                                             "window.outer_size",
-                                                             "window.is_fullscreen",
-                                                             "window.is_minimized",
-                                                             "window.is_maximized",
-                                                             "window.is_focused",
-                                                             "window.is_decorated",
-                                                             "window.is_resizable",
-                                                             "window.is_maximizable",
-                                                             "window.is_minimizable",
-                                                             "window.is_closable",
-                                                             "window.is_visible",
-                                                             "window.is_enabled",
-                                                             "window.is_always_on_top",
-                                                             "window.current_monitor",
-                                                             "window.primary_monitor",
-                                                             "window.available_monitors",
-                                                             "window.monitor_from_point",
-                                                             "window.cursor_position",
-                                                             "window.list",
-                                                             "window.toggle_maximize"};
-
-constexpr std::array<std::string_view, 8> kMainWindowOperations = {
-    "window.show",       "window.set_focus", "window.request_user_attention",
-    "window.destroy",    "window.create",    "webview.list",
-    "path.app_data_dir", "path.join"};
+constexpr std::array kMainWindowOperations = {
+    ops::kWindowShow,     ops::kWindowSetFocus, ops::kWindowRequestUserAttention,
+    ops::kWindowDestroy,  ops::kWindowCreate,   ops::kWebviewList,
+    ops::kPathAppDataDir, ops::kPathJoin};
 
 struct ScopedOperation {
   std::string_view name;
@@ -73,20 +48,17 @@ struct ScopedOperation {
 };
 
 constexpr std::array<ScopedOperation, 8> kFileOperations = {{
-    {"fs.exists", FilePermission::exists},
-    {"fs.mkdir", FilePermission::mkdir},
-    {"fs.read_text_file", FilePermission::read_text},
-    {"fs.read_file", FilePermission::read_bytes},
-    {"fs.write_text_file", FilePermission::write_text},
-    {"fs.write_file", FilePermission::write_bytes},
-    {"fs.open", FilePermission::write_bytes},
-    {"fs.write", FilePermission::write_bytes},
+    {ops::kFsExists, FilePermission::exists},
+    {ops::kFsMkdir, FilePermission::mkdir},
+    {ops::kFsReadTextFile, FilePermission::read_text},
+    {ops::kFsReadFile, FilePermission::read_bytes},
+    {ops::kFsWriteTextFile, FilePermission::write_text},
+    {ops::kFsWriteFile, FilePermission::write_bytes},
+    {ops::kFsOpen, FilePermission::write_bytes},
+    {ops::kFsWrite, FilePermission::write_bytes},
 }};
 
-constexpr std::array<std::string_view, 1> kGroupWindowOperations = {"window.close"};
-
-// The windows that play sounds; the start-group-chat window plays none.
-constexpr std::array<std::string_view, 1> kSoundOperations = {"sound.play"};
+constexpr std::array kGroupWindowOperations = {ops::kWindowClose};
 
 // Collects one grant set's entries per operation name; a name granted twice by one set is a
 // mistake in the data above.
@@ -139,22 +111,26 @@ Result<GrantTable> build_grant_table() {
   std::map<std::string, std::vector<GrantEntry>, std::less<>> rows;
 
   TableBuilder main_window({"main"}, "main-window-access");
-  main_window.grant(kEventOperations);
-  main_window.grant(kWindowQueries);
+  main_window.grant(ops::kEventOperations);
+  main_window.grant(ops::kWindowQueries);
+  main_window.grant(kWindowListAndToggle);
   main_window.grant(kMainWindowOperations);
   main_window.grant_scoped(kFileOperations);
 
   TableBuilder chat_window({"chat-*"}, "chat-window-access");
-  chat_window.grant(kEventOperations);
-  chat_window.grant(kWindowQueries);
+  chat_window.grant(ops::kEventOperations);
+  chat_window.grant(ops::kWindowQueries);
+  chat_window.grant(kWindowListAndToggle);
 
   TableBuilder group_window({"group-*", "start-group-chat"}, "group-window-access");
-  group_window.grant(kEventOperations);
-  group_window.grant(kWindowQueries);
+  group_window.grant(ops::kEventOperations);
+  group_window.grant(ops::kWindowQueries);
+  group_window.grant(kWindowListAndToggle);
   group_window.grant(kGroupWindowOperations);
 
+  // The windows that play sounds; the start-group-chat window plays none.
   TableBuilder sound_windows({"main", "chat-*", "group-*"}, "sound-access");
-  sound_windows.grant(kSoundOperations);
+  sound_windows.grant(ops::kSoundOperations);
 
   for (auto* set : {&main_window, &chat_window, &group_window, &sound_windows}) {
     if (auto done = set->finish_into(rows); !done) {

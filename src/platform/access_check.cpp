@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,15 +48,6 @@ Result<std::vector<const GrantEntry*>> check_access(const GrantTable& table,
     return refusal(operation, caller);
   }
   return matching;
-}
-
-bool is_builtin_operation(std::string_view name) {
-  // Every operation of a built-in facility is named "<facility>.<operation>".
-  static constexpr std::array<std::string_view, 11> kFacilityPrefixes = {
-      "event.", "window.", "webview.", "path.",      "fs.",   "menu.",
-      "tray.",  "image.",  "app.",     "resources.", "sound."};
-  return std::any_of(kFacilityPrefixes.begin(), kFacilityPrefixes.end(),
-                     [name](std::string_view prefix) { return name.starts_with(prefix); });
 }
 
 }  // namespace nuvik::platform

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <utility>
 
+#include "base/with_op.hpp"
+#include "platform/operations.hpp"
+
 namespace nuvik::platform {
 namespace {
 
@@ -24,8 +27,9 @@ Result<std::uint64_t> EventBus::listen(PageHandle page, std::string window, std:
       std::count_if(listeners_.begin(), listeners_.end(),
                     [page](const Listener& listener) { return listener.page == page; });
   if (static_cast<std::size_t>(held) >= kMaxListenersPerPage) {
-    return make_error("event.listen: a page holds at most " + std::to_string(kMaxListenersPerPage) +
-                      " listeners");
+    return make_error(base::with_op(
+        ops::kEventListen,
+        "a page holds at most " + std::to_string(kMaxListenersPerPage) + " listeners"));
   }
   const std::uint64_t id = next_id_++;
   listeners_.push_back(Listener{id, std::move(event), page, std::move(window), std::move(target)});

@@ -50,8 +50,4 @@ Result<std::vector<const GrantEntry*>> check_access(const GrantTable& table,
 // Whether `label` matches `pattern` as a whole, case-sensitively; "*" matches any run.
 bool label_matches(std::string_view pattern, std::string_view label);
 
-// Whether `name` is an operation of the host's built-in facilities (whether or not granted);
-// other names are application commands.
-bool is_builtin_operation(std::string_view name);
-
 }  // namespace nuvik::platform

@@ -19,6 +19,7 @@
 #include "platform/files/file_arguments.hpp"
 #include "platform/files/operations.hpp"
 #include "platform/host_arguments.hpp"
+#include "platform/operations.hpp"
 #include "platform/page_call.hpp"
 #include "platform/url_opener.hpp"
 

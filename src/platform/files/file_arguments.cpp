@@ -1,7 +1,6 @@
 #include "platform/files/file_arguments.hpp"
 
 #include <algorithm>
-#include <array>
 #include <utility>
 
 #include <nlohmann/json.hpp>
@@ -9,6 +8,7 @@
 #include "base/json_member.hpp"
 #include "base/with_op.hpp"
 #include "platform/files/scope.hpp"
+#include "platform/operations.hpp"
 
 namespace nuvik::platform::files {
 namespace {
@@ -16,10 +16,6 @@ namespace {
 using base::member;
 using base::with_op;
 using nlohmann::json;
-
-constexpr std::array<std::string_view, 10> kOperations = {
-    "fs.exists",     "fs.mkdir", "fs.read_text_file", "fs.read_file",      "fs.write_text_file",
-    "fs.write_file", "fs.open",  "fs.write",          "path.app_data_dir", "path.join"};
 
 Result<std::string> string_arg(const PageCall& call, std::string_view key) {
   const json* value = member(call.args, key);
@@ -69,7 +65,8 @@ Result<std::uint64_t> handle_arg(const PageCall& call) {
   }
   if (!handle->is_number_unsigned() &&
       !(handle->is_number_integer() && handle->get<std::int64_t>() >= 0)) {
-    return make_error(with_op(call.name, "argument \"handle\" must be a handle from fs.open"));
+    return make_error(with_op(
+        call.name, "argument \"handle\" must be a handle from " + std::string(ops::kFsOpen)));
   }
   return handle->get<std::uint64_t>();
 }
@@ -107,7 +104,8 @@ bool take(Result<T> read, T& slot, Error& error) {
 }  // namespace
 
 bool is_file_operation(std::string_view op) {
-  return std::find(kOperations.begin(), kOperations.end(), op) != kOperations.end();
+  return std::find(ops::kFileOperations.begin(), ops::kFileOperations.end(), op) !=
+         ops::kFileOperations.end();
 }
 
 Result<FileArguments> read_file_arguments(const PageCall& call,
@@ -122,13 +120,13 @@ Result<FileArguments> read_file_arguments(const PageCall& call,
   FileArguments read;
   Error error;
   const bool ok = [&] {
-    if (op == "path.app_data_dir") {
+    if (op == ops::kPathAppDataDir) {
       return true;
     }
-    if (op == "path.join") {
+    if (op == ops::kPathJoin) {
       return take(segments_arg(call), read.segments, error);
     }
-    if (op == "fs.write") {
+    if (op == ops::kFsWrite) {
       if (!has_scope(call)) {
         error = make_error(with_op(op, "no file scope is granted"));
         return false;
@@ -137,13 +135,13 @@ Result<FileArguments> read_file_arguments(const PageCall& call,
              take(string_arg(call, "base64"), read.base64, error) &&
              take(bool_arg(call, "done", false), read.done, error);
     }
-    if (op == "fs.mkdir" && !take(bool_arg(call, "recursive", false), read.recursive, error)) {
+    if (op == ops::kFsMkdir && !take(bool_arg(call, "recursive", false), read.recursive, error)) {
       return false;
     }
-    if (op == "fs.write_text_file" && !take(string_arg(call, "text"), read.text, error)) {
+    if (op == ops::kFsWriteTextFile && !take(string_arg(call, "text"), read.text, error)) {
       return false;
     }
-    if (op == "fs.write_file" && !take(string_arg(call, "base64"), read.base64, error)) {
+    if (op == ops::kFsWriteFile && !take(string_arg(call, "base64"), read.base64, error)) {
       return false;
     }
     return take(scoped_path(call, app_data_dir), read.path, error);

@@ -15,6 +15,7 @@
 #include "platform/gtk/web_context.hpp"
 #include "platform/gtk/window_queries.hpp"
 #include "platform/host_arguments.hpp"
+#include "platform/operations.hpp"
 
 namespace nuvik::platform::gtk {
 namespace {
@@ -242,13 +243,13 @@ void GtkHost::handle_call(WebKitWebView* view, std::string op, json args, Reply 
 }
 
 Result<json> GtkHost::run_builtin(WindowRecord& caller, std::string_view op, const json& args) {
-  if (op.starts_with("event.")) {
+  if (op.starts_with(ops::kEventPrefix)) {
     return run_event_op(caller, op, args);
   }
-  if (op.starts_with("window.")) {
+  if (op.starts_with(ops::kWindowPrefix)) {
     return run_window_op(caller, op, args);
   }
-  if (op == "webview.list") {
+  if (op == ops::kWebviewList) {
     json views = json::array();
     for (const std::string& label : windows_->labels()) {
       views.push_back({{"label", label}, {"windowLabel", label}});
@@ -309,10 +310,10 @@ Result<json> GtkHost::run_window_op(WindowRecord& caller, std::string_view op, c
   if (!read) {
     return read.error();
   }
-  if (op == "window.list") {
+  if (op == ops::kWindowList) {
     return json(windows_->labels());
   }
-  if (op == "window.create") {
+  if (op == ops::kWindowCreate) {
     auto opened = windows_->open(*read.value().definition);
     if (!opened) {
       return opened.error();
@@ -328,20 +329,20 @@ Result<json> GtkHost::run_window_op(WindowRecord& caller, std::string_view op, c
     return std::move(*answered);
   }
   GtkWindow* native = window.window.get();
-  if (op == "window.show") {
+  if (op == ops::kWindowShow) {
     gtk_widget_show_all(GTK_WIDGET(native));
-  } else if (op == "window.set_focus") {
+  } else if (op == ops::kWindowSetFocus) {
     gtk_window_present(native);
-  } else if (op == "window.close") {
+  } else if (op == ops::kWindowClose) {
     // A page may close only its own window; windows that render other people's text never
     // close another one.
     if (&window != &caller) {
       return make_error("a page closes only its own window");
     }
     WindowSet::request_close(native);
-  } else if (op == "window.destroy") {
+  } else if (op == ops::kWindowDestroy) {
     gtk_widget_destroy(GTK_WIDGET(native));
-  } else if (op == "window.request_user_attention") {
+  } else if (op == ops::kWindowRequestUserAttention) {
     window.attention = read.value().critical;
     gtk_window_set_urgency_hint(native, window.attention ? TRUE : FALSE);
   } else {

@@ -10,13 +10,12 @@
 #include "base/json_member.hpp"
 #include "base/with_op.hpp"
 #include "embedded/serve.hpp"
+#include "platform/operations.hpp"
 
 namespace nuvik::platform::sound {
 namespace {
 
 using nlohmann::json;
-
-constexpr std::string_view kPlay = "sound.play";
 
 struct PlayArguments {
   std::string src;
@@ -25,7 +24,7 @@ struct PlayArguments {
 };
 
 Error argument_error(std::string_view text) {
-  return make_error(base::with_op(kPlay, text));
+  return make_error(base::with_op(ops::kSoundPlay, text));
 }
 
 Result<PlayArguments> read_play_arguments(const json& args) {
@@ -63,7 +62,7 @@ SoundFacility::~SoundFacility() {
 }
 
 std::vector<std::string_view> SoundFacility::operations() const {
-  return {kPlay};
+  return {ops::kSoundPlay};
 }
 
 void SoundFacility::attach(const HostServices& services) {
@@ -103,7 +102,7 @@ void SoundFacility::call(PageCall call) {
     if (player_) {
       playing_->fetch_sub(1);
     }
-    call.reply.reject(base::with_op(kPlay, "too many sounds at once"));
+    call.reply.reject(base::with_op(ops::kSoundPlay, "too many sounds at once"));
     return;
   }
   auto reply = std::make_shared<Reply>(std::move(call.reply));
@@ -113,7 +112,7 @@ void SoundFacility::call(PageCall call) {
         if (started) {
           reply->resolve(nullptr);
         } else {
-          reply->reject(base::with_op(kPlay, started.error().message));
+          reply->reject(base::with_op(ops::kSoundPlay, started.error().message));
         }
       },
       [playing = playing_] { playing->fetch_sub(1); });

@@ -9,6 +9,7 @@
 
 #include "config/grant_table.hpp"
 #include "platform/grants.hpp"
+#include "platform/operations.hpp"
 
 namespace nuvik::config {
 namespace {
@@ -112,6 +113,19 @@ TEST_F(GrantTableTest, HoldsExactlyTheFortyEightOperationsInNameOrder) {
   auto expected = all_operations();
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(names, expected);
+}
+
+// The grants name the host's operations through its one table of names: nothing missing, nothing
+// the host would not know.
+TEST_F(GrantTableTest, GrantsEveryOperationOfTheHostAndNoOther) {
+  std::vector<std::string> granted;
+  for (const auto& row : table_.operations) {
+    granted.push_back(row.first);
+  }
+  std::vector<std::string> known(platform::ops::kAllOperations.begin(),
+                                 platform::ops::kAllOperations.end());
+  std::sort(known.begin(), known.end());
+  EXPECT_EQ(granted, known);
 }
 
 TEST_F(GrantTableTest, EveryOperationForEveryKindOfWindow) {
