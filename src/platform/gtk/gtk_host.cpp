@@ -10,12 +10,12 @@
 #include "platform/gtk/automation.hpp"
 #include "platform/gtk/bridge_script.hpp"
 #include "platform/gtk/main_thread.hpp"
-#include "platform/gtk/origin.hpp"
 #include "platform/gtk/page_bridge.hpp"
 #include "platform/gtk/web_context.hpp"
 #include "platform/gtk/window_queries.hpp"
 #include "platform/host_arguments.hpp"
 #include "platform/operations.hpp"
+#include "platform/origin.hpp"
 
 namespace nuvik::platform::gtk {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "platform/gtk/origin.hpp"
+#include "platform/origin.hpp"
 
 namespace nuvik::platform::gtk {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "embedded/serve.hpp"
 #include "platform/gtk/gobject_ptr.hpp"
-#include "platform/gtk/origin.hpp"
+#include "platform/origin.hpp"
 
 namespace nuvik::platform::gtk {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/gtk/origin.hpp"
+#include "platform/origin.hpp"
 
 #include <glib.h>
 
