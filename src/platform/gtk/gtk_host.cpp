@@ -198,10 +198,7 @@ bool GtkHost::from_own_pages(WebKitWebView* view) const {
   if (uri == nullptr) {
     return false;
   }
-  if (context_.config.build.dev_server_url) {
-    return navigation_allowed(uri, navigation_) && std::string_view(uri) != "about:blank";
-  }
-  return is_own_origin(uri);
+  return is_app_page(uri, navigation_);
 }
 
 void GtkHost::handle_call(WebKitWebView* view, std::string op, json args, Reply reply) {
