@@ -47,9 +47,13 @@ GtkHost::GtkHost(HostSettings settings, AppContext context)
       web_context_(create_web_context(context_)),
       view_settings_(create_view_settings()),
       navigation_{context_.config.build.dev_server_url},
-      bus_([](PageHandle page, std::uint64_t id, const std::string& record) {
+      bus_([this](std::string_view window, std::uint64_t id, const std::string& record) {
+        WindowRecord* listener = windows_ ? windows_->find(window) : nullptr;
+        if (listener == nullptr) {
+          return;
+        }
         const std::string call = dispatch_call(id, record);
-        webkit_web_view_evaluate_javascript(static_cast<WebKitWebView*>(page), call.c_str(),
+        webkit_web_view_evaluate_javascript(listener->view, call.c_str(),
                                             static_cast<gssize>(call.size()), nullptr, nullptr,
                                             nullptr, nullptr, nullptr);
       }) {
@@ -116,7 +120,7 @@ void GtkHost::window_created(WindowRecord& window) {
 }
 
 void GtkHost::page_committed(WindowRecord& window) {
-  bus_.forget(window.view);
+  bus_.forget(window.label);
 }
 
 bool GtkHost::close_requested(WindowRecord& window) {
@@ -135,13 +139,13 @@ void GtkHost::focus_changed(WindowRecord& window, bool focused) {
   bus_.emit_to(window.label, kFocusEvent, focused, std::nullopt);
 }
 
-void GtkHost::window_destroyed(const std::string& /*label*/, WebKitWebView* view) {
-  bus_.forget(view);
+void GtkHost::window_destroyed(const std::string& label, WebKitWebView* /*view*/) {
+  bus_.forget(label);
 }
 
 void GtkHost::page_ended(WindowRecord& window, ProcessEnd end) {
   // Its listeners are gone with it: a close request now closes the window at once.
-  bus_.forget(window.view);
+  bus_.forget(window.label);
   ended_because_ = end;
   if (recovery_source_ == 0) {
     // Every view of the process hears of its end in the same turn; the recovery comes after.
@@ -271,7 +275,7 @@ Result<json> GtkHost::run_event_op(WindowRecord& caller, std::string_view op, co
   }
   switch (event.op) {
     case EventOp::unlisten:
-      return json(bus_.unlisten(caller.view, event.id));
+      return json(bus_.unlisten(caller.label, event.id));
     case EventOp::emit:
       bus_.emit_to_all(event.event, event.payload, caller.label);
       return json(nullptr);
@@ -279,8 +283,7 @@ Result<json> GtkHost::run_event_op(WindowRecord& caller, std::string_view op, co
       bus_.emit_to(event.label, event.event, event.payload, caller.label);
       return json(nullptr);
     case EventOp::listen: {
-      auto id =
-          bus_.listen(caller.view, caller.label, std::move(event.event), std::move(event.target));
+      auto id = bus_.listen(caller.label, std::move(event.event), std::move(event.target));
       if (!id) {
         return id.error();
       }
