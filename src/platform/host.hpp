@@ -36,6 +36,9 @@ struct HostSettings {
 // Ends when the last window is gone (success) or when start-up of the host fails.
 using HostRun = std::function<std::optional<HostError>(HostSettings, AppContext)>;
 
+// The host on this platform's own backend (the backend provides it).
+std::optional<HostError> run_platform_host(HostSettings settings, AppContext context);
+
 class HostBuilder {
  public:
   static HostBuilder with_defaults();
@@ -47,7 +50,7 @@ class HostBuilder {
   // Runs the host until the last window is gone; nothing on success.
   std::optional<HostError> run(AppContext context) &&;
 
-  // The backend that `run` starts; tests replace it.
+  // The backend that `run` starts: run_platform_host, or one of a test's.
   HostBuilder& backend(HostRun run);
 
  private:

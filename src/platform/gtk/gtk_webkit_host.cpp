@@ -23,3 +23,11 @@ std::optional<HostError> run_host(HostSettings settings, AppContext context) {
 }
 
 }  // namespace nuvik::platform::gtk
+
+namespace nuvik::platform {
+
+std::optional<HostError> run_platform_host(HostSettings settings, AppContext context) {
+  return gtk::run_host(std::move(settings), std::move(context));
+}
+
+}  // namespace nuvik::platform
