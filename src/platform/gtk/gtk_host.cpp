@@ -161,16 +161,7 @@ void GtkHost::recover() {
     return;
   }
   const auto steps = plan_recovery(ended, context_.config.windows.front().label);
-  std::string reloaded;
-  std::string closed;
-  for (const auto& step : steps) {
-    std::string& list = step.action == PageRecovery::reload ? reloaded : closed;
-    list += (list.empty() ? "" : ", ") + step.label;
-  }
-  std::fprintf(stderr, "nuvik: the pages' process %s; loading again: %s; closing: %s\n",
-               std::string(describe(ended_because_)).c_str(),
-               reloaded.empty() ? "none" : reloaded.c_str(),
-               closed.empty() ? "none" : closed.c_str());
+  std::fprintf(stderr, "nuvik: %s\n", recovery_report(ended_because_, steps).c_str());
   std::fflush(stderr);
   for (const auto& step : steps) {
     WindowRecord* window = windows_->find(step.label);
