@@ -35,6 +35,7 @@ lint:
 	@npx --no-install eslint .
 	@npx --no-install prettier --check . --log-level warn
 	@scripts/check-format.sh
+	@scripts/check-includes.py
 
 format:
 	@npx --no-install prettier --write . --log-level warn

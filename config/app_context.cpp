@@ -3,6 +3,7 @@
 #include <charconv>
 #include <string_view>
 
+#include "config/grant_table.hpp"
 #include "config/identity.hpp"
 #include "config/main_window.hpp"
 #include "config/window_icon.hpp"
@@ -13,6 +14,12 @@
 
 namespace nuvik::config {
 namespace {
+
+using platform::AppContext;
+using platform::BuildSettings;
+using platform::Identity;
+using platform::PackageInfo;
+using platform::SemanticVersion;
 
 Result<int> parse_component(std::string_view text, std::string_view whole) {
   int value = 0;
@@ -67,7 +74,7 @@ Result<AppContext> build_app_context() {
     return dev_server.error();
   }
 
-  auto grant_table = grants::build_grant_table();
+  auto grant_table = build_grant_table();
   if (!grant_table) {
     return grant_table.error();
   }

@@ -1,69 +1,19 @@
-// Everything the host needs to know about this application, fixed when the program is built.
+// The application context of this program: its identity, main window, icon, files and grants.
 #pragma once
 
-#include <cstdint>
 #include <optional>
-#include <span>
 #include <string>
-#include <vector>
+#include <string_view>
 
-#include "config/embedded/table.hpp"
-#include "config/grants/grant_table.hpp"
-#include "config/window_definition.hpp"
-#include "platform/result.hpp"
+#include "base/result.hpp"
+#include "platform/app_context.hpp"
 
 namespace nuvik::config {
 
-struct SemanticVersion {
-  int major = 0;
-  int minor = 0;
-  int patch = 0;
-};
-
-struct Identity {
-  std::string product_name;
-  SemanticVersion version;
-  std::string version_text;
-  std::string identifier;
-};
-
-struct BuildSettings {
-  std::optional<std::string> dev_server_url;  // development builds load pages from here
-  std::string frontend_dist;
-  std::vector<std::string> bundle_icons;
-};
-
-struct Configuration {
-  Identity identity;
-  BuildSettings build;
-  std::vector<WindowDefinition> windows;
-};
-
-struct WindowIcon {
-  int width = 0;
-  int height = 0;
-  std::span<const std::uint8_t> rgba;  // 4 bytes per pixel, rows top to bottom
-};
-
-struct PackageInfo {
-  std::string name;
-  SemanticVersion version;
-  std::string description;
-  std::string package_name;
-};
-
-struct AppContext {
-  Configuration config;
-  const embedded::Table* assets = nullptr;
-  WindowIcon default_window_icon;
-  PackageInfo package;
-  grants::GrantTable grants;
-};
-
-Result<AppContext> build_app_context();
+Result<platform::AppContext> build_app_context();
 
 // Parsing of the context's constants; exposed for tests.
-Result<SemanticVersion> parse_semantic_version(std::string_view text);
+Result<platform::SemanticVersion> parse_semantic_version(std::string_view text);
 Result<std::optional<std::string>> parse_dev_server_url(std::string_view text);
 
 }  // namespace nuvik::config

@@ -6,8 +6,8 @@
 
 namespace nuvik::config {
 
-WindowDefinition main_window_definition() {
-  WindowDefinition window;
+platform::WindowDefinition main_window_definition() {
+  platform::WindowDefinition window;
   window.label = "main";
   window.url = "/";  // serves index.html
   window.title = std::string(kProductName);

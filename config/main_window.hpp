@@ -1,10 +1,10 @@
 // The one window that exists from the start.
 #pragma once
 
-#include "config/window_definition.hpp"
+#include "platform/window_definition.hpp"
 
 namespace nuvik::config {
 
-WindowDefinition main_window_definition();
+platform::WindowDefinition main_window_definition();
 
 }  // namespace nuvik::config

@@ -14,8 +14,8 @@ static_assert(sizeof(kRgba) == static_cast<std::size_t>(kSize) * kSize * 4,
 
 }  // namespace
 
-WindowIcon default_window_icon() {
-  return WindowIcon{kSize, kSize, kRgba};
+platform::WindowIcon default_window_icon() {
+  return platform::WindowIcon{kSize, kSize, kRgba};
 }
 
 }  // namespace nuvik::config

@@ -1,10 +1,10 @@
 // The icon every window of the process shows.
 #pragma once
 
-#include "config/app_context.hpp"
+#include "platform/app_context.hpp"
 
 namespace nuvik::config {
 
-WindowIcon default_window_icon();
+platform::WindowIcon default_window_icon();
 
 }  // namespace nuvik::config

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "config/embedded/serve.hpp"
-#include "config/embedded/table.hpp"
+#include "embedded/serve.hpp"
+#include "embedded/table.hpp"
 #include "tools/embed/compress.hpp"
 #include "tools/embed/phf_builder.hpp"
 
@@ -125,7 +125,7 @@ int main() {
     std::fprintf(stderr, "table failed: %s\n", built.error().message.c_str());
     return 1;
   }
-  const config::embedded::Table table = built.value().table();
+  const embedded::Table table = built.value().table();
 
   const std::filesystem::path on_disk = std::filesystem::temp_directory_path() /
                                         ("nuvik-bench-" + std::to_string(::getpid()) + ".js");
@@ -133,8 +133,8 @@ int main() {
       .write(script.data(), static_cast<std::streamsize>(script.size()));
 
   // Checks that both paths give the same bytes before timing them.
-  const auto* entry = config::embedded::lookup(table, kKey);
-  const auto check = entry != nullptr ? config::embedded::decompress(*entry) : std::nullopt;
+  const auto* entry = embedded::lookup(table, kKey);
+  const auto check = entry != nullptr ? embedded::decompress(*entry) : std::nullopt;
   std::vector<std::uint8_t> disk_buffer;
   const std::size_t disk_size = read_whole_file(on_disk.c_str(), disk_buffer);
   disk_buffer.resize(disk_size);
@@ -146,11 +146,11 @@ int main() {
 
   std::size_t sink = 0;
   const Spread embedded = measure([&] {
-    const auto* e = config::embedded::lookup(table, kKey);
-    sink += config::embedded::decompress(*e)->size();
+    const auto* e = embedded::lookup(table, kKey);
+    sink += embedded::decompress(*e)->size();
   });
   const Spread served =
-      measure([&] { sink += config::embedded::serve_page_request(table, kKey)->bytes.size(); });
+      measure([&] { sink += embedded::serve_page_request(table, kKey)->bytes.size(); });
   const Spread disk = measure([&] {
     std::vector<std::uint8_t> buffer;
     sink += read_whole_file(on_disk.c_str(), buffer);

@@ -3,8 +3,8 @@
 
 #include <string_view>
 
+#include "base/result.hpp"
 #include "platform/page_call.hpp"
-#include "platform/result.hpp"
 #include "platform/url_opener.hpp"
 
 namespace nuvik::commands {

@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/result.hpp"
+#include "base/result.hpp"
 
 namespace nuvik::platform {
 

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <utility>
 
+#include "base/with_op.hpp"
+#include "platform/operations.hpp"
+
 namespace nuvik::platform {
 namespace {
 
@@ -18,29 +21,31 @@ std::string sender_text(std::optional<std::string_view> sender) {
 
 }  // namespace
 
-Result<std::uint64_t> EventBus::listen(PageHandle page, std::string window, std::string event,
+Result<std::uint64_t> EventBus::listen(std::string window, std::string event,
                                        std::optional<std::string> target) {
   const auto held =
       std::count_if(listeners_.begin(), listeners_.end(),
-                    [page](const Listener& listener) { return listener.page == page; });
+                    [&window](const Listener& listener) { return listener.window == window; });
   if (static_cast<std::size_t>(held) >= kMaxListenersPerPage) {
-    return make_error("event.listen: a page holds at most " + std::to_string(kMaxListenersPerPage) +
-                      " listeners");
+    return make_error(base::with_op(
+        ops::kEventListen,
+        "a page holds at most " + std::to_string(kMaxListenersPerPage) + " listeners"));
   }
   const std::uint64_t id = next_id_++;
-  listeners_.push_back(Listener{id, std::move(event), page, std::move(window), std::move(target)});
+  listeners_.push_back(Listener{id, std::move(event), std::move(window), std::move(target)});
   return id;
 }
 
-bool EventBus::unlisten(PageHandle page, std::uint64_t id) {
+bool EventBus::unlisten(std::string_view window, std::uint64_t id) {
   const auto removed = std::erase_if(listeners_, [&](const Listener& listener) {
-    return listener.id == id && listener.page == page;
+    return listener.id == id && listener.window == window;
   });
   return removed > 0;
 }
 
-void EventBus::forget(PageHandle page) {
-  std::erase_if(listeners_, [page](const Listener& listener) { return listener.page == page; });
+void EventBus::forget(std::string_view window) {
+  std::erase_if(listeners_,
+                [window](const Listener& listener) { return listener.window == window; });
 }
 
 void EventBus::emit_to_all(std::string_view event, const nlohmann::json& payload,
@@ -83,7 +88,7 @@ void EventBus::deliver(const Listener& listener, const std::string& payload_text
   const std::string record = R"({"event":)" + json_text(listener.event) + R"(,"payload":)" +
                              payload_text + R"(,"id":)" + std::to_string(listener.id) +
                              R"(,"sender":)" + sender_text + "}";
-  deliver_(listener.page, listener.id, record);
+  deliver_(listener.window, listener.id, record);
 }
 
 }  // namespace nuvik::platform

@@ -1,6 +1,7 @@
 // Events between the pages of all windows. The host keeps every page's listeners and hands each
 // delivered record to the listener's page; a record names the window that sent it, as the host
-// knows it, so that a page can tell whose request it acts on.
+// knows it, so that a page can tell whose request it acts on. Pages are known by the label of
+// their window: each window shows one page at a time.
 #pragma once
 
 #include <cstddef>
@@ -13,31 +14,29 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/result.hpp"
+#include "base/result.hpp"
 
 namespace nuvik::platform {
-
-// One page's view, as the backend knows it.
-using PageHandle = void*;
 
 class EventBus {
  public:
   // A page holds at most this many listeners; more registrations are refused.
   static constexpr std::size_t kMaxListenersPerPage = 1'000;
 
-  // Hands a record (JSON text) to the listener `id` in `page`.
-  using Deliver = std::function<void(PageHandle page, std::uint64_t id, const std::string& record)>;
+  // Hands a record (JSON text) to the listener `id` in the page of the window `window`.
+  using Deliver =
+      std::function<void(std::string_view window, std::uint64_t id, const std::string& record)>;
 
   explicit EventBus(Deliver deliver) : deliver_(std::move(deliver)) {}
 
-  // `window` is the label of the page's window; a listener with a target hears only events sent
-  // to all windows and those sent to its own window that name that target.
-  Result<std::uint64_t> listen(PageHandle page, std::string window, std::string event,
+  // A listener of the page in the window `window`. One with a target hears only events sent to all
+  // windows and those sent to its own window that name that target.
+  Result<std::uint64_t> listen(std::string window, std::string event,
                                std::optional<std::string> target);
   // Only the page that registered a listener may remove it.
-  bool unlisten(PageHandle page, std::uint64_t id);
-  // Every listener of the page goes away (its page reloaded, closed or ended).
-  void forget(PageHandle page);
+  bool unlisten(std::string_view window, std::uint64_t id);
+  // Every listener of the window's page goes away (the page reloaded, closed or ended).
+  void forget(std::string_view window);
 
   // `sender` is the emitting window's label, or none for the host's own events.
   // To every listener of the event, in every window.
@@ -57,7 +56,6 @@ class EventBus {
   struct Listener {
     std::uint64_t id = 0;
     std::string event;
-    PageHandle page = nullptr;
     std::string window;
     std::optional<std::string> target;
   };

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "config/embedded/table.hpp"
+#include "embedded/table.hpp"
 #include "platform/page_call.hpp"
 #include "platform/task_runtime.hpp"
 
@@ -17,7 +17,7 @@ struct HostServices {
   std::filesystem::path app_data_dir;  // the user's data folder joined with the identifier
   TaskRuntime* tasks = nullptr;
   std::function<void(std::function<void()>)> post_to_main;  // runs the function on the main loop
-  const config::embedded::Table* assets = nullptr;          // the application's embedded files
+  const embedded::Table* assets = nullptr;                  // the application's embedded files
 };
 
 class Facility {

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "config/app_context.hpp"
+#include "base/result.hpp"
+#include "platform/app_context.hpp"
 #include "platform/facility.hpp"
 #include "platform/page_call.hpp"
-#include "platform/result.hpp"
 
 namespace nuvik::platform {
 
@@ -34,7 +34,10 @@ struct HostSettings {
 };
 
 // Ends when the last window is gone (success) or when start-up of the host fails.
-using HostRun = std::function<std::optional<HostError>(HostSettings, config::AppContext)>;
+using HostRun = std::function<std::optional<HostError>(HostSettings, AppContext)>;
+
+// The host on this platform's own backend (the backend provides it).
+std::optional<HostError> run_platform_host(HostSettings settings, AppContext context);
 
 class HostBuilder {
  public:
@@ -45,9 +48,9 @@ class HostBuilder {
   HostBuilder& command_handler(CommandHandler handler);
 
   // Runs the host until the last window is gone; nothing on success.
-  std::optional<HostError> run(config::AppContext context) &&;
+  std::optional<HostError> run(AppContext context) &&;
 
-  // The backend that `run` starts; tests replace it.
+  // The backend that `run` starts: run_platform_host, or one of a test's.
   HostBuilder& backend(HostRun run);
 
  private:

@@ -4,28 +4,18 @@
 #include <limits>
 #include <utility>
 
+#include "base/json_member.hpp"
+#include "base/with_op.hpp"
+#include "platform/operations.hpp"
+
 namespace nuvik::platform {
 namespace {
 
+using base::member;
+using base::with_op;
 using nlohmann::json;
 
 constexpr int kLargestSize = 16384;
-
-std::string with_op(std::string_view op, std::string_view text) {
-  std::string out(op);
-  out += ": ";
-  out += text;
-  return out;
-}
-
-// The member `key` of `args`; null when absent or when `args` is not an object.
-const json* member(const json& args, std::string_view key) {
-  if (!args.is_object()) {
-    return nullptr;
-  }
-  const auto found = args.find(key);
-  return found == args.end() ? nullptr : &*found;
-}
 
 Result<void> object_or_null(std::string_view op, const json& args) {
   if (!args.is_null() && !args.is_object()) {
@@ -77,15 +67,16 @@ Result<std::optional<int>> optional_size(const json& args, std::string_view name
   }
   auto size = int_within(*found, 1, kLargestSize);
   if (!size) {
-    return make_error("window.create: \"" + std::string(name) + "\" must be a size in pixels");
+    return make_error(
+        with_op(ops::kWindowCreate, "\"" + std::string(name) + "\" must be a size in pixels"));
   }
   return size;
 }
 
-Result<config::WindowDefinition> read_definition(const json& args) {
-  auto label = text_argument(args, "window.create", "label");
-  auto title = text_argument(args, "window.create", "title");
-  auto url = text_argument(args, "window.create", "url");
+Result<WindowDefinition> read_definition(const json& args) {
+  auto label = text_argument(args, ops::kWindowCreate, "label");
+  auto title = text_argument(args, ops::kWindowCreate, "title");
+  auto url = text_argument(args, ops::kWindowCreate, "url");
   for (const auto* text : {&label, &title, &url}) {
     if (!*text) {
       return text->error();
@@ -96,9 +87,10 @@ Result<config::WindowDefinition> read_definition(const json& args) {
   const auto w = width == nullptr ? std::nullopt : int_within(*width, 1, kLargestSize);
   const auto h = height == nullptr ? std::nullopt : int_within(*height, 1, kLargestSize);
   if (!w || !h) {
-    return make_error("window.create: \"width\" and \"height\" must be sizes in pixels");
+    return make_error(
+        with_op(ops::kWindowCreate, R"("width" and "height" must be sizes in pixels)"));
   }
-  config::WindowDefinition definition;
+  WindowDefinition definition;
   definition.label = std::move(label).value();
   definition.title = std::move(title).value();
   definition.url = std::move(url).value();
@@ -106,7 +98,7 @@ Result<config::WindowDefinition> read_definition(const json& args) {
   definition.height = *h;
   if (const json* resizable = member(args, "resizable"); resizable && !resizable->is_null()) {
     if (!resizable->is_boolean()) {
-      return make_error("window.create: \"resizable\" must be a boolean");
+      return make_error(with_op(ops::kWindowCreate, R"("resizable" must be a boolean)"));
     }
     definition.resizable = resizable->get<bool>();
   }
@@ -129,7 +121,7 @@ Result<Point> read_point(const json& args) {
   const auto px = x == nullptr ? std::nullopt : int_within(*x, kLow, kHigh);
   const auto py = y == nullptr ? std::nullopt : int_within(*y, kLow, kHigh);
   if (!px || !py) {
-    return make_error("window.monitor_from_point: \"x\" and \"y\" must be numbers");
+    return make_error(with_op(ops::kWindowMonitorFromPoint, R"("x" and "y" must be numbers)"));
   }
   return Point{*px, *py};
 }
@@ -138,13 +130,13 @@ Result<Point> read_point(const json& args) {
 
 std::optional<Result<EventArguments>> read_event_arguments(std::string_view op, const json& args) {
   EventArguments read;
-  if (op == "event.emit") {
+  if (op == ops::kEventEmit) {
     read.op = EventOp::emit;
-  } else if (op == "event.emit_to") {
+  } else if (op == ops::kEventEmitTo) {
     read.op = EventOp::emit_to;
-  } else if (op == "event.listen") {
+  } else if (op == ops::kEventListen) {
     read.op = EventOp::listen;
-  } else if (op == "event.unlisten") {
+  } else if (op == ops::kEventUnlisten) {
     read.op = EventOp::unlisten;
   } else {
     return std::nullopt;
@@ -155,7 +147,8 @@ std::optional<Result<EventArguments>> read_event_arguments(std::string_view op, 
   if (read.op == EventOp::unlisten) {
     const json* id = member(args, "id");
     if (id == nullptr || !id->is_number_unsigned()) {
-      return Result<EventArguments>(make_error("event.unlisten: \"id\" must be a listener id"));
+      return Result<EventArguments>(
+          make_error(with_op(ops::kEventUnlisten, R"("id" must be a listener id)")));
     }
     read.id = id->get<std::uint64_t>();
     return Result<EventArguments>(std::move(read));
@@ -173,7 +166,7 @@ std::optional<Result<EventArguments>> read_event_arguments(std::string_view op, 
     return Result<EventArguments>(std::move(read));
   }
   if (read.op == EventOp::emit_to) {
-    auto label = text_argument(args, "event.emit_to", "label");
+    auto label = text_argument(args, ops::kEventEmitTo, "label");
     if (!label) {
       return Result<EventArguments>(label.error());
     }
@@ -190,10 +183,10 @@ Result<WindowArguments> read_window_arguments(std::string_view op, const json& a
     return shape.error();
   }
   WindowArguments read;
-  if (op == "window.list") {
+  if (op == ops::kWindowList) {
     return read;
   }
-  if (op == "window.create") {
+  if (op == ops::kWindowCreate) {
     auto definition = read_definition(args);
     if (!definition) {
       return definition.error();
@@ -207,16 +200,17 @@ Result<WindowArguments> read_window_arguments(std::string_view op, const json& a
     }
     read.label = label->get<std::string>();
   }
-  if (op == "window.monitor_from_point") {
+  if (op == ops::kWindowMonitorFromPoint) {
     auto point = read_point(args);
     if (!point) {
       return point.error();
     }
     read.point = point.value();
-  } else if (op == "window.request_user_attention") {
+  } else if (op == ops::kWindowRequestUserAttention) {
     const json* kind = member(args, "kind");
     if (kind != nullptr && !kind->is_null() && *kind != "critical") {
-      return make_error("window.request_user_attention: \"kind\" is \"critical\" or null");
+      return make_error(
+          with_op(ops::kWindowRequestUserAttention, R"("kind" is "critical" or null)"));
     }
     read.critical = kind != nullptr && *kind == "critical";
   }

@@ -9,8 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "config/window_definition.hpp"
-#include "platform/result.hpp"
+#include "base/result.hpp"
+#include "platform/window_definition.hpp"
 
 namespace nuvik::platform {
 
@@ -35,10 +35,10 @@ struct Point {
 };
 
 struct WindowArguments {
-  std::optional<std::string> label;  // the window acted on; none: the caller's own
-  bool critical = false;             // window.request_user_attention
-  std::optional<config::WindowDefinition> definition;  // window.create
-  std::optional<Point> point;                          // window.monitor_from_point
+  std::optional<std::string> label;            // the window acted on; none: the caller's own
+  bool critical = false;                       // window.request_user_attention
+  std::optional<WindowDefinition> definition;  // window.create
+  std::optional<Point> point;                  // window.monitor_from_point
 };
 
 // The arguments of "window.<name>" as far as they do not depend on the windows there are.

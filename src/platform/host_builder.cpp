@@ -1,6 +1,5 @@
 #include <utility>
 
-#include "platform/gtk/gtk_webkit_host.hpp"
 #include "platform/host.hpp"
 
 namespace nuvik::platform {
@@ -9,7 +8,6 @@ HostBuilder HostBuilder::with_defaults() {
   HostBuilder builder;
   builder.settings_.setup = [] { return Result<void>{}; };
   builder.settings_.commands = [](PageCall&) { return false; };
-  builder.backend_ = gtk::run_host;
   return builder;
 }
 
@@ -33,7 +31,10 @@ HostBuilder& HostBuilder::backend(HostRun run) {
   return *this;
 }
 
-std::optional<HostError> HostBuilder::run(config::AppContext context) && {
+std::optional<HostError> HostBuilder::run(AppContext context) && {
+  if (!backend_) {
+    return HostError{HostFailure::run, "no host backend was given"};
+  }
   return backend_(std::move(settings_), std::move(context));
 }
 

@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "config/grants/grant_table.hpp"
+#include "platform/grants.hpp"
 
 namespace nuvik::platform {
 
@@ -57,7 +57,7 @@ struct PageCall {
   std::string webview_label;
   std::string origin;
   // For a scoped file operation: the scope records of the grants that allowed it.
-  std::vector<const config::grants::ScopeRecord*> scopes;
+  std::vector<const ScopeRecord*> scopes;
   Reply reply;
 };
 

@@ -43,4 +43,16 @@ std::string_view describe(ProcessEnd end) {
   return "ended";
 }
 
+std::string recovery_report(ProcessEnd end, const std::vector<RecoveryStep>& steps) {
+  std::string reloaded;
+  std::string closed;
+  for (const auto& step : steps) {
+    std::string& list = step.action == PageRecovery::reload ? reloaded : closed;
+    list += (list.empty() ? "" : ", ") + step.label;
+  }
+  return "the pages' process " + std::string(describe(end)) +
+         "; loading again: " + (reloaded.empty() ? "none" : reloaded) +
+         "; closing: " + (closed.empty() ? "none" : closed);
+}
+
 }  // namespace nuvik::platform

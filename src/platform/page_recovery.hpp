@@ -49,4 +49,8 @@ class RecoveryPacer {
 enum class ProcessEnd { crashed, memory_limit, ended_by_host };
 std::string_view describe(ProcessEnd end);
 
+// The log line of a recovery, without the program's name: why the process ended, and which
+// windows load again and which close ("none" for an empty list).
+std::string recovery_report(ProcessEnd end, const std::vector<RecoveryStep>& steps);
+
 }  // namespace nuvik::platform

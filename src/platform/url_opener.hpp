@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/result.hpp"
+#include "base/result.hpp"
 
 namespace nuvik::platform {
 

@@ -10,7 +10,7 @@ namespace {
 
 struct ThreadWork {
   ContextBuilder build;
-  std::optional<Result<config::AppContext>> result;
+  std::optional<Result<platform::AppContext>> result;
 };
 
 void* run_build(void* data) {
@@ -38,9 +38,9 @@ class ThreadAttributes {
 
 }  // namespace
 
-std::variant<config::AppContext, ContextError> build_context_on_thread(ContextBuilder build,
-                                                                       std::size_t stack_size,
-                                                                       ThreadCreate create) {
+std::variant<platform::AppContext, ContextError> build_context_on_thread(ContextBuilder build,
+                                                                         std::size_t stack_size,
+                                                                         ThreadCreate create) {
   ThreadWork work{std::move(build), std::nullopt};
   ThreadAttributes attributes;
   int status = pthread_attr_setstacksize(attributes.get(), stack_size);

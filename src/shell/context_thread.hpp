@@ -8,13 +8,14 @@
 #include <string>
 #include <variant>
 
-#include "config/app_context.hpp"
+#include "base/result.hpp"
+#include "platform/app_context.hpp"
 
 namespace nuvik::shell {
 
 inline constexpr std::size_t kContextStackSize = 8'388'608;
 
-using ContextBuilder = std::function<Result<config::AppContext>()>;
+using ContextBuilder = std::function<Result<platform::AppContext>()>;
 using ThreadCreate = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
 
 enum class ContextFailure {
@@ -27,7 +28,7 @@ struct ContextError {
   std::string message;
 };
 
-std::variant<config::AppContext, ContextError> build_context_on_thread(
+std::variant<platform::AppContext, ContextError> build_context_on_thread(
     ContextBuilder build, std::size_t stack_size = kContextStackSize,
     ThreadCreate create = pthread_create);
 

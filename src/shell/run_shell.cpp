@@ -21,9 +21,8 @@ int fail(const char* what, const std::string& detail) {
 
 int run_shell(const ShellDependencies& dependencies) {
   auto builder = platform::HostBuilder::with_defaults();
-  if (dependencies.host_backend) {
-    builder.backend(dependencies.host_backend);
-  }
+  builder.backend(dependencies.host_backend ? dependencies.host_backend
+                                            : platform::HostRun(platform::run_platform_host));
   builder.register_facility(std::make_unique<platform::files::FileFacility>());
   builder.register_facility(std::make_unique<platform::sound::SoundFacility>(
       platform::sound::make_platform_player(platform::sound::sink_from_environment())));
@@ -41,7 +40,7 @@ int run_shell(const ShellDependencies& dependencies) {
     return kStartupFailureExitCode;
   }
 
-  auto failure = std::move(builder).run(std::get<config::AppContext>(std::move(built)));
+  auto failure = std::move(builder).run(std::get<platform::AppContext>(std::move(built)));
   if (failure) {
     return fail(failure->kind == platform::HostFailure::run ? "running the application failed"
                                                             : "setting up the application failed",

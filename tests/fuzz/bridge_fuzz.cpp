@@ -13,12 +13,13 @@
 #include <nlohmann/json.hpp>
 
 #include "commands/open_url.hpp"
-#include "config/grants/grant_table.hpp"
+#include "config/grant_table.hpp"
 #include "fuzz_support.hpp"
 #include "platform/bridge_message.hpp"
 #include "platform/files/file_arguments.hpp"
 #include "platform/files/operations.hpp"
 #include "platform/host_arguments.hpp"
+#include "platform/operations.hpp"
 #include "platform/page_call.hpp"
 #include "platform/url_opener.hpp"
 
@@ -27,7 +28,7 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 using nuvik::Result;
-using nuvik::config::grants::GrantTable;
+using nuvik::platform::GrantTable;
 using nuvik::platform::PageCall;
 using nuvik::platform::Reply;
 
@@ -66,7 +67,7 @@ PageCall make_call(const std::string& op, const json& args, std::string_view lab
 
 const GrantTable& grants() {
   static const GrantTable kTable = [] {
-    auto table = nuvik::config::grants::build_grant_table();
+    auto table = nuvik::config::build_grant_table();
     if (!table) {
       std::abort();
     }
@@ -102,7 +103,7 @@ void check_open_url(const std::string& op, const json& args, std::string_view la
 }
 
 void check_file_call(const std::string& op, const json& args, std::string_view label,
-                     const std::vector<const nuvik::config::grants::GrantEntry*>& entries) {
+                     const std::vector<const nuvik::platform::GrantEntry*>& entries) {
   const auto& folder = nuvik::fuzz::data_folder();
   Answer answer;
   PageCall call = make_call(op, args, label, answer);
@@ -186,13 +187,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const json& args = message.value().args;
 
   for (std::string_view label : {"main", "chat-7", "group-x", "start-group-chat", "other"}) {
-    if (!nuvik::config::grants::is_builtin_operation(op)) {
+    if (!nuvik::platform::is_builtin_operation(op)) {
       if (op == nuvik::commands::kOpenUrlCommand) {
         check_open_url(op, args, label);
       }
       continue;
     }
-    using nuvik::config::grants::check_access;
+    using nuvik::platform::check_access;
     auto granted = check_access(grants(), op, {label, label, true});
     FUZZ_CHECK(!check_access(grants(), op, {label, label, false}));  // never a foreign page
     if (!granted) {

@@ -8,15 +8,15 @@
 #include <system_error>
 #include <vector>
 
-#include "config/grants/grant_table.hpp"
 #include "fuzz_support.hpp"
 #include "platform/files/scope.hpp"
+#include "platform/grants.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
-using nuvik::config::grants::ScopeRecord;
 using nuvik::fuzz::is_within;
+using nuvik::platform::ScopeRecord;
 
 const ScopeRecord kAll{{{"$APPDATA/**"}}, {}};
 const ScopeRecord kAllButHistory{{{"$APPDATA/**"}}, {{"$APPDATA/Nuvik/history/**"}}};

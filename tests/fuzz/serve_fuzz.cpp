@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "config/embedded/percent_decode.hpp"
-#include "config/embedded/serve.hpp"
+#include "embedded/percent_decode.hpp"
+#include "embedded/serve.hpp"
 #include "fuzz_support.hpp"
 #include "tools/embed/compress.hpp"
 #include "tools/embed/phf_builder.hpp"
@@ -134,18 +134,18 @@ constexpr std::string_view kKnownTypes[] = {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view request(reinterpret_cast<const char*>(data), size);
-  FUZZ_CHECK(nuvik::fuzz::is_strict_utf8(nuvik::config::embedded::percent_decode(request)));
+  FUZZ_CHECK(nuvik::fuzz::is_strict_utf8(nuvik::embedded::percent_decode(request)));
 
   const Fixture& f = fixture();
   const auto table = f.table.table();
-  auto served = nuvik::config::embedded::serve_page_request(table, request);
+  auto served = nuvik::embedded::serve_page_request(table, request);
   if (!served) {
     // "/index.html" is sound, and every request that finds nothing else falls back to it.
     FUZZ_CHECK(false);
     return 0;
   }
   // A key of the table, and a sound one: damaged streams count as missing.
-  FUZZ_CHECK(nuvik::config::embedded::lookup(table, served->key) != nullptr);
+  FUZZ_CHECK(nuvik::embedded::lookup(table, served->key) != nullptr);
   const auto found = f.sound.find(served->key);
   FUZZ_CHECK(found != f.sound.end());
   FUZZ_CHECK(std::find(f.damaged.begin(), f.damaged.end(), served->key) == f.damaged.end());
@@ -164,7 +164,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
              std::end(kKnownTypes));
 
   // The same request is answered the same way every time.
-  auto again = nuvik::config::embedded::serve_page_request(table, request);
+  auto again = nuvik::embedded::serve_page_request(table, request);
   FUZZ_CHECK(again && again->key == served->key && again->bytes == served->bytes &&
              again->content_type == served->content_type);
   return 0;

@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-#include "platform/result.hpp"
+#include "base/result.hpp"
 
 namespace nuvik::tools::embed {
 

@@ -63,9 +63,9 @@ std::string write_table_source(const BuiltTable& table) {
       "#include <span>\n"
       "#include <string_view>\n"
       "\n"
-      "#include \"config/embedded/table.hpp\"\n"
+      "#include \"embedded/table.hpp\"\n"
       "\n"
-      "namespace nuvik::config::embedded {\n"
+      "namespace nuvik::embedded {\n"
       "namespace {\n"
       "\n");
 
@@ -105,7 +105,7 @@ std::string write_table_source(const BuiltTable& table) {
       "\n"
       "const Table& app_table() { return kTable; }\n"
       "\n"
-      "}  // namespace nuvik::config::embedded\n");
+      "}  // namespace nuvik::embedded\n");
   return out;
 }
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/result.hpp"
+#include "base/result.hpp"
 #include "tools/embed/phf_builder.hpp"
 
 namespace nuvik::tools::embed {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/result.hpp"
+#include "base/result.hpp"
 
 namespace nuvik::tools::embed {
 

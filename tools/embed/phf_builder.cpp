@@ -8,13 +8,13 @@
 #include <unordered_set>
 #include <utility>
 
-#include "config/embedded/phf_hash.hpp"
+#include "embedded/phf_hash.hpp"
 
 namespace nuvik::tools::embed {
 namespace {
 
-namespace phf = config::embedded::phf;
-using config::embedded::Displacement;
+namespace phf = embedded::phf;
+using embedded::Displacement;
 
 struct Placement {
   std::vector<Displacement> displacements;

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "config/embedded/table.hpp"
-#include "platform/result.hpp"
+#include "base/result.hpp"
+#include "embedded/table.hpp"
 
 namespace nuvik::tools::embed {
 
@@ -25,7 +25,7 @@ constexpr std::uint64_t next_hash_key(std::uint64_t hash_key) {
 
 struct PerfectHash {
   std::uint64_t hash_key = 0;
-  std::vector<config::embedded::Displacement> displacements;
+  std::vector<embedded::Displacement> displacements;
   std::vector<std::size_t> slots;  // slots[i]: the index of the key that lands in place i
 };
 
@@ -50,24 +50,22 @@ class BuiltTable {
   ~BuiltTable() = default;
 
   [[nodiscard]] std::uint64_t hash_key() const { return hash_key_; }
-  [[nodiscard]] const std::vector<config::embedded::Displacement>& displacements() const {
+  [[nodiscard]] const std::vector<embedded::Displacement>& displacements() const {
     return displacements_;
   }
   // The files in table order.
   [[nodiscard]] const std::vector<EmbeddedFile>& files() const { return files_; }
 
   // A view for lookups; valid while this object lives.
-  [[nodiscard]] config::embedded::Table table() const {
-    return {hash_key_, displacements_, entries_};
-  }
+  [[nodiscard]] embedded::Table table() const { return {hash_key_, displacements_, entries_}; }
 
  private:
   BuiltTable() = default;
 
   std::uint64_t hash_key_ = 0;
-  std::vector<config::embedded::Displacement> displacements_;
+  std::vector<embedded::Displacement> displacements_;
   std::vector<EmbeddedFile> files_;
-  std::vector<config::embedded::Entry> entries_;  // points into files_
+  std::vector<embedded::Entry> entries_;  // points into files_
 };
 
 }  // namespace nuvik::tools::embed

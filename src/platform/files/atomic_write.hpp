@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/result.hpp"
+#include "base/result.hpp"
 
 namespace nuvik::platform::files {
 

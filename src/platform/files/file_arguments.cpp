@@ -1,55 +1,41 @@
 #include "platform/files/file_arguments.hpp"
 
 #include <algorithm>
-#include <array>
 #include <utility>
 
 #include <nlohmann/json.hpp>
 
+#include "base/json_member.hpp"
+#include "base/with_op.hpp"
 #include "platform/files/scope.hpp"
+#include "platform/operations.hpp"
 
 namespace nuvik::platform::files {
 namespace {
 
+using base::member;
+using base::with_op;
 using nlohmann::json;
 
-constexpr std::array<std::string_view, 10> kOperations = {
-    "fs.exists",     "fs.mkdir", "fs.read_text_file", "fs.read_file",      "fs.write_text_file",
-    "fs.write_file", "fs.open",  "fs.write",          "path.app_data_dir", "path.join"};
-
-std::string quoted(std::string_view op, std::string_view text) {
-  std::string out(op);
-  out += ": ";
-  out += text;
-  return out;
-}
-
-const json* find_arg(const PageCall& call, std::string_view key) {
-  if (!call.args.is_object()) {
-    return nullptr;
-  }
-  const auto it = call.args.find(key);
-  return it == call.args.end() ? nullptr : &*it;
-}
-
 Result<std::string> string_arg(const PageCall& call, std::string_view key) {
-  const json* value = find_arg(call, key);
+  const json* value = member(call.args, key);
   if (value == nullptr) {
-    return make_error(quoted(call.name, "missing argument \"" + std::string(key) + "\""));
+    return make_error(with_op(call.name, "missing argument \"" + std::string(key) + "\""));
   }
   if (!value->is_string()) {
-    return make_error(quoted(call.name, "argument \"" + std::string(key) + "\" must be a string"));
+    return make_error(with_op(call.name, "argument \"" + std::string(key) + "\" must be a string"));
   }
   return value->get<std::string>();
 }
 
 Result<bool> bool_arg(const PageCall& call, std::string_view key, bool fallback) {
-  const json* value = find_arg(call, key);
+  const json* value = member(call.args, key);
   if (value == nullptr || value->is_null()) {
     return fallback;
   }
   if (!value->is_boolean()) {
-    return make_error(quoted(call.name, "argument \"" + std::string(key) + "\" must be a boolean"));
+    return make_error(
+        with_op(call.name, "argument \"" + std::string(key) + "\" must be a boolean"));
   }
   return value->get<bool>();
 }
@@ -62,7 +48,7 @@ Result<std::filesystem::path> scoped_path(const PageCall& call,
   }
   auto resolved = resolve_in_scope(call.scopes, text.value(), app_data_dir);
   if (!resolved) {
-    return make_error(quoted(call.name, resolved.error().message));
+    return make_error(with_op(call.name, resolved.error().message));
   }
   return resolved;
 }
@@ -73,30 +59,31 @@ bool has_scope(const PageCall& call) {
 }
 
 Result<std::uint64_t> handle_arg(const PageCall& call) {
-  const json* handle = find_arg(call, "handle");
+  const json* handle = member(call.args, "handle");
   if (handle == nullptr) {
-    return make_error(quoted(call.name, "missing argument \"handle\""));
+    return make_error(with_op(call.name, "missing argument \"handle\""));
   }
   if (!handle->is_number_unsigned() &&
       !(handle->is_number_integer() && handle->get<std::int64_t>() >= 0)) {
-    return make_error(quoted(call.name, "argument \"handle\" must be a handle from fs.open"));
+    return make_error(with_op(
+        call.name, "argument \"handle\" must be a handle from " + std::string(ops::kFsOpen)));
   }
   return handle->get<std::uint64_t>();
 }
 
 Result<std::vector<std::string>> segments_arg(const PageCall& call) {
-  const json* segments = find_arg(call, "segments");
+  const json* segments = member(call.args, "segments");
   if (segments == nullptr) {
-    return make_error(quoted(call.name, "missing argument \"segments\""));
+    return make_error(with_op(call.name, "missing argument \"segments\""));
   }
   if (!segments->is_array() || segments->empty()) {
-    return make_error(quoted(call.name, "argument \"segments\" must be a non-empty list"));
+    return make_error(with_op(call.name, "argument \"segments\" must be a non-empty list"));
   }
   std::vector<std::string> parts;
   parts.reserve(segments->size());
   for (const json& segment : *segments) {
     if (!segment.is_string()) {
-      return make_error(quoted(call.name, "argument \"segments\" must hold only strings"));
+      return make_error(with_op(call.name, "argument \"segments\" must hold only strings"));
     }
     parts.push_back(segment.get<std::string>());
   }
@@ -117,7 +104,8 @@ bool take(Result<T> read, T& slot, Error& error) {
 }  // namespace
 
 bool is_file_operation(std::string_view op) {
-  return std::find(kOperations.begin(), kOperations.end(), op) != kOperations.end();
+  return std::find(ops::kFileOperations.begin(), ops::kFileOperations.end(), op) !=
+         ops::kFileOperations.end();
 }
 
 Result<FileArguments> read_file_arguments(const PageCall& call,
@@ -127,33 +115,33 @@ Result<FileArguments> read_file_arguments(const PageCall& call,
     return make_error("fs: unknown operation \"" + call.name + "\"");
   }
   if (!call.args.is_null() && !call.args.is_object()) {
-    return make_error(quoted(op, "the arguments must be an object"));
+    return make_error(with_op(op, "the arguments must be an object"));
   }
   FileArguments read;
   Error error;
   const bool ok = [&] {
-    if (op == "path.app_data_dir") {
+    if (op == ops::kPathAppDataDir) {
       return true;
     }
-    if (op == "path.join") {
+    if (op == ops::kPathJoin) {
       return take(segments_arg(call), read.segments, error);
     }
-    if (op == "fs.write") {
+    if (op == ops::kFsWrite) {
       if (!has_scope(call)) {
-        error = make_error(quoted(op, "no file scope is granted"));
+        error = make_error(with_op(op, "no file scope is granted"));
         return false;
       }
       return take(handle_arg(call), read.handle, error) &&
              take(string_arg(call, "base64"), read.base64, error) &&
              take(bool_arg(call, "done", false), read.done, error);
     }
-    if (op == "fs.mkdir" && !take(bool_arg(call, "recursive", false), read.recursive, error)) {
+    if (op == ops::kFsMkdir && !take(bool_arg(call, "recursive", false), read.recursive, error)) {
       return false;
     }
-    if (op == "fs.write_text_file" && !take(string_arg(call, "text"), read.text, error)) {
+    if (op == ops::kFsWriteTextFile && !take(string_arg(call, "text"), read.text, error)) {
       return false;
     }
-    if (op == "fs.write_file" && !take(string_arg(call, "base64"), read.base64, error)) {
+    if (op == ops::kFsWriteFile && !take(string_arg(call, "base64"), read.base64, error)) {
       return false;
     }
     return take(scoped_path(call, app_data_dir), read.path, error);

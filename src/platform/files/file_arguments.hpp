@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/result.hpp"
 #include "platform/page_call.hpp"
-#include "platform/result.hpp"
 
 namespace nuvik::platform::files {
 

@@ -13,11 +13,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/with_op.hpp"
 #include "platform/files/atomic_write.hpp"
 #include "platform/files/base64.hpp"
 #include "platform/files/file_arguments.hpp"
 #include "platform/files/operations.hpp"
 #include "platform/files/text_decode.hpp"
+#include "platform/operations.hpp"
 
 namespace nuvik::platform::files {
 
@@ -89,13 +91,6 @@ Result<json> done_or(const Result<void>& result) {
   return json(nullptr);
 }
 
-std::string quoted(std::string_view op, std::string_view text) {
-  std::string out(op);
-  out += ": ";
-  out += text;
-  return out;
-}
-
 // Writes the chunks queued on `stream` until none is left; runs on a worker.
 void write_chunks(const std::shared_ptr<State>& state, const std::shared_ptr<Stream>& stream) {
   for (;;) {
@@ -112,9 +107,9 @@ void write_chunks(const std::shared_ptr<State>& state, const std::shared_ptr<Str
     // Only this loop touches the file, so it needs no lock.
     Result<void> result;
     if (!stream->file) {
-      result = make_error("fs.write: the write is no longer open");
+      result = make_error(base::with_op(ops::kFsWrite, "the write is no longer open"));
     } else if (auto bytes = base64_decode(chunk.base64); !bytes) {
-      result = make_error(quoted("fs.write", bytes.error().message));
+      result = make_error(base::with_op(ops::kFsWrite, bytes.error().message));
     } else {
       result = stream->file->append(bytes.value());
       if (result && chunk.done) {
@@ -197,7 +192,7 @@ void on_write_file(const Context& context, PageCall& call, FileArguments& args) 
     auto bytes = base64_decode(encoded);
     if (!bytes) {
       answer_on_main(*state, std::move(*reply),
-                     make_error(quoted("fs.write_file", bytes.error().message)));
+                     make_error(base::with_op(ops::kFsWriteFile, bytes.error().message)));
       return;
     }
     answer_on_main(*state, std::move(*reply), done_or(write_atomically(path, bytes.value())));
@@ -216,7 +211,7 @@ void on_open(const Context& context, PageCall& call, FileArguments& args) {
     auto opened = std::make_shared<std::optional<AtomicFile>>(std::move(file.value()));
     state->post_to_main([state, opened, reply] {
       if (state->closed) {
-        reply->reject("fs.open: the file facility has closed");
+        reply->reject(base::with_op(ops::kFsOpen, "the file facility has closed"));
         return;
       }
       const std::uint64_t handle = state->next_handle++;
@@ -231,7 +226,7 @@ void on_write(const Context& context, PageCall& call, FileArguments& args) {
   const std::uint64_t id = args.handle;
   const auto it = context.state->streams.find(id);
   if (it == context.state->streams.end()) {
-    call.reply.reject(quoted(call.name, "unknown handle " + std::to_string(id)));
+    call.reply.reject(base::with_op(call.name, "unknown handle " + std::to_string(id)));
     return;
   }
   std::shared_ptr<Stream> stream = it->second;
@@ -253,7 +248,7 @@ void on_write(const Context& context, PageCall& call, FileArguments& args) {
 void on_app_data_dir(const Context& context, PageCall& call, FileArguments& /*args*/) {
   const std::string dir = context.services.app_data_dir.string();
   if (!is_valid_utf8(dir)) {
-    call.reply.reject(quoted(call.name, "the data folder's path is not valid UTF-8"));
+    call.reply.reject(base::with_op(call.name, "the data folder's path is not valid UTF-8"));
     return;
   }
   call.reply.resolve(dir);
@@ -273,9 +268,7 @@ FileFacility::~FileFacility() {
 }
 
 std::vector<std::string_view> FileFacility::operations() const {
-  return {"fs.exists",          "fs.mkdir",      "fs.read_text_file", "fs.read_file",
-          "fs.write_text_file", "fs.write_file", "fs.open",           "fs.write",
-          "path.app_data_dir",  "path.join"};
+  return {ops::kFileOperations.begin(), ops::kFileOperations.end()};
 }
 
 void FileFacility::attach(const HostServices& services) {
@@ -286,16 +279,16 @@ void FileFacility::attach(const HostServices& services) {
 
 void FileFacility::call(PageCall call) {
   static const std::array<std::pair<std::string_view, Handler>, 10> kHandlers = {{
-      {"fs.exists", &on_exists},
-      {"fs.mkdir", &on_mkdir},
-      {"fs.read_text_file", &on_read_text_file},
-      {"fs.read_file", &on_read_file},
-      {"fs.write_text_file", &on_write_text_file},
-      {"fs.write_file", &on_write_file},
-      {"fs.open", &on_open},
-      {"fs.write", &on_write},
-      {"path.app_data_dir", &on_app_data_dir},
-      {"path.join", &on_join},
+      {ops::kFsExists, &on_exists},
+      {ops::kFsMkdir, &on_mkdir},
+      {ops::kFsReadTextFile, &on_read_text_file},
+      {ops::kFsReadFile, &on_read_file},
+      {ops::kFsWriteTextFile, &on_write_text_file},
+      {ops::kFsWriteFile, &on_write_file},
+      {ops::kFsOpen, &on_open},
+      {ops::kFsWrite, &on_write},
+      {ops::kPathAppDataDir, &on_app_data_dir},
+      {ops::kPathJoin, &on_join},
   }};
   const auto* handler = std::find_if(kHandlers.begin(), kHandlers.end(),
                                      [&](const auto& entry) { return entry.first == call.name; });
@@ -304,7 +297,7 @@ void FileFacility::call(PageCall call) {
     return;
   }
   if (!state_->post_to_main || state_->tasks == nullptr) {
-    call.reply.reject(quoted(call.name, "the file facility is not attached"));
+    call.reply.reject(base::with_op(call.name, "the file facility is not attached"));
     return;
   }
   auto args = read_file_arguments(call, services_.app_data_dir);

@@ -6,7 +6,7 @@
 #include <span>
 #include <string>
 
-#include "platform/result.hpp"
+#include "base/result.hpp"
 
 namespace nuvik::platform::files {
 

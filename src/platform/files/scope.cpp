@@ -172,9 +172,9 @@ Result<RuleCheck> check_rule(const Rule& rule, const Components& written,
 
 }  // namespace
 
-Result<std::filesystem::path> resolve_in_scope(
-    const std::vector<const config::grants::ScopeRecord*>& scopes, std::string_view path,
-    const std::filesystem::path& app_data_dir) {
+Result<std::filesystem::path> resolve_in_scope(const std::vector<const ScopeRecord*>& scopes,
+                                               std::string_view path,
+                                               const std::filesystem::path& app_data_dir) {
   if (std::none_of(scopes.begin(), scopes.end(), [](const auto* record) { return record; })) {
     return make_error("no file scope is granted");
   }

@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "config/grants/grant_table.hpp"
-#include "platform/result.hpp"
+#include "base/result.hpp"
+#include "platform/grants.hpp"
 
 namespace nuvik::platform::files {
 
@@ -15,8 +15,8 @@ namespace nuvik::platform::files {
 // rule, and every symbolic link on the way must keep it there. A rule is a path, optionally
 // ending "/**" (the path itself and anything below it); "$APPDATA" at its start stands for
 // `app_data_dir`. The result has every symbolic link resolved.
-Result<std::filesystem::path> resolve_in_scope(
-    const std::vector<const config::grants::ScopeRecord*>& scopes, std::string_view path,
-    const std::filesystem::path& app_data_dir);
+Result<std::filesystem::path> resolve_in_scope(const std::vector<const ScopeRecord*>& scopes,
+                                               std::string_view path,
+                                               const std::filesystem::path& app_data_dir);
 
 }  // namespace nuvik::platform::files

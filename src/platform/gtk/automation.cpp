@@ -1,14 +1,13 @@
 #include "platform/gtk/automation.hpp"
 
 #include <cstdlib>
-
-#include "config/app_context.hpp"
-#include "config/identity.hpp"
+#include <utility>
 
 namespace nuvik::platform::gtk {
 namespace {
 
 struct AutomationState {
+  PackageInfo package;
   AutomationViews views;
   bool first_window_given = false;
 };
@@ -22,14 +21,11 @@ WebKitWebView* on_create_web_view(WebKitAutomationSession* /*session*/, gpointer
 
 void on_automation_started(WebKitWebContext* /*context*/, WebKitAutomationSession* session,
                            gpointer data) {
+  const auto* state = static_cast<const AutomationState*>(data);
   WebKitApplicationInfo* info = webkit_application_info_new();
-  const std::string name(config::kPackageName);
-  webkit_application_info_set_name(info, name.c_str());
-  auto version = config::parse_semantic_version(config::kVersion);
-  if (version) {
-    webkit_application_info_set_version(info, version.value().major, version.value().minor,
-                                        version.value().patch);
-  }
+  webkit_application_info_set_name(info, state->package.package_name.c_str());
+  const SemanticVersion& version = state->package.version;
+  webkit_application_info_set_version(info, version.major, version.minor, version.patch);
   webkit_automation_session_set_application_info(session, info);
   webkit_application_info_unref(info);
   g_signal_connect(session, "create-web-view", G_CALLBACK(on_create_web_view), data);
@@ -47,10 +43,11 @@ bool automation_requested() {
 #endif
 }
 
-void allow_automation(WebKitWebContext* context, AutomationViews views) {
+void allow_automation(WebKitWebContext* context, const PackageInfo& package,
+                      AutomationViews views) {
   webkit_web_context_set_automation_allowed(context, TRUE);
   // Lives as long as the context, which lives until the process ends.
-  auto* state = new AutomationState{std::move(views)};
+  auto* state = new AutomationState{package, std::move(views)};
   g_object_set_data_full(G_OBJECT(context), "nuvik-automation", state,
                          [](gpointer data) { delete static_cast<AutomationState*>(data); });
   g_signal_connect(context, "automation-started", G_CALLBACK(on_automation_started), state);

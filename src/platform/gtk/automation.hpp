@@ -6,6 +6,8 @@
 
 #include <functional>
 
+#include "platform/app_context.hpp"
+
 namespace nuvik::platform::gtk {
 
 // Whether this run is driven by the automation driver.
@@ -16,6 +18,7 @@ bool automation_requested();
 using AutomationViews = std::function<WebKitWebView*(bool first_request)>;
 
 // Allows automation on the context.
-void allow_automation(WebKitWebContext* context, AutomationViews views);
+// The driver's session reports the program as `package`.
+void allow_automation(WebKitWebContext* context, const PackageInfo& package, AutomationViews views);
 
 }  // namespace nuvik::platform::gtk

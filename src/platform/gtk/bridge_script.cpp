@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/operations.hpp"
+
 namespace nuvik::platform::gtk {
 namespace {
 
@@ -21,7 +23,7 @@ constexpr std::string_view kScript = R"js((() => {
       registering += 1;
       let id;
       try {
-        id = await post({ op: "event.listen", args: { event, target } });
+        id = await post({ op: __LISTEN__, args: { event, target } });
       } finally {
         registering -= 1;
       }
@@ -34,7 +36,7 @@ constexpr std::string_view kScript = R"js((() => {
     },
     unlisten(id) {
       handlers.delete(id);
-      return post({ op: "event.unlisten", args: { id } });
+      return post({ op: __UNLISTEN__, args: { id } });
     },
     dispatch(id, record) {
       const handler = handlers.get(id);
@@ -57,6 +59,9 @@ std::string bridge_script(std::string_view window_label, std::string_view token)
                    nlohmann::json(std::string(value))
                        .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
   };
+  // The operation names go in first: a label could hold a placeholder's text.
+  fill("__LISTEN__", ops::kEventListen);
+  fill("__UNLISTEN__", ops::kEventUnlisten);
   fill("__LABEL__", window_label);
   fill("__TOKEN__", token);
   return script;

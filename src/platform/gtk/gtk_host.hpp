@@ -1,21 +1,22 @@
-// The running host: its windows, the page bridge, events between pages, the facilities and the
-// command table, all on the main thread.
+// The running host on GTK and WebKitGTK: its windows, the page bridge and the web process's
+// recovery, all on the main thread. What a call does is decided by the call routing, what an
+// event reaches by the event bus.
 #pragma once
 
 #include <webkit2/webkit2.h>
 
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include <nlohmann/json.hpp>
 
-#include "config/app_context.hpp"
+#include "platform/app_context.hpp"
+#include "platform/call_router.hpp"
 #include "platform/event_bus.hpp"
 #include "platform/gtk/navigation_policy.hpp"
 #include "platform/gtk/page_bridge.hpp"
+#include "platform/gtk/window_control.hpp"
 #include "platform/gtk/window_set.hpp"
 #include "platform/host.hpp"
 #include "platform/task_runtime.hpp"
@@ -24,7 +25,7 @@ namespace nuvik::platform::gtk {
 
 class GtkHost final : public WindowObserver {
  public:
-  GtkHost(HostSettings settings, config::AppContext context);
+  GtkHost(HostSettings settings, AppContext context);
   GtkHost(const GtkHost&) = delete;
   GtkHost& operator=(const GtkHost&) = delete;
   GtkHost(GtkHost&&) = delete;
@@ -43,29 +44,21 @@ class GtkHost final : public WindowObserver {
 
  private:
   void handle_call(WebKitWebView* view, std::string op, nlohmann::json args, Reply reply);
-  Result<nlohmann::json> run_builtin(WindowRecord& caller, std::string_view op,
-                                     const nlohmann::json& args);
-  Result<nlohmann::json> run_event_op(WindowRecord& caller, std::string_view op,
-                                      const nlohmann::json& args);
-  Result<nlohmann::json> run_window_op(WindowRecord& caller, std::string_view op,
-                                       const nlohmann::json& args);
-  Result<WindowRecord*> target_window(WindowRecord& caller,
-                                      const std::optional<std::string>& label);
-  [[nodiscard]] bool from_own_pages(WebKitWebView* view) const;
   WebKitWebView* automation_view(bool first_request);
   static gboolean on_recover(gpointer self);
   void recover();
 
   HostSettings settings_;
-  config::AppContext context_;
+  AppContext context_;
   TaskRuntime tasks_;
-  std::map<std::string, Facility*, std::less<>> facility_ops_;
   GObjectPtr<WebKitWebContext> web_context_;
   GObjectPtr<WebKitSettings> view_settings_;
   NavigationRules navigation_;
   EventBus bus_;
   BridgeCall on_call_;
   std::unique_ptr<WindowSet> windows_;
+  std::unique_ptr<GtkWindowControl> window_control_;
+  std::unique_ptr<CallRouter> router_;
   int automation_windows_ = 0;
   RecoveryPacer recovery_pacer_;
   guint recovery_source_ = 0;

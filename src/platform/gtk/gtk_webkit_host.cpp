@@ -5,13 +5,12 @@
 #include <string>
 #include <utility>
 
-#include "config/identity.hpp"
 #include "platform/gtk/gtk_host.hpp"
 
 namespace nuvik::platform::gtk {
 
-std::optional<HostError> run_host(HostSettings settings, config::AppContext context) {
-  g_set_prgname(std::string(config::kPackageName).c_str());
+std::optional<HostError> run_host(HostSettings settings, AppContext context) {
+  g_set_prgname(context.package.package_name.c_str());
   g_set_application_name(context.config.identity.product_name.c_str());
   if (gtk_init_check(nullptr, nullptr) == FALSE) {
     return HostError{HostFailure::run, "the windowing system could not be opened (no display?)"};
@@ -24,3 +23,11 @@ std::optional<HostError> run_host(HostSettings settings, config::AppContext cont
 }
 
 }  // namespace nuvik::platform::gtk
+
+namespace nuvik::platform {
+
+std::optional<HostError> run_platform_host(HostSettings settings, AppContext context) {
+  return gtk::run_host(std::move(settings), std::move(context));
+}
+
+}  // namespace nuvik::platform

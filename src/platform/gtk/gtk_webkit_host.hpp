@@ -3,11 +3,11 @@
 
 #include <optional>
 
-#include "config/app_context.hpp"
+#include "platform/app_context.hpp"
 #include "platform/host.hpp"
 
 namespace nuvik::platform::gtk {
 
-std::optional<HostError> run_host(HostSettings settings, config::AppContext context);
+std::optional<HostError> run_host(HostSettings settings, AppContext context);
 
 }  // namespace nuvik::platform::gtk

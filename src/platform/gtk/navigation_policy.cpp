@@ -2,10 +2,6 @@
 
 #include <gtk/gtk.h>
 
-#include <string_view>
-
-#include "platform/gtk/origin.hpp"
-
 namespace nuvik::platform::gtk {
 namespace {
 
@@ -18,7 +14,8 @@ gboolean decide(WebKitWebView* /*view*/, WebKitPolicyDecision* decision,
       WebKitNavigationAction* action =
           webkit_navigation_policy_decision_get_navigation_action(navigation);
       WebKitURIRequest* request = webkit_navigation_action_get_request(action);
-      if (navigation_allowed(webkit_uri_request_get_uri(request), rules)) {
+      const char* uri = webkit_uri_request_get_uri(request);
+      if (uri != nullptr && navigation_allowed(uri, rules)) {
         webkit_policy_decision_use(decision);
       } else {
         webkit_policy_decision_ignore(decision);
@@ -41,21 +38,6 @@ GtkWidget* refuse_new_view(WebKitWebView* /*view*/, WebKitNavigationAction* /*ac
 }
 
 }  // namespace
-
-bool navigation_allowed(const char* uri, const NavigationRules& rules) {
-  if (uri == nullptr) {
-    return false;
-  }
-  const std::string_view text(uri);
-  if (text == "about:blank" || is_own_origin(text)) {
-    return true;
-  }
-  if (rules.dev_server_origin) {
-    const std::string& origin = *rules.dev_server_origin;
-    return text.starts_with(origin) && (text.size() == origin.size() || text[origin.size()] == '/');
-  }
-  return false;
-}
 
 void guard_navigation(WebKitWebView* view, const NavigationRules& rules) {
   g_signal_connect(view, "decide-policy", G_CALLBACK(decide), const_cast<NavigationRules*>(&rules));

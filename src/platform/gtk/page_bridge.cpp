@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/bridge_message.hpp"
+#include "platform/call_router.hpp"
 #include "platform/gtk/bridge_script.hpp"
 #include "platform/gtk/gobject_ptr.hpp"
 #include "platform/gtk/js_value_json.hpp"
@@ -64,7 +65,7 @@ gboolean on_message(WebKitUserContentManager* /*content*/, JSCValue* value,
   }
   // Every frame of the view sees the handler; only the top document's script has the token.
   if (message.value().token != binding->token) {
-    answer.reject("the host answers only the application's own pages");
+    answer.reject(kNotOwnPage);
     return TRUE;
   }
   (*binding->on_call)(binding->view, std::move(message.value().op), std::move(message.value().args),

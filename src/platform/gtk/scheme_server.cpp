@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "config/embedded/serve.hpp"
+#include "embedded/serve.hpp"
 #include "platform/gtk/gobject_ptr.hpp"
-#include "platform/gtk/origin.hpp"
+#include "platform/origin.hpp"
 
 namespace nuvik::platform::gtk {
 namespace {
@@ -18,14 +18,14 @@ void finish_not_found(WebKitURISchemeRequest* request) {
 }
 
 void answer(WebKitURISchemeRequest* request, gpointer user_data) {
-  const auto& table = *static_cast<const config::embedded::Table*>(user_data);
+  const auto& table = *static_cast<const embedded::Table*>(user_data);
   const char* uri = webkit_uri_scheme_request_get_uri(request);
   if (uri == nullptr || !is_own_origin(uri)) {
     finish_not_found(request);
     return;
   }
   const char* path = webkit_uri_scheme_request_get_path(request);
-  auto served = config::embedded::serve_page_request(table, path == nullptr ? "" : path);
+  auto served = embedded::serve_page_request(table, path == nullptr ? "" : path);
   if (!served) {
     finish_not_found(request);
     return;
@@ -50,10 +50,10 @@ void answer(WebKitURISchemeRequest* request, gpointer user_data) {
 
 }  // namespace
 
-void register_app_scheme(WebKitWebContext* context, const config::embedded::Table& table) {
+void register_app_scheme(WebKitWebContext* context, const embedded::Table& table) {
   const std::string scheme(kScheme);
   webkit_web_context_register_uri_scheme(context, scheme.c_str(), answer,
-                                         const_cast<config::embedded::Table*>(&table), nullptr);
+                                         const_cast<embedded::Table*>(&table), nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
   webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());

@@ -52,7 +52,7 @@ std::string join(const char* base, const char* leaf) {
 
 }  // namespace
 
-GObjectPtr<WebKitWebContext> create_web_context(const config::AppContext& context) {
+GObjectPtr<WebKitWebContext> create_web_context(const AppContext& context) {
   const std::string data_dir = join(g_get_user_data_dir(), kWebDataFolder);
   const std::string cache_dir = join(g_get_user_cache_dir(), kWebDataFolder);
   GObjectPtr<WebKitWebsiteDataManager> data = adopt(webkit_website_data_manager_new(

@@ -5,14 +5,14 @@
 
 #include <functional>
 
-#include "config/app_context.hpp"
+#include "platform/app_context.hpp"
 #include "platform/gtk/gobject_ptr.hpp"
 
 namespace nuvik::platform::gtk {
 
 // Local storage and caches live under the user's data and cache folders ("nuvik"), shared by
 // every window and kept across restarts.
-GObjectPtr<WebKitWebContext> create_web_context(const config::AppContext& context);
+GObjectPtr<WebKitWebContext> create_web_context(const AppContext& context);
 
 // Calls `done` once the web data of the pages closed so far is on disk, or after a second at most.
 // Local storage keeps its latest writes in memory for a while, and the web processes do not outlive

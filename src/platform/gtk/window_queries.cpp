@@ -6,6 +6,9 @@
 #include <map>
 #include <string>
 
+#include "base/with_op.hpp"
+#include "platform/operations.hpp"
+
 namespace nuvik::platform::gtk {
 namespace {
 
@@ -45,25 +48,25 @@ GdkDisplay* display_of(WindowRecord& window) {
   return gtk_widget_get_display(GTK_WIDGET(native(window)));
 }
 
-const std::map<std::string, Query, std::less<>>& queries() {
-  static const std::map<std::string, Query, std::less<>> table = {
-      {"window.title",
+const std::map<std::string_view, Query, std::less<>>& queries() {
+  static const std::map<std::string_view, Query, std::less<>> kTable = {
+      {ops::kWindowTitle,
        [](WindowRecord& w, const WindowArguments&) -> Result<json> {
          const char* title = gtk_window_get_title(native(w));
          return json(title == nullptr ? "" : title);
        }},
-      {"window.theme",
+      {ops::kWindowTheme,
        [](WindowRecord& w, const WindowArguments&) -> Result<json> {
          gboolean dark = FALSE;
          g_object_get(gtk_widget_get_settings(GTK_WIDGET(native(w))),
                       "gtk-application-prefer-dark-theme", &dark, nullptr);
          return json(dark != FALSE ? "dark" : "light");
        }},
-      {"window.scale_factor",
+      {ops::kWindowScaleFactor,
        [](WindowRecord& w, const WindowArguments&) -> Result<json> {
          return json(gtk_widget_get_scale_factor(GTK_WIDGET(native(w))));
        }},
-      {"window.inner_position",
+      {ops::kWindowInnerPosition,
        [](WindowRecord& w, const WindowArguments&) -> Result<json> {
          int x = 0;
          int y = 0;
@@ -73,7 +76,7 @@ const std::map<std::string, Query, std::less<>>& queries() {
          const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(native(w)));
          return position(x * scale, y * scale);
        }},
-      {"window.outer_position",
+      {ops::kWindowOuterPosition,
        [](WindowRecord& w, const WindowArguments&) -> Result<json> {
          int x = 0;
          int y = 0;
@@ -81,14 +84,14 @@ const std::map<std::string, Query, std::less<>>& queries() {
          const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(native(w)));
          return position(x * scale, y * scale);
        }},
-      {"window.inner_size",
+      {ops::kWindowInnerSize,
        [](WindowRecord& w, const WindowArguments&) -> Result<json> {
          GtkAllocation area{};
          gtk_widget_get_allocation(GTK_WIDGET(w.view), &area);
          const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(native(w)));
          return size(area.width * scale, area.height * scale);
        }},
-      {"window.outer_size",
+      {ops::kWindowOuterSize,
        [](WindowRecord& w, const WindowArguments&) -> Result<json> {
          int width = 0;
          int height = 0;
@@ -96,63 +99,63 @@ const std::map<std::string, Query, std::less<>>& queries() {
          const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(native(w)));
          return size(width * scale, height * scale);
        }},
-      {"window.is_fullscreen",
+      {ops::kWindowIsFullscreen,
        [](WindowRecord& w, const WindowArguments&) -> Result<json> {
          return json(has_state(w, GDK_WINDOW_STATE_FULLSCREEN));
        }},
-      {"window.is_minimized",
+      {ops::kWindowIsMinimized,
        [](WindowRecord& w, const WindowArguments&) -> Result<json> {
          return json(has_state(w, GDK_WINDOW_STATE_ICONIFIED));
        }},
-      {"window.is_maximized",
+      {ops::kWindowIsMaximized,
        [](WindowRecord& w, const WindowArguments&) -> Result<json> {
          return json(gtk_window_is_maximized(native(w)) != FALSE);
        }},
-      {"window.is_focused",
+      {ops::kWindowIsFocused,
        [](WindowRecord& w, const WindowArguments&) -> Result<json> {
          return json(gtk_window_is_active(native(w)) != FALSE);
        }},
-      {"window.is_decorated",
+      {ops::kWindowIsDecorated,
        [](WindowRecord& w, const WindowArguments&) -> Result<json> {
          return json(gtk_window_get_decorated(native(w)) != FALSE);
        }},
-      {"window.is_resizable",
+      {ops::kWindowIsResizable,
        [](WindowRecord& w, const WindowArguments&) -> Result<json> {
          return json(gtk_window_get_resizable(native(w)) != FALSE);
        }},
-      {"window.is_maximizable",
+      {ops::kWindowIsMaximizable,
        [](WindowRecord& w, const WindowArguments&) -> Result<json> {
          return json(gtk_window_get_resizable(native(w)) != FALSE);
        }},
-      {"window.is_minimizable",
+      {ops::kWindowIsMinimizable,
        [](WindowRecord&, const WindowArguments&) -> Result<json> { return json(true); }},
-      {"window.is_closable",
+      {ops::kWindowIsClosable,
        [](WindowRecord& w, const WindowArguments&) -> Result<json> {
          return json(gtk_window_get_deletable(native(w)) != FALSE);
        }},
-      {"window.is_visible",
+      {ops::kWindowIsVisible,
        [](WindowRecord& w, const WindowArguments&) -> Result<json> {
          return json(gtk_widget_get_visible(GTK_WIDGET(native(w))) != FALSE);
        }},
-      {"window.is_enabled",
+      {ops::kWindowIsEnabled,
        [](WindowRecord& w, const WindowArguments&) -> Result<json> {
          return json(gtk_widget_get_sensitive(GTK_WIDGET(native(w))) != FALSE);
        }},
-      {"window.is_always_on_top",
+      {ops::kWindowIsAlwaysOnTop,
        [](WindowRecord& w, const WindowArguments&) -> Result<json> {
          return json(has_state(w, GDK_WINDOW_STATE_ABOVE));
        }},
-      {"window.current_monitor",
+      {ops::kWindowCurrentMonitor,
        [](WindowRecord& w, const WindowArguments&) -> Result<json> {
          GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(native(w)));
          return describe(gdk == nullptr ? nullptr
                                         : gdk_display_get_monitor_at_window(display_of(w), gdk));
        }},
-      {"window.primary_monitor",
+      {ops::kWindowPrimaryMonitor,
        [](WindowRecord& w, const WindowArguments&) -> Result<json> {
          return describe(gdk_display_get_primary_monitor(display_of(w)));
        }},
-      {"window.available_monitors",
+      {ops::kWindowAvailableMonitors,
        [](WindowRecord& w, const WindowArguments&) -> Result<json> {
          json monitors = json::array();
          GdkDisplay* display = display_of(w);
@@ -161,15 +164,16 @@ const std::map<std::string, Query, std::less<>>& queries() {
          }
          return monitors;
        }},
-      {"window.monitor_from_point",
+      {ops::kWindowMonitorFromPoint,
        [](WindowRecord& w, const WindowArguments& args) -> Result<json> {
          if (!args.point) {
-           return make_error("window.monitor_from_point: \"x\" and \"y\" must be numbers");
+           return make_error(
+               base::with_op(ops::kWindowMonitorFromPoint, R"("x" and "y" must be numbers)"));
          }
          return describe(
              gdk_display_get_monitor_at_point(display_of(w), args.point->x, args.point->y));
        }},
-      {"window.cursor_position",
+      {ops::kWindowCursorPosition,
        [](WindowRecord& w, const WindowArguments&) -> Result<json> {
          int x = 0;
          int y = 0;
@@ -179,7 +183,7 @@ const std::map<std::string, Query, std::less<>>& queries() {
          }
          return position(x, y);
        }},
-      {"window.toggle_maximize",
+      {ops::kWindowToggleMaximize,
        [](WindowRecord& w, const WindowArguments&) -> Result<json> {
          if (gtk_window_is_maximized(native(w)) != FALSE) {
            gtk_window_unmaximize(native(w));
@@ -189,7 +193,7 @@ const std::map<std::string, Query, std::less<>>& queries() {
          return json(nullptr);
        }},
   };
-  return table;
+  return kTable;
 }
 
 }  // namespace

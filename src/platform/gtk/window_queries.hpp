@@ -6,9 +6,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/result.hpp"
 #include "platform/gtk/window_set.hpp"
 #include "platform/host_arguments.hpp"
-#include "platform/result.hpp"
 
 namespace nuvik::platform::gtk {
 

@@ -29,7 +29,7 @@ WebKitWebView* WindowSet::new_view(WebKitUserContentManager* content) {
   return WEBKIT_WEB_VIEW(view);
 }
 
-Result<WindowRecord*> WindowSet::open(const config::WindowDefinition& definition) {
+Result<WindowRecord*> WindowSet::open(const WindowDefinition& definition) {
   if (definition.label.empty()) {
     return make_error("a window needs a label");
   }

@@ -11,11 +11,11 @@
 #include <string_view>
 #include <vector>
 
-#include "config/window_definition.hpp"
+#include "base/result.hpp"
 #include "platform/gtk/gobject_ptr.hpp"
 #include "platform/gtk/navigation_policy.hpp"
 #include "platform/page_recovery.hpp"
-#include "platform/result.hpp"
+#include "platform/window_definition.hpp"
 
 namespace nuvik::platform::gtk {
 
@@ -70,7 +70,7 @@ class WindowSet {
   ~WindowSet();
 
   // Creates and loads a window, shown once its page has committed. A label in use is refused.
-  Result<WindowRecord*> open(const config::WindowDefinition& definition);
+  Result<WindowRecord*> open(const WindowDefinition& definition);
   WindowRecord* find(std::string_view label);
   WindowRecord* find(const WebKitWebView* view);
   [[nodiscard]] std::size_t size() const { return windows_.size(); }

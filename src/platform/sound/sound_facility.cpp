@@ -7,14 +7,15 @@
 
 #include <nlohmann/json.hpp>
 
-#include "config/embedded/serve.hpp"
+#include "base/json_member.hpp"
+#include "base/with_op.hpp"
+#include "embedded/serve.hpp"
+#include "platform/operations.hpp"
 
 namespace nuvik::platform::sound {
 namespace {
 
 using nlohmann::json;
-
-constexpr std::string_view kPlay = "sound.play";
 
 struct PlayArguments {
   std::string src;
@@ -23,7 +24,7 @@ struct PlayArguments {
 };
 
 Error argument_error(std::string_view text) {
-  return make_error(std::string(kPlay) + ": " + std::string(text));
+  return make_error(base::with_op(ops::kSoundPlay, text));
 }
 
 Result<PlayArguments> read_play_arguments(const json& args) {
@@ -31,18 +32,18 @@ Result<PlayArguments> read_play_arguments(const json& args) {
     return argument_error("the arguments must be an object");
   }
   PlayArguments read;
-  const auto src = args.find("src");
-  if (src == args.end() || !src->is_string()) {
+  const json* src = base::member(args, "src");
+  if (src == nullptr || !src->is_string()) {
     return argument_error("\"src\" must be a text");
   }
   read.src = src->get<std::string>();
-  if (const auto volume = args.find("volume"); volume != args.end() && !volume->is_null()) {
+  if (const json* volume = base::member(args, "volume"); volume && !volume->is_null()) {
     if (!volume->is_number() || !std::isfinite(volume->get<double>())) {
       return argument_error("\"volume\" must be a number");
     }
     read.volume = std::clamp(volume->get<double>(), 0.0, 1.0);
   }
-  if (const auto trial = args.find("trial"); trial != args.end() && !trial->is_null()) {
+  if (const json* trial = base::member(args, "trial"); trial && !trial->is_null()) {
     if (!trial->is_boolean()) {
       return argument_error("\"trial\" must be true or false");
     }
@@ -61,7 +62,7 @@ SoundFacility::~SoundFacility() {
 }
 
 std::vector<std::string_view> SoundFacility::operations() const {
-  return {kPlay};
+  return {ops::kSoundPlay};
 }
 
 void SoundFacility::attach(const HostServices& services) {
@@ -74,9 +75,9 @@ Result<std::shared_ptr<const std::vector<std::uint8_t>>> SoundFacility::sound_at
     return kept->second;
   }
   // Only the application's own sounds: page paths and other files are refused.
-  std::optional<config::embedded::ServedFile> file;
+  std::optional<embedded::ServedFile> file;
   if (assets_ != nullptr && src.starts_with('/')) {
-    file = config::embedded::serve_page_request(*assets_, src);
+    file = embedded::serve_page_request(*assets_, src);
   }
   if (!file || !file->content_type.starts_with("audio/")) {
     return argument_error("no sound at \"" + src + "\"");
@@ -101,7 +102,7 @@ void SoundFacility::call(PageCall call) {
     if (player_) {
       playing_->fetch_sub(1);
     }
-    call.reply.reject(std::string(kPlay) + ": too many sounds at once");
+    call.reply.reject(base::with_op(ops::kSoundPlay, "too many sounds at once"));
     return;
   }
   auto reply = std::make_shared<Reply>(std::move(call.reply));
@@ -111,7 +112,7 @@ void SoundFacility::call(PageCall call) {
         if (started) {
           reply->resolve(nullptr);
         } else {
-          reply->reject(std::string(kPlay) + ": " + started.error().message);
+          reply->reject(base::with_op(ops::kSoundPlay, started.error().message));
         }
       },
       [playing = playing_] { playing->fetch_sub(1); });

@@ -36,7 +36,7 @@ class SoundFacility final : public Facility {
   Result<std::shared_ptr<const std::vector<std::uint8_t>>> sound_at(const std::string& src);
 
   std::unique_ptr<SoundPlayer> player_;
-  const config::embedded::Table* assets_ = nullptr;
+  const embedded::Table* assets_ = nullptr;
   std::map<std::string, std::shared_ptr<const std::vector<std::uint8_t>>, std::less<>> sounds_;
   std::shared_ptr<std::atomic<int>> playing_ = std::make_shared<std::atomic<int>>(0);
 };

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "config/embedded/content_type.hpp"
+#include "embedded/content_type.hpp"
 #include "test_support.hpp"
 
 namespace nuvik::embedded_test {
@@ -12,7 +12,7 @@ namespace {
 
 using namespace std::string_literals;
 
-using config::embedded::content_type;
+using embedded::content_type;
 
 struct Case {
   std::string name;

@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "config/embedded/table.hpp"
+#include "embedded/table.hpp"
 #include "test_support.hpp"
 
 namespace nuvik::embedded_test {
 namespace {
 
-using config::embedded::decompress;
-using config::embedded::Entry;
+using embedded::decompress;
+using embedded::Entry;
 
 std::optional<std::vector<std::uint8_t>> decompress_stream(const std::vector<std::uint8_t>& s) {
   return decompress(Entry{"/x", s});

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "config/embedded/serve.hpp"
-#include "config/embedded/table.hpp"
+#include "embedded/serve.hpp"
+#include "embedded/table.hpp"
 #include "test_support.hpp"
 #include "tools/embed/dist_reader.hpp"
 
@@ -147,12 +147,12 @@ TEST(ReadDist, KeysAreSortedSlashSeparatedAndRegularFilesOnly) {
 TEST(GeneratedTable, HoldsEveryFileOfTheFolder) {
   auto files = tools::embed::read_dist(NUVIK_FIXTURE_DIST);
   ASSERT_TRUE(files.ok()) << files.error().message;
-  const config::embedded::Table& table = config::embedded::app_table();
+  const embedded::Table& table = embedded::app_table();
   ASSERT_EQ(table.entries.size(), files.value().size());
   for (const auto& file : files.value()) {
-    const auto* entry = config::embedded::lookup(table, file.key);
+    const auto* entry = embedded::lookup(table, file.key);
     ASSERT_NE(entry, nullptr) << file.key;
-    const auto bytes = config::embedded::decompress(*entry);
+    const auto bytes = embedded::decompress(*entry);
     ASSERT_TRUE(bytes.has_value()) << file.key;
     EXPECT_EQ(*bytes, file.bytes) << file.key;
   }
@@ -173,8 +173,7 @@ TEST(GeneratedTable, ServesTheFolder) {
       {"/assets/missing.js", "/index.html", "text/html"},
   };
   for (const Case& c : cases) {
-    const auto served =
-        config::embedded::serve_page_request(config::embedded::app_table(), c.request);
+    const auto served = embedded::serve_page_request(embedded::app_table(), c.request);
     ASSERT_TRUE(served.has_value()) << c.request;
     EXPECT_EQ(served->key, c.key) << c.request;
     EXPECT_EQ(served->content_type, c.content_type) << c.request;

@@ -1,19 +1,17 @@
-// Percent-decoding of request paths and the U+FFFD replacement of ill-formed UTF-8.
+// Percent-decoding of request paths; what it decodes is made valid UTF-8.
 #include <gtest/gtest.h>
 
 #include <cstddef>
 #include <string>
 #include <vector>
 
-#include "config/embedded/percent_decode.hpp"
-#include "config/embedded/utf8.hpp"
+#include "embedded/percent_decode.hpp"
 #include "test_support.hpp"
 
 namespace nuvik::embedded_test {
 namespace {
 
-using config::embedded::percent_decode;
-using config::embedded::replace_invalid_utf8;
+using embedded::percent_decode;
 
 TEST(PercentDecode, EscapesAndLiterals) {
   const std::vector<std::pair<std::string, std::string>> cases = {
@@ -45,36 +43,6 @@ TEST(PercentDecode, EscapesAndLiterals) {
   };
   for (const auto& [encoded, decoded] : cases) {
     EXPECT_EQ(percent_decode(encoded), decoded) << encoded;
-  }
-}
-
-TEST(Utf8, EachMaximalSubpartBecomesOneReplacement) {
-  const std::vector<std::pair<std::string, std::string>> cases = {
-      {"plain", "plain"},
-      {"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"},
-      {"\xED\x9F\xBF\xEE\x80\x80\xF4\x8F\xBF\xBF", "\xED\x9F\xBF\xEE\x80\x80\xF4\x8F\xBF\xBF"},
-      {"\x80", fffd()},
-      {"\xBF\x80", fffd(2)},
-      {"\xC0\xAF", fffd(2)},  // overlong lead bytes are never valid
-      {"\xC1\xBF", fffd(2)},
-      {"\xE0\x80\x80", fffd(3)},  // overlong three-byte form
-      {"\xE0\xA0", fffd()},       // truncated, one replacement
-      {"\xED\xA0\x80", fffd(3)},  // surrogate
-      {"\xF0\x8F\xBF\xBF", fffd(4)},
-      {"\xF0\x9F\x98", fffd()},
-      {"\xF0\x9F\x98x", fffd() + "x"},
-      {"\xF4\x90\x80\x80", fffd(4)},  // above U+10FFFF
-      {"\xF5\x80", fffd(2)},
-      {"\xFE\xFF", fffd(2)},
-      {"\xC2", fffd()},
-      {"\xC2\xC2\xA9", fffd() + "\xC2\xA9"},
-      // The example of the Unicode standard's U+FFFD substitution section.
-      {"\x61\xF1\x80\x80\xE1\x80\xC2\x62\x80\x63\x80\xBF\x64",
-       std::string("a") + fffd(3) + "b" + fffd() + "c" + fffd(2) + "d"},
-      {std::string("\0\x7F", 2), std::string("\0\x7F", 2)},
-  };
-  for (const auto& [input, expected] : cases) {
-    EXPECT_EQ(replace_invalid_utf8(input), expected) << testing::PrintToString(input);
   }
 }
 

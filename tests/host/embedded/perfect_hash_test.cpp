@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "config/embedded/phf_hash.hpp"
-#include "config/embedded/table.hpp"
+#include "embedded/phf_hash.hpp"
+#include "embedded/table.hpp"
 #include "test_support.hpp"
 #include "tools/embed/cpp_writer.hpp"
 #include "tools/embed/phf_builder.hpp"
@@ -19,9 +19,9 @@
 namespace nuvik::embedded_test {
 namespace {
 
-namespace phf = config::embedded::phf;
-using config::embedded::lookup;
-using config::embedded::Table;
+namespace phf = embedded::phf;
+using embedded::lookup;
+using embedded::Table;
 using tools::embed::BuiltTable;
 using tools::embed::EmbeddedFile;
 
@@ -142,9 +142,9 @@ TEST_P(PerfectHashSizes, EveryKeyFindsItsOwnEntry) {
   ASSERT_EQ(table.entries.size(), keys.size());
   EXPECT_EQ(table.displacements.size(), phf::pair_count(static_cast<std::uint32_t>(keys.size())));
 
-  std::set<const config::embedded::Entry*> seen;
+  std::set<const embedded::Entry*> seen;
   for (const std::string& key : keys) {
-    const config::embedded::Entry* entry = lookup(table, key);
+    const embedded::Entry* entry = lookup(table, key);
     ASSERT_NE(entry, nullptr) << key;
     EXPECT_EQ(entry->key, key);
     EXPECT_EQ(text_of({entry->brotli.begin(), entry->brotli.end()}), key);
@@ -208,8 +208,8 @@ TEST(PerfectHash, EmptyTableFindsNothing) {
 
 TEST(PerfectHash, OneEntryIsComparedExactly) {
   // With one entry every key lands on it; only the comparison can reject.
-  const std::array<config::embedded::Displacement, 1> pairs = {{{12345, 678}}};
-  const std::array<config::embedded::Entry, 1> entries = {{{"/index.html", {}}}};
+  const std::array<embedded::Displacement, 1> pairs = {{{12345, 678}}};
+  const std::array<embedded::Entry, 1> entries = {{{"/index.html", {}}}};
   const Table table{0xfeedULL, pairs, entries};
   EXPECT_EQ(lookup(table, "/index.html"), entries.data());
   for (const char* key : {"", "/", "/index.htm", "/index.html ", "/INDEX.html", "index.html"}) {

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "config/embedded/serve.hpp"
+#include "embedded/serve.hpp"
 #include "test_support.hpp"
 
 namespace nuvik::embedded_test {
 namespace {
 
-using config::embedded::serve_page_request;
+using embedded::serve_page_request;
 using tools::embed::BuiltTable;
 using tools::embed::EmbeddedFile;
 
@@ -174,9 +174,9 @@ TEST(ServePageRequest, DamagedEntriesAreFoundButFallThrough) {
 
   // The entries are there; only their streams are broken.
   for (const char* key : {"/chat.html", "/assets/index-B4f9Qx.js"}) {
-    const auto* entry = config::embedded::lookup(table, key);
+    const auto* entry = embedded::lookup(table, key);
     ASSERT_NE(entry, nullptr) << key;
-    EXPECT_FALSE(config::embedded::decompress(*entry).has_value()) << key;
+    EXPECT_FALSE(embedded::decompress(*entry).has_value()) << key;
   }
 
   const std::vector<Case> cases = {

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "config/embedded/table.hpp"
+#include "embedded/table.hpp"
 #include "tools/embed/compress.hpp"
 #include "tools/embed/phf_builder.hpp"
 

@@ -1,4 +1,4 @@
-// Who hears what on the event bus: pages stand for themselves by an address of the test's.
+// Who hears what on the event bus: pages are known by the labels of their windows.
 #include "platform/event_bus.hpp"
 
 #include <gtest/gtest.h>
@@ -16,15 +16,11 @@ namespace {
 
 using nlohmann::json;
 
-struct Page {
-  std::string window;
-};
-
 class EventBusTest : public ::testing::Test {
  protected:
   EventBusTest()
-      : bus_([this](PageHandle page, std::uint64_t id, const std::string& record) {
-          heard_.push_back({static_cast<Page*>(page)->window, id, json::parse(record)});
+      : bus_([this](std::string_view window, std::uint64_t id, const std::string& record) {
+          heard_.push_back({std::string(window), id, json::parse(record)});
         }) {}
 
   struct Heard {
@@ -33,9 +29,9 @@ class EventBusTest : public ::testing::Test {
     json record;
   };
 
-  std::uint64_t listen(Page& page, const std::string& event,
+  std::uint64_t listen(const std::string& window, const std::string& event,
                        std::optional<std::string> target = std::nullopt) {
-    auto id = bus_.listen(&page, page.window, event, std::move(target));
+    auto id = bus_.listen(window, event, std::move(target));
     EXPECT_TRUE(id.ok());
     return id.ok() ? id.value() : 0;
   }
@@ -50,9 +46,9 @@ class EventBusTest : public ::testing::Test {
     return windows;
   }
 
-  Page main_{"main"};
-  Page chat_{"chat-2"};
-  Page other_chat_{"chat-3"};
+  const std::string main_ = "main";
+  const std::string chat_ = "chat-2";
+  const std::string other_chat_ = "chat-3";
   EventBus bus_;
   std::vector<Heard> heard_;
 };
@@ -87,26 +83,39 @@ TEST_F(EventBusTest, TheCloseRequestWaitsOnlyForTheWindowsOwnListener) {
   EXPECT_FALSE(bus_.has_targeted_listener("host:close-requested", "main"));
   listen(main_, "host:close-requested", "main");
   EXPECT_TRUE(bus_.has_targeted_listener("host:close-requested", "main"));
-  bus_.forget(&main_);
+  bus_.forget(main_);
   EXPECT_FALSE(bus_.has_targeted_listener("host:close-requested", "main"));
 }
 
 TEST_F(EventBusTest, APageRemovesOnlyItsOwnListenersAndHoldsABoundedNumber) {
   const auto id = listen(chat_, "chat:recv");
-  EXPECT_FALSE(bus_.unlisten(&other_chat_, id));
-  EXPECT_TRUE(bus_.unlisten(&chat_, id));
-  EXPECT_FALSE(bus_.unlisten(&chat_, id));
+  EXPECT_FALSE(bus_.unlisten(other_chat_, id));
+  EXPECT_TRUE(bus_.unlisten(chat_, id));
+  EXPECT_FALSE(bus_.unlisten(chat_, id));
 
   for (std::size_t i = 0; i < EventBus::kMaxListenersPerPage; ++i) {
-    ASSERT_TRUE(bus_.listen(&chat_, "chat-2", "e" + std::to_string(i), std::nullopt).ok());
+    ASSERT_TRUE(bus_.listen(chat_, "e" + std::to_string(i), std::nullopt).ok());
   }
-  auto refused = bus_.listen(&chat_, "chat-2", "one more", std::nullopt);
+  auto refused = bus_.listen(chat_, "one more", std::nullopt);
   ASSERT_FALSE(refused.ok());
   EXPECT_NE(refused.error().message.find("at most 1000 listeners"), std::string::npos);
   // Other pages are not limited by it, and the page gets room again as it lets go.
-  EXPECT_TRUE(bus_.listen(&main_, "main", "x", std::nullopt).ok());
-  bus_.forget(&chat_);
-  EXPECT_TRUE(bus_.listen(&chat_, "chat-2", "x", std::nullopt).ok());
+  EXPECT_TRUE(bus_.listen(main_, "x", std::nullopt).ok());
+  bus_.forget(chat_);
+  EXPECT_TRUE(bus_.listen(chat_, "x", std::nullopt).ok());
+}
+
+TEST_F(EventBusTest, AWindowsPageThatGoesAwayTakesOnlyItsOwnListeners) {
+  listen(main_, "presence");
+  listen(chat_, "presence");
+  listen(other_chat_, "presence");
+  bus_.forget(chat_);
+  bus_.emit_to_all("presence", 1, std::nullopt);
+  EXPECT_EQ(heard_by(), (std::vector<std::string>{"main", "chat-3"}));
+  bus_.forget("chat");  // no window is labelled so: nothing goes
+  bus_.forget("");
+  bus_.emit_to_all("presence", 2, std::nullopt);
+  EXPECT_EQ(heard_by(), (std::vector<std::string>{"main", "chat-3"}));
 }
 
 TEST_F(EventBusTest, TheHostKeepsItsOwnEventNames) {

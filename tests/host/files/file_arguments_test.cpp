@@ -15,9 +15,9 @@ namespace nuvik::files_test {
 namespace {
 
 namespace fs = std::filesystem;
-using config::grants::ScopeRecord;
 using nlohmann::json;
 using platform::PageCall;
+using platform::ScopeRecord;
 using platform::files::read_file_arguments;
 
 const ScopeRecord* app_data_scope() {

@@ -25,11 +25,11 @@ namespace nuvik::files_test {
 namespace {
 
 namespace fs = std::filesystem;
-using config::grants::ScopeRecord;
 using nlohmann::json;
 using platform::HostServices;
 using platform::PageCall;
 using platform::Reply;
+using platform::ScopeRecord;
 using platform::TaskRuntime;
 using platform::files::base64_encode;
 using platform::files::FileFacility;

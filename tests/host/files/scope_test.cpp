@@ -14,7 +14,7 @@ namespace nuvik::files_test {
 namespace {
 
 namespace fs = std::filesystem;
-using config::grants::ScopeRecord;
+using platform::ScopeRecord;
 using platform::files::resolve_in_scope;
 using namespace std::string_literals;
 

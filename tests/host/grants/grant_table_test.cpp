@@ -7,10 +7,17 @@
 #include <string_view>
 #include <vector>
 
-#include "config/grants/grant_table.hpp"
+#include "config/grant_table.hpp"
+#include "platform/grants.hpp"
+#include "platform/operations.hpp"
 
-namespace nuvik::config::grants {
+namespace nuvik::config {
 namespace {
+
+using platform::Caller;
+using platform::check_access;
+using platform::GrantTable;
+using platform::is_builtin_operation;
 
 // What each kind of window may call, as the pages need it.
 constexpr std::string_view kEvents[] = {"event.emit", "event.emit_to", "event.listen",
@@ -106,6 +113,19 @@ TEST_F(GrantTableTest, HoldsExactlyTheFortyEightOperationsInNameOrder) {
   auto expected = all_operations();
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(names, expected);
+}
+
+// The grants name the host's operations through its one table of names: nothing missing, nothing
+// the host would not know.
+TEST_F(GrantTableTest, GrantsEveryOperationOfTheHostAndNoOther) {
+  std::vector<std::string> granted;
+  for (const auto& row : table_.operations) {
+    granted.push_back(row.first);
+  }
+  std::vector<std::string> known(platform::ops::kAllOperations.begin(),
+                                 platform::ops::kAllOperations.end());
+  std::sort(known.begin(), known.end());
+  EXPECT_EQ(granted, known);
 }
 
 TEST_F(GrantTableTest, EveryOperationForEveryKindOfWindow) {
@@ -264,4 +284,4 @@ TEST(BuiltinOperation, FacilityNamesAreBuiltinAndEverythingElseIsACommand) {
 }
 
 }  // namespace
-}  // namespace nuvik::config::grants
+}  // namespace nuvik::config

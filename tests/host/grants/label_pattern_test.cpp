@@ -4,9 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "config/grants/grant_table.hpp"
+#include "config/grant_table.hpp"
+#include "platform/grants.hpp"
 
-namespace nuvik::config::grants {
+namespace nuvik::platform {
 namespace {
 
 TEST(LabelPattern, MatchesTheWholeLabelWithStarAsAnyRun) {
@@ -64,7 +65,7 @@ TEST(LabelPattern, MatchesTheWholeLabelWithStarAsAnyRun) {
 // The grant sets whose entries allow "event.emit" (which every set grants) for `label`, named
 // by their patterns.
 std::set<std::string> sets_matching(std::string_view label) {
-  auto table = build_grant_table();
+  auto table = config::build_grant_table();
   EXPECT_TRUE(table.ok());
   std::set<std::string> names;
   auto entries = check_access(table.value(), "event.emit", Caller{label, label, true});
@@ -117,4 +118,4 @@ TEST(LabelPattern, EachLabelFallsIntoItsGrantSet) {
 }
 
 }  // namespace
-}  // namespace nuvik::config::grants
+}  // namespace nuvik::platform

@@ -38,6 +38,30 @@ TEST(PlanRecovery, TheMainWindowReloadsAfterTheOthersHaveClosed) {
   }
 }
 
+TEST(RecoveryReport, NamesTheReasonAndBothLists) {
+  struct Case {
+    ProcessEnd end;
+    std::vector<std::string> ended;
+    std::string report;
+  };
+  const std::vector<Case> cases = {
+      {ProcessEnd::crashed,
+       {"main"},
+       "the pages' process crashed; loading again: main; closing: none"},
+      {ProcessEnd::memory_limit,
+       {"chat-2", "group-x", "main"},
+       "the pages' process went over its memory limit; loading again: main; closing: chat-2, "
+       "group-x"},
+      {ProcessEnd::ended_by_host,
+       {"chat-2", "chat-3"},
+       "the pages' process was ended by the host; loading again: chat-2, chat-3; closing: none"},
+      {ProcessEnd::crashed, {}, "the pages' process crashed; loading again: none; closing: none"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(recovery_report(c.end, plan_recovery(c.ended, "main")), c.report);
+  }
+}
+
 TEST(RecoveryPacer, WaitsLongerForEachEndThatFollowsClosely) {
   RecoveryPacer pacer;
   auto now = RecoveryPacer::Clock::time_point{} + 1h;

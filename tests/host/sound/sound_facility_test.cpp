@@ -12,7 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "config/embedded/table.hpp"
+#include "embedded/table.hpp"
 
 namespace nuvik::sound_test {
 namespace {
@@ -52,7 +52,7 @@ struct Answer {
 
 // The embedded key that starts with `prefix` and ends with `suffix`.
 std::string embedded_key(std::string_view prefix, std::string_view suffix) {
-  for (const auto& entry : config::embedded::app_table().entries) {
+  for (const auto& entry : embedded::app_table().entries) {
     if (entry.key.starts_with(prefix) && entry.key.ends_with(suffix)) {
       return std::string(entry.key);
     }
@@ -64,7 +64,7 @@ class SoundFacilityTest : public ::testing::Test {
  protected:
   SoundFacilityTest() : facility_(std::make_unique<RecordingPlayer>(&asked_)) {
     HostServices services;
-    services.assets = &config::embedded::app_table();
+    services.assets = &embedded::app_table();
     facility_.attach(services);
   }
 

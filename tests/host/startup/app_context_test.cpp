@@ -5,6 +5,9 @@
 namespace nuvik::config {
 namespace {
 
+using platform::AppContext;
+using platform::WindowDefinition;
+
 TEST(AppContext, HoldsTheIdentityMainWindowIconAndFiles) {
   auto built = build_app_context();
   ASSERT_TRUE(built.ok()) << built.error().message;

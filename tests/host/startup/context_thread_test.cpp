@@ -11,7 +11,7 @@ namespace {
 
 TEST(ContextThread, RunsTheBuildOnAnExactly8MiBStack) {
   std::size_t observed = 0;
-  auto built = build_context_on_thread([&observed]() -> Result<config::AppContext> {
+  auto built = build_context_on_thread([&observed]() -> Result<platform::AppContext> {
     pthread_attr_t attributes;
     pthread_getattr_np(pthread_self(), &attributes);
     pthread_attr_getstacksize(&attributes, &observed);
@@ -20,9 +20,9 @@ TEST(ContextThread, RunsTheBuildOnAnExactly8MiBStack) {
     volatile char deep[7 * 1024 * 1024];
     deep[0] = 1;
     deep[sizeof(deep) - 1] = deep[0];
-    return config::AppContext{};
+    return platform::AppContext{};
   });
-  EXPECT_TRUE(std::holds_alternative<config::AppContext>(built));
+  EXPECT_TRUE(std::holds_alternative<platform::AppContext>(built));
   EXPECT_EQ(observed, 8'388'608U);
 }
 
@@ -30,9 +30,9 @@ TEST(ContextThread, ReportsTheSystemErrorWhenTheThreadCannotStart) {
   bool built_anything = false;
   auto refuse = [](pthread_t*, const pthread_attr_t*, void* (*)(void*), void*) { return EAGAIN; };
   auto result = build_context_on_thread(
-      [&built_anything]() -> Result<config::AppContext> {
+      [&built_anything]() -> Result<platform::AppContext> {
         built_anything = true;
-        return config::AppContext{};
+        return platform::AppContext{};
       },
       kContextStackSize, refuse);
   ASSERT_TRUE(std::holds_alternative<ContextError>(result));
@@ -45,7 +45,7 @@ TEST(ContextThread, ReportsTheSystemErrorWhenTheThreadCannotStart) {
 TEST(ContextThread, TheFailingThreadWritesItsOwnReportWithItsSourceLocation) {
   testing::internal::CaptureStderr();
   auto result = build_context_on_thread(
-      []() -> Result<config::AppContext> { return make_error("bad constant"); });
+      []() -> Result<platform::AppContext> { return make_error("bad constant"); });
   const std::string report = testing::internal::GetCapturedStderr();
   ASSERT_TRUE(std::holds_alternative<ContextError>(result));
   EXPECT_EQ(std::get<ContextError>(result).kind, ContextFailure::build_failed);

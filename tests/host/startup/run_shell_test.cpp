@@ -23,7 +23,7 @@ Outcome run_with(const ShellDependencies& dependencies) {
 }
 
 platform::HostRun host_that(std::optional<platform::HostError> outcome, int* runs) {
-  return [outcome, runs](platform::HostSettings, config::AppContext) {
+  return [outcome, runs](platform::HostSettings, platform::AppContext) {
     ++*runs;
     return outcome;
   };
@@ -57,7 +57,7 @@ TEST(RunShell, EachStartUpFailureEndsWith101AndItsReport) {
       };
     }
     if (c.build_fails) {
-      dependencies.build_context = []() -> Result<config::AppContext> {
+      dependencies.build_context = []() -> Result<platform::AppContext> {
         return make_error("unparsable constant");
       };
     }
@@ -73,7 +73,7 @@ TEST(RunShell, HandsTheHostItsFacilityCommandsAndContext) {
   platform::HostSettings seen;
   std::string first_window;
   ShellDependencies dependencies;
-  dependencies.host_backend = [&](platform::HostSettings settings, config::AppContext context) {
+  dependencies.host_backend = [&](platform::HostSettings settings, platform::AppContext context) {
     first_window = context.config.windows.at(0).label;
     seen = std::move(settings);
     return std::optional<platform::HostError>{};
