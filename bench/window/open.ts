@@ -1,7 +1,10 @@
 // A click on a buddy in the main window to the chat window's conversation painted with its 50
-// history lines, against the floor opening a second, related view of the same page (the chat
-// page) from a click. The rounds alternate between the two programs; the first round of each is
-// not counted. Run with `bench/run.sh` (not a test).
+// history lines, against two floors: the bare floor opening a second, related view of the same
+// page (the chat page) from a click, to its first paint; and the same-path floor, whose chat view
+// also asks the first view for the 50 lines through the floor's bus and draws them as plain
+// elements (`samePathFloor.ts`), to the frame after them. Each round opens all three, in an order
+// that turns from round to round; the first round is not counted. Run with `bench/run.sh` (not a
+// test).
 //
 // The conversation is watched from the driver: as soon as the new window's page has loaded, a
 // MutationObserver waits for the 50th line, then for the next frame. A round in which the lines
@@ -24,6 +27,7 @@ import { withServiceAndDisplay } from "../lib/fixture";
 import { report } from "../lib/report";
 import { spread, summarize } from "../lib/stats";
 import { seedConversation, waitForConversation } from "./conversation";
+import { SAME_PATH_BUTTON, samePathLinesPainted, setUpSamePathFloor } from "./samePathFloor";
 
 const rounds = Number(process.env.ROUNDS ?? 15);
 const HISTORY = 50;
@@ -31,6 +35,7 @@ const HISTORY = 50;
 const ownPaint: number[] = [];
 const ownLines: number[] = [];
 const floorPaint: number[] = [];
+const samePath: number[] = [];
 let late = 0;
 await withServiceAndDisplay(async ({ service, display }) => {
   const me = addUser(service, "Bench Opener");
@@ -72,6 +77,14 @@ await withServiceAndDisplay(async ({ service, display }) => {
     service.control.issueToken(me),
     chatUrl,
   );
+  const held = await setUpSamePathFloor(floor.browser, {
+    serviceUrl: service.url,
+    token: service.control.issueToken(me),
+    buddy,
+    chatUrl,
+    count: HISTORY,
+  });
+  if (held !== HISTORY) throw new Error(`the floor holds ${held} history lines`);
 
   const openOurs = async (client: Client) => {
     const { browser } = client;
@@ -106,14 +119,42 @@ await withServiceAndDisplay(async ({ service, display }) => {
     return painted - clickAt;
   };
 
+  const openSamePath = async (client: Client) => {
+    const { browser } = client;
+    await browser.switchToWindow(floorMain);
+    await armClickClock(browser);
+    const before = await browser.getWindowHandles();
+    await browser.$(`#${SAME_PATH_BUTTON}`).click();
+    const handle = await newWindowHandle(browser, before);
+    await browser.switchToWindow(handle);
+    const painted = await samePathLinesPainted(browser);
+    await browser.switchToWindow(floorMain);
+    const clickAt = await readClickClock(browser);
+    await closeWindowAndReturn(browser, handle, floorMain);
+    if (clickAt === undefined) throw new Error("the click was not seen");
+    if (painted === null) throw new Error("the same-path floor drew no lines");
+    return painted - clickAt;
+  };
+
   for (let round = 0; round <= rounds; round += 1) {
-    const own = await openOurs(ours);
-    const bare = await openFloor(floor);
-    if (round === 0) continue;
-    ownPaint.push(own.paint);
-    floorPaint.push(bare);
-    if (own.late) late += 1;
-    ownLines.push(own.lines);
+    const opens = [
+      async () => {
+        const own = await openOurs(ours);
+        if (round === 0) return;
+        ownPaint.push(own.paint);
+        if (own.late) late += 1;
+        ownLines.push(own.lines);
+      },
+      async () => {
+        const bare = await openFloor(floor);
+        if (round > 0) floorPaint.push(bare);
+      },
+      async () => {
+        const path = await openSamePath(floor);
+        if (round > 0) samePath.push(path);
+      },
+    ];
+    for (let i = 0; i < opens.length; i += 1) await opens[(round + i) % opens.length]?.();
   }
   await waitFor("quiet", () => true);
   await ours.stop();
@@ -122,9 +163,16 @@ await withServiceAndDisplay(async ({ service, display }) => {
 
 const lines = summarize(ownLines);
 const floorFirst = summarize(floorPaint);
+const floorPath = summarize(samePath);
 console.log(`client: click to conversation (${HISTORY} lines) painted ${spread(lines)}`);
 console.log(`client: click to the chat window's first paint ${spread(summarize(ownPaint))}`);
 console.log(`floor:  click to the related view's first paint ${spread(floorFirst)}`);
+console.log(`same-path floor: click to ${HISTORY} plain lines painted ${spread(floorPath)}`);
+console.log(
+  `same-path floor against the bare floor: ${(floorPath.median / floorFirst.median).toFixed(2)}`,
+);
+const pairedRatio = summarize(ownLines.map((own, i) => own / (samePath[i] ?? NaN)));
+console.log(`ours / same-path floor, round by round: ${spread(pairedRatio, "", 2)}`);
 if (late > 0) console.log(`rounds timed late (lines shown before the observer): ${late}`);
 report({
   name: `Window open: click to conversation with ${HISTORY} lines painted`,
@@ -134,6 +182,15 @@ report({
   target: "≤ 1.20 × floor",
   bound: 1.2,
   note: `medians of ${lines.n} rounds`,
+});
+report({
+  name: `Window open, against the same-path floor: click to ${HISTORY} lines painted`,
+  ours: lines.median,
+  floor: floorPath.median,
+  unit: "ms",
+  target: "≤ 1.20 × floor",
+  bound: 1.2,
+  note: `medians of ${lines.n} rounds; the bare floor ${floorFirst.median.toFixed(1)} ms`,
 });
 
 // Nothing more to wait for: a handle the driver leaves behind must not keep the run alive.
