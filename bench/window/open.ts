@@ -27,10 +27,25 @@ import { withServiceAndDisplay } from "../lib/fixture";
 import { report } from "../lib/report";
 import { spread, summarize } from "../lib/stats";
 import { seedConversation, waitForConversation } from "./conversation";
+import { type Phases, printPhases, readOpenerMarks, readPhases } from "./phases";
 import { SAME_PATH_BUTTON, samePathLinesPainted, setUpSamePathFloor } from "./samePathFloor";
 
 const rounds = Number(process.env.ROUNDS ?? 15);
 const HISTORY = 50;
+// PHASES=1: also print each window's timeline (phases.ts), the first round left out.
+const withPhases = process.env.PHASES !== undefined && process.env.PHASES !== "";
+const phases = { ours: [], bare: [], path: [] } as Record<
+  "ours" | "bare" | "path",
+  { clickAt: number; marks: Phases }[]
+>;
+const notePhases = async (browser: WebdriverIO.Browser) =>
+  withPhases ? readPhases(browser) : undefined;
+const noteOpener = async (browser: WebdriverIO.Browser, marks: Phases | undefined) => {
+  if (marks) Object.assign(marks, await readOpenerMarks(browser));
+};
+const keepPhases = (side: keyof typeof phases, clickAt: number, marks: Phases | undefined) => {
+  if (marks) phases[side].push({ clickAt, marks });
+};
 
 const ownPaint: number[] = [];
 const ownLines: number[] = [];
@@ -96,11 +111,18 @@ await withServiceAndDisplay(async ({ service, display }) => {
     await browser.switchToWindow(handle);
     const shown = await waitForConversation(browser, HISTORY);
     const painted = await firstPaintAt(browser);
+    const marks = await notePhases(browser);
     await browser.switchToWindow(ourMain);
+    await noteOpener(browser, marks);
     const clickAt = await readClickClock(browser);
     await closeWindowAndReturn(browser, handle, ourMain);
     if (clickAt === undefined) throw new Error("the click was not seen");
-    return { lines: shown.at - clickAt, late: shown.late, paint: painted - clickAt };
+    return {
+      lines: shown.at - clickAt,
+      late: shown.late,
+      paint: painted - clickAt,
+      keep: () => keepPhases("ours", clickAt, marks),
+    };
   };
 
   const openFloor = async (client: Client) => {
@@ -112,11 +134,13 @@ await withServiceAndDisplay(async ({ service, display }) => {
     const handle = await newWindowHandle(browser, before);
     await browser.switchToWindow(handle);
     const painted = await firstPaintAt(browser);
+    const marks = await notePhases(browser);
     await browser.switchToWindow(floorMain);
+    await noteOpener(browser, marks);
     const clickAt = await readClickClock(browser);
     await closeWindowAndReturn(browser, handle, floorMain);
     if (clickAt === undefined) throw new Error("the click was not seen");
-    return painted - clickAt;
+    return { at: painted - clickAt, keep: () => keepPhases("bare", clickAt, marks) };
   };
 
   const openSamePath = async (client: Client) => {
@@ -128,12 +152,14 @@ await withServiceAndDisplay(async ({ service, display }) => {
     const handle = await newWindowHandle(browser, before);
     await browser.switchToWindow(handle);
     const painted = await samePathLinesPainted(browser);
+    const marks = await notePhases(browser);
     await browser.switchToWindow(floorMain);
+    await noteOpener(browser, marks);
     const clickAt = await readClickClock(browser);
     await closeWindowAndReturn(browser, handle, floorMain);
     if (clickAt === undefined) throw new Error("the click was not seen");
     if (painted === null) throw new Error("the same-path floor drew no lines");
-    return painted - clickAt;
+    return { at: painted - clickAt, keep: () => keepPhases("path", clickAt, marks) };
   };
 
   for (let round = 0; round <= rounds; round += 1) {
@@ -144,14 +170,19 @@ await withServiceAndDisplay(async ({ service, display }) => {
         ownPaint.push(own.paint);
         if (own.late) late += 1;
         ownLines.push(own.lines);
+        own.keep();
       },
       async () => {
         const bare = await openFloor(floor);
-        if (round > 0) floorPaint.push(bare);
+        if (round === 0) return;
+        floorPaint.push(bare.at);
+        bare.keep();
       },
       async () => {
         const path = await openSamePath(floor);
-        if (round > 0) samePath.push(path);
+        if (round === 0) return;
+        samePath.push(path.at);
+        path.keep();
       },
     ];
     for (let i = 0; i < opens.length; i += 1) await opens[(round + i) % opens.length]?.();
@@ -171,6 +202,11 @@ console.log(`same-path floor: click to ${HISTORY} plain lines painted ${spread(f
 console.log(
   `same-path floor against the bare floor: ${(floorPath.median / floorFirst.median).toFixed(2)}`,
 );
+if (withPhases) {
+  printPhases("client's chat window", phases.ours);
+  printPhases("bare floor's view", phases.bare);
+  printPhases("same-path floor's view", phases.path);
+}
 const pairedRatio = summarize(ownLines.map((own, i) => own / (samePath[i] ?? NaN)));
 console.log(`ours / same-path floor, round by round: ${spread(pairedRatio, "", 2)}`);
 if (late > 0) console.log(`rounds timed late (lines shown before the observer): ${late}`);

@@ -28,12 +28,14 @@ function chatViewStart(count: number) {
       drawn.append(element);
     }
     box.append(drawn);
+    performance.mark("floor: lines drawn");
     lines = undefined;
     requestAnimationFrame(() =>
       setTimeout(() => (page.benchLinesPaintedAt = performance.timeOrigin + performance.now()), 0),
     );
   };
   void page.__floorBus.listen("history:answer", (payload) => {
+    performance.mark("floor: answer heard");
     lines = (payload as { messages: { body?: string }[] }).messages;
     draw();
   });
