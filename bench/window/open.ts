@@ -6,10 +6,8 @@
 // that turns from round to round; the first round is not counted. Run with `bench/run.sh` (not a
 // test).
 //
-// The conversation is watched from the driver: as soon as the new window's page has loaded, a
-// MutationObserver waits for the 50th line, then for the next frame. A round in which the lines
-// were there before the observer was installed is timed at the first paint when the page has not
-// painted yet; otherwise at the frame after that check, later than the lines came ("late").
+// Both programs' chat views are timed alike, from inside the page: a probe run at the page's
+// start (`linesProbe.ts`) notes the frame after the 50th line is in the page.
 import { handlesByLabel } from "../../tests/e2e/harness/bridge";
 import type { Client } from "../../tests/e2e/harness/client";
 import { waitFor } from "../../tests/e2e/harness/wait";
@@ -26,9 +24,10 @@ import {
 import { withServiceAndDisplay } from "../lib/fixture";
 import { report } from "../lib/report";
 import { spread, summarize } from "../lib/stats";
-import { seedConversation, waitForConversation } from "./conversation";
+import { seedConversation } from "./conversation";
+import { linesPaintedAt, writeLinesProbe } from "./linesProbe";
 import { type Phases, printPhases, readOpenerMarks, readPhases } from "./phases";
-import { SAME_PATH_BUTTON, samePathLinesPainted, setUpSamePathFloor } from "./samePathFloor";
+import { SAME_PATH_BUTTON, setUpSamePathFloor } from "./samePathFloor";
 
 const rounds = Number(process.env.ROUNDS ?? 15);
 const HISTORY = 50;
@@ -51,7 +50,6 @@ const ownPaint: number[] = [];
 const ownLines: number[] = [];
 const floorPaint: number[] = [];
 const samePath: number[] = [];
-let late = 0;
 await withServiceAndDisplay(async ({ service, display }) => {
   const me = addUser(service, "Bench Opener");
   const buddy = addUser(service, "Bench Buddy");
@@ -59,7 +57,9 @@ await withServiceAndDisplay(async ({ service, display }) => {
   seedConversation(service, me, buddy, HISTORY);
   const chatUrl = `/chat?buddy=1&name=${encodeURIComponent("Bench Buddy")}&uid=${buddy}`;
 
-  const ours = await startSignedIn(display, service, me);
+  const ours = await startSignedIn(display, service, me, {
+    env: { NUVIK_PAGE_PROBE: writeLinesProbe(HISTORY) },
+  });
   const ourMain = (await handlesByLabel(ours.browser)).get("main") ?? "";
   const row = `button[data-buddy-row="${buddy}"]`;
   await ours.browser.$(row).waitForClickable({ timeout: 60_000 });
@@ -109,7 +109,7 @@ await withServiceAndDisplay(async ({ service, display }) => {
     await browser.$(row).click();
     const handle = await newWindowHandle(browser, before);
     await browser.switchToWindow(handle);
-    const shown = await waitForConversation(browser, HISTORY);
+    const shown = await linesPaintedAt(browser);
     const painted = await firstPaintAt(browser);
     const marks = await notePhases(browser);
     await browser.switchToWindow(ourMain);
@@ -117,9 +117,9 @@ await withServiceAndDisplay(async ({ service, display }) => {
     const clickAt = await readClickClock(browser);
     await closeWindowAndReturn(browser, handle, ourMain);
     if (clickAt === undefined) throw new Error("the click was not seen");
+    if (shown === null) throw new Error("the client drew no lines");
     return {
-      lines: shown.at - clickAt,
-      late: shown.late,
+      lines: shown - clickAt,
       paint: painted - clickAt,
       keep: () => keepPhases("ours", clickAt, marks),
     };
@@ -151,7 +151,7 @@ await withServiceAndDisplay(async ({ service, display }) => {
     await browser.$(`#${SAME_PATH_BUTTON}`).click();
     const handle = await newWindowHandle(browser, before);
     await browser.switchToWindow(handle);
-    const painted = await samePathLinesPainted(browser);
+    const painted = await linesPaintedAt(browser);
     const marks = await notePhases(browser);
     await browser.switchToWindow(floorMain);
     await noteOpener(browser, marks);
@@ -168,7 +168,6 @@ await withServiceAndDisplay(async ({ service, display }) => {
         const own = await openOurs(ours);
         if (round === 0) return;
         ownPaint.push(own.paint);
-        if (own.late) late += 1;
         ownLines.push(own.lines);
         own.keep();
       },
@@ -209,7 +208,6 @@ if (withPhases) {
 }
 const pairedRatio = summarize(ownLines.map((own, i) => own / (samePath[i] ?? NaN)));
 console.log(`ours / same-path floor, round by round: ${spread(pairedRatio, "", 2)}`);
-if (late > 0) console.log(`rounds timed late (lines shown before the observer): ${late}`);
 report({
   name: `Window open: click to conversation with ${HISTORY} lines painted`,
   ours: lines.median,

@@ -2,15 +2,14 @@
 // the first view for the history through the floor's bus (one request event, one answer event)
 // and draws the lines as plain elements in the page's conversation box. The first view holds the
 // lines already; the request goes out as the page starts.
+import { linesProbeScript } from "./linesProbe";
 
 export const SAME_PATH_BUTTON = "bench-open-same";
 
 // Runs at the start of the floor's chat page (a script the floor adds to the new view): asks at
-// once, draws the answer once the conversation box is there, and notes the epoch time of the
-// frame after the lines are in the page as window.benchLinesPaintedAt (as `waitForShown` times it).
+// once and draws the answer once the conversation box is there.
 function chatViewStart(count: number) {
   const page = window as unknown as {
-    benchLinesPaintedAt?: number;
     __floorBus: {
       listen(event: string, handler: (payload: unknown) => void): Promise<unknown>;
       emit(event: string, payload: unknown): Promise<unknown>;
@@ -30,9 +29,6 @@ function chatViewStart(count: number) {
     box.append(drawn);
     performance.mark("floor: lines drawn");
     lines = undefined;
-    requestAnimationFrame(() =>
-      setTimeout(() => (page.benchLinesPaintedAt = performance.timeOrigin + performance.now()), 0),
-    );
   };
   void page.__floorBus.listen("history:answer", (payload) => {
     performance.mark("floor: answer heard");
@@ -56,7 +52,8 @@ export function setUpSamePathFloor(
   options: { serviceUrl: string; token: string; buddy: number; chatUrl: string; count: number },
 ): Promise<number> {
   // The bench's functions come through a compiler that may wrap them in `__name` calls.
-  const start = `(() => { const __name = (f) => f; (${chatViewStart.toString()})(${String(options.count)}); })();`;
+  const start = `${linesProbeScript(options.count)}
+(() => { const __name = (f) => f; (${chatViewStart.toString()})(${String(options.count)}); })();`;
   return browser.executeAsync(
     (
       base: string,
@@ -114,16 +111,3 @@ export function setUpSamePathFloor(
     SAME_PATH_BUTTON,
   );
 }
-
-// In the floor's chat view (the current window): the epoch time of the frame after its lines.
-export const samePathLinesPainted = (browser: WebdriverIO.Browser, timeoutMs = 30_000) =>
-  browser.executeAsync((limit: number, done: (at: number | null) => void) => {
-    const page = window as unknown as { benchLinesPaintedAt?: number };
-    const until = Date.now() + limit;
-    const poll = () => {
-      if (page.benchLinesPaintedAt !== undefined) done(page.benchLinesPaintedAt);
-      else if (Date.now() > until) done(null);
-      else setTimeout(poll, 5);
-    };
-    poll();
-  }, timeoutMs);
