@@ -89,13 +89,14 @@ void serve(WebKitURISchemeRequest* request, gpointer data) {
 }
 
 // The page expects a host bridge; this one opens windows and refuses every other call, as a host
-// without grants would.
+// without grants would: a listener too, so that a page does not wait for answers that no one
+// sends here.
 constexpr const char* kStubBridge = R"js(Object.defineProperty(window, "__nuvik", { value: {
   label: "main",
   invoke: (op, args) => op === "window.create"
     ? window.webkit.messageHandlers.floor.postMessage(args ?? {})
     : Promise.reject(new Error("no host")),
-  listen: () => Promise.resolve(0),
+  listen: () => Promise.reject(new Error("no host")),
   unlisten: () => Promise.resolve(false),
 }});)js";
 
