@@ -1,7 +1,8 @@
 // The least GTK 3 + WebKitGTK program that shows the client's page: one window per view, the
 // page shell and scripts read from a folder on every request, later views related to the first.
 // Its one host operation is "window.create", so that a page can open a further view the way the
-// client's pages do. Benchmarks measure the client against it.
+// client's pages do; the call may name a script to run at the new page's start. Its views meet
+// through a bus of their own (floor_bus.cpp). Benchmarks measure the client against it.
 // Usage: nuvik-floor <dist folder> [views]
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -13,6 +14,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "floor_bus.hpp"
 
 namespace {
 
@@ -41,6 +44,7 @@ struct Floor {
   WebKitWebContext* context = nullptr;
   std::vector<WebKitWebView*> views;
   int open_windows = 0;
+  nuvik::bench::FloorBus bus;
 };
 
 const char* content_type(const std::string& path) {
@@ -85,13 +89,14 @@ void serve(WebKitURISchemeRequest* request, gpointer data) {
 }
 
 // The page expects a host bridge; this one opens windows and refuses every other call, as a host
-// without grants would.
+// without grants would: a listener too, so that a page does not wait for answers that no one
+// sends here.
 constexpr const char* kStubBridge = R"js(Object.defineProperty(window, "__nuvik", { value: {
   label: "main",
   invoke: (op, args) => op === "window.create"
     ? window.webkit.messageHandlers.floor.postMessage(args ?? {})
     : Promise.reject(new Error("no host")),
-  listen: () => Promise.resolve(0),
+  listen: () => Promise.reject(new Error("no host")),
   unlisten: () => Promise.resolve(false),
 }});)js";
 
@@ -118,7 +123,7 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer window
 }
 
 WebKitWebView* open_view(Floor& floor, const std::string& path = "/", int width = kDefaultWidth,
-                         int height = kDefaultHeight) {
+                         int height = kDefaultHeight, const std::string& start_script = {}) {
   const GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
   webkit_user_content_manager_register_script_message_handler_with_reply(content.get(), "floor",
                                                                          nullptr);
@@ -137,6 +142,13 @@ WebKitWebView* open_view(Floor& floor, const std::string& path = "/", int width 
   } else {
     view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", floor.views[0],
                                         "user-content-manager", content.get(), nullptr));
+  }
+  floor.bus.install(content.get(), view);
+  if (!start_script.empty()) {
+    const std::unique_ptr<WebKitUserScript, UserScriptUnref> start(
+        webkit_user_script_new(start_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
+    webkit_user_content_manager_add_script(content.get(), start.get());
   }
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(window), "floor");
@@ -169,7 +181,8 @@ gboolean on_floor_call(WebKitUserContentManager*, JSCValue* args, WebKitScriptMe
   const std::string path = !asked.empty() && asked.front() == '/' ? asked : std::string(1, '/');
   const int width = std::atoi(text_property(args, "width", "0").c_str());
   const int height = std::atoi(text_property(args, "height", "0").c_str());
-  open_view(*floor, path, width > 0 ? width : kDefaultWidth, height > 0 ? height : kDefaultHeight);
+  open_view(*floor, path, width > 0 ? width : kDefaultWidth, height > 0 ? height : kDefaultHeight,
+            text_property(args, "script", ""));
   const GObjectPtr<JSCValue> answer(jsc_value_new_null(jsc_value_get_context(args)));
   webkit_script_message_reply_return_value(reply, answer.get());
   return TRUE;

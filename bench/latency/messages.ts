@@ -1,16 +1,26 @@
 // Message latency through the stand-in on 127.0.0.1: Enter in A's chat window to the line painted
-// in B's chat window, against the raw path between two bare pages (the floor program showing the
-// same page): one HTTP POST /messages from one, the WebSocket frame arriving in the other. Both
-// clocks are the pages' epoch clocks on one machine. Sends are paced so that none waits for the
-// one before. Run with `bench/run.sh` (not a test).
+// in B's chat window, against two floors: the raw path between two bare pages (the floor program
+// showing the same page), one HTTP POST /messages from one, the WebSocket frame arriving in the
+// other; and the same-path floor, which also takes the hops through the host in both programs and
+// paints the line (`samePathFloor.ts`). The three run in turns of one batch each. All clocks are
+// the pages' epoch clocks on one machine. Sends are paced so that none waits for the one before.
+// Run with `bench/run.sh` (not a test).
 import { createServer } from "node:http";
 
 import type { Client } from "../../tests/e2e/harness/client";
+import type { Display } from "../../tests/e2e/harness/display";
 import { sleep, waitFor } from "../../tests/e2e/harness/wait";
 import { addUser, firstPaintAt, newWindowHandle, startFloor, startSignedIn } from "../lib/clients";
-import { withServiceAndDisplay } from "../lib/fixture";
+import { withServiceAndDisplays } from "../lib/fixture";
 import { report } from "../lib/report";
 import { spread, summarize } from "../lib/stats";
+import {
+  drawReceived,
+  openFloorChat,
+  relayFrames,
+  relaySends,
+  sendThroughBus,
+} from "./samePathFloor";
 
 const total = Number(process.env.MESSAGES ?? 1000);
 const BATCH = Math.min(100, total);
@@ -210,93 +220,134 @@ const latencies = (sent: Record<number, number>, seen: Record<number, number>) =
   return { found, lost };
 };
 
-const ours: number[] = [];
-const bare: number[] = [];
-let lostOurs = 0;
-let lostBare = 0;
-// One batch first, not counted.
-const batches = (run: (first: number, count: number) => Promise<void>) => async () => {
-  for (let first = 0; first < total + BATCH; first += BATCH) {
-    await run(first, Math.min(BATCH, total + BATCH - first));
-  }
-};
-await withServiceAndDisplay(async ({ service, display }) => {
-  const alice = addUser(service, "Latency Alice");
-  const bob = addUser(service, "Latency Bob");
-  service.control.linkBuddies(alice, bob);
-  const floorAlice = addUser(service, "Floor Alice");
-  const floorBob = addUser(service, "Floor Bob");
-  service.control.linkBuddies(floorAlice, floorBob);
+// Each side on a display of its own, so that no side's windows cover another's.
+const samples = { ours: [] as number[], bare: [] as number[], path: [] as number[] };
+const lost = { ours: 0, bare: 0, path: 0 };
+type Side = keyof typeof samples;
+await withServiceAndDisplays(3, async (service, displays) => {
+  const [ownDisplay, bareDisplay, pathDisplay] = displays as [Display, Display, Display];
+  const pair = (a: string, b: string) => {
+    const from = addUser(service, a);
+    const to = addUser(service, b);
+    service.control.linkBuddies(from, to);
+    return [from, to] as const;
+  };
+  const [alice, bob] = pair("Latency Alice", "Latency Bob");
+  const [floorAlice, floorBob] = pair("Floor Alice", "Floor Bob");
+  const [pathAlice, pathBob] = pair("Path Alice", "Path Bob");
 
-  // The two clients alone on the display, then the two bare pages: four windows and two
-  // windows side by side would cover each other on this screen.
-  const a = await startSignedIn(display, service, alice);
-  const b = await startSignedIn(display, service, bob);
+  const a = await startSignedIn(ownDisplay, service, alice);
+  const b = await startSignedIn(ownDisplay, service, bob);
   await openChat(a, bob);
   await openChat(b, alice);
-  for (const client of [a, b]) await client.browser.setTimeout({ script: SCRIPT_TIMEOUT_MS });
   const collector = await startCollector();
   await watchLines(b.browser, collector.url);
-  await batches(async (first, count) => {
-    const sent = await sendInChat(a.browser, first, count, PACE_MS);
-    await sleep(2_000);
-    const result = latencies(sent, collector.seen);
-    if (first < BATCH) return;
-    ours.push(...result.found);
-    lostOurs += result.lost;
-  })();
-  collector.stop();
-  for (const client of [a, b]) await client.stop();
 
-  const fa = await startFloor(display);
-  const fb = await startFloor(display);
-  for (const client of [fa, fb]) {
-    await firstPaintAt(client.browser);
+  const fa = await startFloor(bareDisplay);
+  const fb = await startFloor(bareDisplay);
+  const bobToken = service.control.issueToken(floorBob);
+  const aliceToken = service.control.issueToken(floorAlice);
+
+  const pa = await startFloor(pathDisplay);
+  const pb = await startFloor(pathDisplay);
+  const pathAliceToken = service.control.issueToken(pathAlice);
+  const pathBobToken = service.control.issueToken(pathBob);
+  const chatUrl = (buddy: number) => `/chat?buddy=1&name=Buddy&uid=${buddy}`;
+  for (const client of [a, b, fa, fb, pa, pb]) {
     await client.browser.setTimeout({ script: SCRIPT_TIMEOUT_MS });
   }
-  const bobToken = service.control.issueToken(floorBob);
+  for (const client of [fa, fb, pa, pb]) await firstPaintAt(client.browser);
   if (!(await floorListen(fb.browser, service.wsUrl, bobToken))) throw new Error("no socket");
-  const aliceToken = service.control.issueToken(floorAlice);
-  await batches(async (first, count) => {
-    const sent = await floorSend(
-      fa.browser,
-      service.url,
-      aliceToken,
-      floorBob,
-      first,
-      count,
-      PACE_MS,
-    );
-    await sleep(2_000);
-    const result = latencies(sent, await readSeen(fb.browser));
+  const pathA = await openFloorChat(pa, pathAliceToken, chatUrl(pathBob));
+  const pathB = await openFloorChat(pb, pathBobToken, chatUrl(pathAlice));
+  const pathCollector = await startCollector();
+  await watchLines(pb.browser, pathCollector.url);
+  await drawReceived(pb.browser);
+  await pb.browser.switchToWindow(pathB.main);
+  if (!(await relayFrames(pb.browser, service.wsUrl, pathBobToken))) throw new Error("no socket");
+  await pa.browser.switchToWindow(pathA.main);
+  await relaySends(pa.browser, service.url, pathAliceToken);
+  await pa.browser.switchToWindow(pathA.chat);
+
+  const take = (side: Side, first: number, result: ReturnType<typeof latencies>) => {
     if (first < BATCH) return;
-    bare.push(...result.found);
-    lostBare += result.lost;
-  })();
-  for (const client of [fa, fb]) await client.stop();
+    samples[side].push(...result.found);
+    lost[side] += result.lost;
+  };
+  const sides: ((first: number, count: number) => Promise<void>)[] = [
+    async (first, count) => {
+      const sent = await sendInChat(a.browser, first, count, PACE_MS);
+      await sleep(2_000);
+      take("ours", first, latencies(sent, collector.seen));
+    },
+    async (first, count) => {
+      const sent = await floorSend(
+        fa.browser,
+        service.url,
+        aliceToken,
+        floorBob,
+        first,
+        count,
+        PACE_MS,
+      );
+      await sleep(2_000);
+      take("bare", first, latencies(sent, await readSeen(fb.browser)));
+    },
+    async (first, count) => {
+      const sent = await sendThroughBus(pa.browser, pathBob, first, count, PACE_MS);
+      await sleep(2_000);
+      take("path", first, latencies(sent, pathCollector.seen));
+    },
+  ];
+  // One batch of each first, not counted; then a batch of each side in turn, in an order that
+  // turns from batch to batch.
+  for (let first = 0, round = 0; first < total + BATCH; first += BATCH, round += 1) {
+    const count = Math.min(BATCH, total + BATCH - first);
+    for (let i = 0; i < sides.length; i += 1)
+      await sides[(round + i) % sides.length]?.(first, count);
+  }
+  collector.stop();
+  pathCollector.stop();
+  for (const client of [a, b, fa, fb, pa, pb]) await client.stop();
 });
 
-const own = summarize(ours);
-const floor = summarize(bare);
+const own = summarize(samples.ours);
+const floor = summarize(samples.bare);
+const path = summarize(samples.path);
 console.log(`client: Enter in A's chat to the line painted in B's chat ${spread(own)}`);
 console.log(`floor:  POST in one page to the frame in the other ${spread(floor)}`);
-if (lostOurs + lostBare > 0)
-  console.log(`not seen within 2 s: client ${lostOurs}, floor ${lostBare}`);
+console.log(`same-path floor: A's chat view to the line painted in B's ${spread(path)}`);
+if (lost.ours + lost.bare + lost.path > 0) {
+  console.log(
+    `not seen within 2 s: client ${lost.ours}, floor ${lost.bare}, same-path floor ${lost.path}`,
+  );
+}
+const pace = `${PACE_MS} ms apart`;
 report({
-  name: `Message latency, median of ${total}`,
+  name: `Message latency, median of ${total} (${pace})`,
   ours: own.median,
   floor: floor.median,
   unit: "ms",
   target: "≤ 1.5 × floor",
   bound: 1.5,
-  note: `p99 ours ${own.p99.toFixed(1)} ms, floor ${floor.p99.toFixed(1)} ms; ${PACE_MS} ms apart`,
+  note: `p99 ours ${own.p99.toFixed(1)} ms, floor ${floor.p99.toFixed(1)} ms`,
 });
 report({
-  name: `Message latency, p99 of ${total}`,
-  ours: own.p99,
-  floor: floor.p99,
+  name: `Message latency, against the same-path floor, median of ${total} (${pace})`,
+  ours: own.median,
+  floor: path.median,
   unit: "ms",
-  target: "(none)",
+  target: "≤ 1.5 × floor",
+  bound: 1.5,
+  note: `p99 ours ${own.p99.toFixed(1)} ms, floor ${path.p99.toFixed(1)} ms`,
+});
+report({
+  name: `Message latency, against the same-path floor, p99 of ${total} (${pace})`,
+  ours: own.p99,
+  floor: path.p99,
+  unit: "ms",
+  target: "≤ 2 × floor",
+  bound: 2,
 });
 
 // Nothing more to wait for: a handle the driver leaves behind must not keep the run alive.

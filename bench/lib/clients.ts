@@ -32,9 +32,13 @@ export async function startSignedIn(
   display: Display,
   service: StandIn,
   userId: number,
-  options: { home?: ClientHome; timeoutMs?: number } = {},
+  options: { home?: ClientHome; timeoutMs?: number; env?: Record<string, string> } = {},
 ): Promise<Client> {
-  const client = await startClient({ display, ...(options.home ? { home: options.home } : {}) });
+  const client = await startClient({
+    display,
+    ...(options.home ? { home: options.home } : {}),
+    ...(options.env ? { env: options.env } : {}),
+  });
   const token = service.control.issueToken(userId);
   await client.browser.execute((value: string) => localStorage.setItem("im_token", value), token);
   await client.browser.url("nuvik://localhost/");

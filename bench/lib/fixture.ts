@@ -21,17 +21,27 @@ export async function withDisplay<T>(work: (display: Display) => Promise<T>): Pr
 }
 
 // The service waits for its port while another run holds it.
-export async function withServiceAndDisplay<T>(
-  work: (world: ServiceAndDisplay) => Promise<T>,
+export async function withServiceAndDisplays<T>(
+  count: number,
+  work: (service: StandIn, displays: Display[]) => Promise<T>,
 ): Promise<T> {
   const service = await startStandIn({ waitForPortMs: 600_000 });
-  let display: Display | undefined;
+  const displays: Display[] = [];
   try {
-    display = await startDisplay();
-    return await work({ service, display });
+    for (let i = 0; i < count; i += 1) displays.push(await startDisplay());
+    return await work(service, displays);
   } finally {
-    await display?.stop();
+    for (const display of displays) await display.stop();
     await service.stop();
     await stopAll();
   }
+}
+
+export async function withServiceAndDisplay<T>(
+  work: (world: ServiceAndDisplay) => Promise<T>,
+): Promise<T> {
+  return withServiceAndDisplays(1, (service, [display]) => {
+    if (display === undefined) throw new Error("no display");
+    return work({ service, display });
+  });
 }

@@ -70,6 +70,3 @@ export function waitForShown(
     wanted,
   );
 }
-
-export const waitForConversation = (browser: WebdriverIO.Browser, count: number) =>
-  waitForShown(browser, { lines: count });

@@ -1,12 +1,13 @@
 // A click on a buddy in the main window to the chat window's conversation painted with its 50
-// history lines, against the floor opening a second, related view of the same page (the chat
-// page) from a click. The rounds alternate between the two programs; the first round of each is
-// not counted. Run with `bench/run.sh` (not a test).
+// history lines, against two floors: the bare floor opening a second, related view of the same
+// page (the chat page) from a click, to its first paint; and the same-path floor, whose chat view
+// also asks the first view for the 50 lines through the floor's bus and draws them as plain
+// elements (`samePathFloor.ts`), to the frame after them. Each round opens all three, in an order
+// that turns from round to round; the first round is not counted. Run with `bench/run.sh` (not a
+// test).
 //
-// The conversation is watched from the driver: as soon as the new window's page has loaded, a
-// MutationObserver waits for the 50th line, then for the next frame. A round in which the lines
-// were there before the observer was installed is timed at the first paint when the page has not
-// painted yet; otherwise at the frame after that check, later than the lines came ("late").
+// Both programs' chat views are timed alike, from inside the page: a probe run at the page's
+// start (`linesProbe.ts`) notes the frame after the 50th line is in the page.
 import { handlesByLabel } from "../../tests/e2e/harness/bridge";
 import type { Client } from "../../tests/e2e/harness/client";
 import { waitFor } from "../../tests/e2e/harness/wait";
@@ -23,15 +24,32 @@ import {
 import { withServiceAndDisplay } from "../lib/fixture";
 import { report } from "../lib/report";
 import { spread, summarize } from "../lib/stats";
-import { seedConversation, waitForConversation } from "./conversation";
+import { seedConversation } from "./conversation";
+import { linesPaintedAt, writeLinesProbe } from "./linesProbe";
+import { type Phases, printPhases, readOpenerMarks, readPhases } from "./phases";
+import { SAME_PATH_BUTTON, setUpSamePathFloor } from "./samePathFloor";
 
 const rounds = Number(process.env.ROUNDS ?? 15);
 const HISTORY = 50;
+// PHASES=1: also print each window's timeline (phases.ts), the first round left out.
+const withPhases = process.env.PHASES !== undefined && process.env.PHASES !== "";
+const phases = { ours: [], bare: [], path: [] } as Record<
+  "ours" | "bare" | "path",
+  { clickAt: number; marks: Phases }[]
+>;
+const notePhases = async (browser: WebdriverIO.Browser) =>
+  withPhases ? readPhases(browser) : undefined;
+const noteOpener = async (browser: WebdriverIO.Browser, marks: Phases | undefined) => {
+  if (marks) Object.assign(marks, await readOpenerMarks(browser));
+};
+const keepPhases = (side: keyof typeof phases, clickAt: number, marks: Phases | undefined) => {
+  if (marks) phases[side].push({ clickAt, marks });
+};
 
 const ownPaint: number[] = [];
 const ownLines: number[] = [];
 const floorPaint: number[] = [];
-let late = 0;
+const samePath: number[] = [];
 await withServiceAndDisplay(async ({ service, display }) => {
   const me = addUser(service, "Bench Opener");
   const buddy = addUser(service, "Bench Buddy");
@@ -39,7 +57,9 @@ await withServiceAndDisplay(async ({ service, display }) => {
   seedConversation(service, me, buddy, HISTORY);
   const chatUrl = `/chat?buddy=1&name=${encodeURIComponent("Bench Buddy")}&uid=${buddy}`;
 
-  const ours = await startSignedIn(display, service, me);
+  const ours = await startSignedIn(display, service, me, {
+    env: { NUVIK_PAGE_PROBE: writeLinesProbe(HISTORY) },
+  });
   const ourMain = (await handlesByLabel(ours.browser)).get("main") ?? "";
   const row = `button[data-buddy-row="${buddy}"]`;
   await ours.browser.$(row).waitForClickable({ timeout: 60_000 });
@@ -72,6 +92,14 @@ await withServiceAndDisplay(async ({ service, display }) => {
     service.control.issueToken(me),
     chatUrl,
   );
+  const held = await setUpSamePathFloor(floor.browser, {
+    serviceUrl: service.url,
+    token: service.control.issueToken(me),
+    buddy,
+    chatUrl,
+    count: HISTORY,
+  });
+  if (held !== HISTORY) throw new Error(`the floor holds ${held} history lines`);
 
   const openOurs = async (client: Client) => {
     const { browser } = client;
@@ -81,13 +109,20 @@ await withServiceAndDisplay(async ({ service, display }) => {
     await browser.$(row).click();
     const handle = await newWindowHandle(browser, before);
     await browser.switchToWindow(handle);
-    const shown = await waitForConversation(browser, HISTORY);
+    const shown = await linesPaintedAt(browser);
     const painted = await firstPaintAt(browser);
+    const marks = await notePhases(browser);
     await browser.switchToWindow(ourMain);
+    await noteOpener(browser, marks);
     const clickAt = await readClickClock(browser);
     await closeWindowAndReturn(browser, handle, ourMain);
     if (clickAt === undefined) throw new Error("the click was not seen");
-    return { lines: shown.at - clickAt, late: shown.late, paint: painted - clickAt };
+    if (shown === null) throw new Error("the client drew no lines");
+    return {
+      lines: shown - clickAt,
+      paint: painted - clickAt,
+      keep: () => keepPhases("ours", clickAt, marks),
+    };
   };
 
   const openFloor = async (client: Client) => {
@@ -99,21 +134,57 @@ await withServiceAndDisplay(async ({ service, display }) => {
     const handle = await newWindowHandle(browser, before);
     await browser.switchToWindow(handle);
     const painted = await firstPaintAt(browser);
+    const marks = await notePhases(browser);
     await browser.switchToWindow(floorMain);
+    await noteOpener(browser, marks);
     const clickAt = await readClickClock(browser);
     await closeWindowAndReturn(browser, handle, floorMain);
     if (clickAt === undefined) throw new Error("the click was not seen");
-    return painted - clickAt;
+    return { at: painted - clickAt, keep: () => keepPhases("bare", clickAt, marks) };
+  };
+
+  const openSamePath = async (client: Client) => {
+    const { browser } = client;
+    await browser.switchToWindow(floorMain);
+    await armClickClock(browser);
+    const before = await browser.getWindowHandles();
+    await browser.$(`#${SAME_PATH_BUTTON}`).click();
+    const handle = await newWindowHandle(browser, before);
+    await browser.switchToWindow(handle);
+    const painted = await linesPaintedAt(browser);
+    const marks = await notePhases(browser);
+    await browser.switchToWindow(floorMain);
+    await noteOpener(browser, marks);
+    const clickAt = await readClickClock(browser);
+    await closeWindowAndReturn(browser, handle, floorMain);
+    if (clickAt === undefined) throw new Error("the click was not seen");
+    if (painted === null) throw new Error("the same-path floor drew no lines");
+    return { at: painted - clickAt, keep: () => keepPhases("path", clickAt, marks) };
   };
 
   for (let round = 0; round <= rounds; round += 1) {
-    const own = await openOurs(ours);
-    const bare = await openFloor(floor);
-    if (round === 0) continue;
-    ownPaint.push(own.paint);
-    floorPaint.push(bare);
-    if (own.late) late += 1;
-    ownLines.push(own.lines);
+    const opens = [
+      async () => {
+        const own = await openOurs(ours);
+        if (round === 0) return;
+        ownPaint.push(own.paint);
+        ownLines.push(own.lines);
+        own.keep();
+      },
+      async () => {
+        const bare = await openFloor(floor);
+        if (round === 0) return;
+        floorPaint.push(bare.at);
+        bare.keep();
+      },
+      async () => {
+        const path = await openSamePath(floor);
+        if (round === 0) return;
+        samePath.push(path.at);
+        path.keep();
+      },
+    ];
+    for (let i = 0; i < opens.length; i += 1) await opens[(round + i) % opens.length]?.();
   }
   await waitFor("quiet", () => true);
   await ours.stop();
@@ -122,10 +193,21 @@ await withServiceAndDisplay(async ({ service, display }) => {
 
 const lines = summarize(ownLines);
 const floorFirst = summarize(floorPaint);
+const floorPath = summarize(samePath);
 console.log(`client: click to conversation (${HISTORY} lines) painted ${spread(lines)}`);
 console.log(`client: click to the chat window's first paint ${spread(summarize(ownPaint))}`);
 console.log(`floor:  click to the related view's first paint ${spread(floorFirst)}`);
-if (late > 0) console.log(`rounds timed late (lines shown before the observer): ${late}`);
+console.log(`same-path floor: click to ${HISTORY} plain lines painted ${spread(floorPath)}`);
+console.log(
+  `same-path floor against the bare floor: ${(floorPath.median / floorFirst.median).toFixed(2)}`,
+);
+if (withPhases) {
+  printPhases("client's chat window", phases.ours);
+  printPhases("bare floor's view", phases.bare);
+  printPhases("same-path floor's view", phases.path);
+}
+const pairedRatio = summarize(ownLines.map((own, i) => own / (samePath[i] ?? NaN)));
+console.log(`ours / same-path floor, round by round: ${spread(pairedRatio, "", 2)}`);
 report({
   name: `Window open: click to conversation with ${HISTORY} lines painted`,
   ours: lines.median,
@@ -134,6 +216,15 @@ report({
   target: "≤ 1.20 × floor",
   bound: 1.2,
   note: `medians of ${lines.n} rounds`,
+});
+report({
+  name: `Window open, against the same-path floor: click to ${HISTORY} lines painted`,
+  ours: lines.median,
+  floor: floorPath.median,
+  unit: "ms",
+  target: "≤ 1.20 × floor",
+  bound: 1.2,
+  note: `medians of ${lines.n} rounds; the bare floor ${floorFirst.median.toFixed(1)} ms`,
 });
 
 // Nothing more to wait for: a handle the driver leaves behind must not keep the run alive.

@@ -109,8 +109,7 @@ Result<json> CallRouter::run_event_op(const std::string& caller, std::string_vie
     case EventOp::unlisten:
       return json(bus_.unlisten(caller, event.id));
     case EventOp::emit:
-      bus_.emit_to_all(event.event, event.payload, caller);
-      return json(nullptr);
+      return json(bus_.emit_to_all(event.event, event.payload, caller));
     case EventOp::emit_to:
       bus_.emit_to(event.label, event.event, event.payload, caller);
       return json(nullptr);

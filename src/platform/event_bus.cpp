@@ -48,15 +48,21 @@ void EventBus::forget(std::string_view window) {
                 [window](const Listener& listener) { return listener.window == window; });
 }
 
-void EventBus::emit_to_all(std::string_view event, const nlohmann::json& payload,
-                           std::optional<std::string_view> sender) {
+std::vector<std::string> EventBus::emit_to_all(std::string_view event,
+                                               const nlohmann::json& payload,
+                                               std::optional<std::string_view> sender) {
   const std::string payload_text = json_text(payload);
   const std::string from = sender_text(sender);
+  std::vector<std::string> heard_in;
   for (const Listener& listener : listeners_) {
     if (listener.event == event) {
       deliver(listener, payload_text, from);
+      if (std::find(heard_in.begin(), heard_in.end(), listener.window) == heard_in.end()) {
+        heard_in.push_back(listener.window);
+      }
     }
   }
+  return heard_in;
 }
 
 void EventBus::emit_to(std::string_view label, std::string_view event,

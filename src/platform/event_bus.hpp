@@ -39,9 +39,10 @@ class EventBus {
   void forget(std::string_view window);
 
   // `sender` is the emitting window's label, or none for the host's own events.
-  // To every listener of the event, in every window.
-  void emit_to_all(std::string_view event, const nlohmann::json& payload,
-                   std::optional<std::string_view> sender);
+  // To every listener of the event, in every window. Gives the windows whose pages were handed
+  // it, each once, so that a sender can tell whether the window it counts on listens.
+  std::vector<std::string> emit_to_all(std::string_view event, const nlohmann::json& payload,
+                                       std::optional<std::string_view> sender);
   // To the listeners in the window labelled `label` only, whatever target others name.
   void emit_to(std::string_view label, std::string_view event, const nlohmann::json& payload,
                std::optional<std::string_view> sender);

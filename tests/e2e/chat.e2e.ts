@@ -141,29 +141,6 @@ const pictures = (browser: WebdriverIO.Browser) =>
     })),
   );
 
-// Makes the main window's page answer the chat window's presence requests, as a signed-in main
-// window does.
-async function answerPresenceInMain(browser: WebdriverIO.Browser, label: string): Promise<void> {
-  await browser.executeAsync((chat: string, done: () => void) => {
-    const page = window as unknown as {
-      __nuvik: {
-        listen(e: string, t: null, h: (r: { payload: unknown }) => void): Promise<number>;
-        invoke(op: string, args: unknown): Promise<unknown>;
-      };
-    };
-    void page.__nuvik
-      .listen("presence:request", null, (record) => {
-        const { buddyUserId } = record.payload as { buddyUserId: number };
-        void page.__nuvik.invoke("event.emit_to", {
-          label: chat,
-          event: "presence:update",
-          payload: { userId: buddyUserId, state: "online" },
-        });
-      })
-      .then(() => done());
-  }, label);
-}
-
 // One client; the main window stays on the sign-in screen and the test plays its part.
 describe("the chat window with the test in the main window's place", () => {
   let single: Client;
@@ -201,10 +178,10 @@ describe("the chat window with the test in the main window's place", () => {
       "requestCachedMessages",
       "requestChatHistory",
       "chat:typing",
-      "chat:send",
       "open:url",
     ]);
-    // Stored without a reload: the main window stays on the sign-in screen and answers nothing.
+    // Stored without a reload: the main window stays on the sign-in screen, and nothing in it
+    // takes messages until a test listens for them.
     const token = world.service.control.issueToken(USERS.alice.id);
     await browser.execute((value: string) => localStorage.setItem("im_token", value), token);
     const created = await invokeIn(browser, "window.create", {
@@ -283,7 +260,7 @@ describe("the chat window with the test in the main window's place", () => {
     expect((await handlesByLabel(browser)).size).toBe(2);
   });
 
-  it("says a send failed and keeps the text while nothing in the main window answers", async () => {
+  it("says a send failed and keeps the text while nothing in the main window takes it", async () => {
     const linesBefore = (await lines(browser)).length;
     await typeIn(browser, "anyone here");
     await browser.keys("Enter");
@@ -294,7 +271,6 @@ describe("the chat window with the test in the main window's place", () => {
     expect(alert).toBe("Send failed");
     expect(await browser.$("textarea").getValue()).toBe("anyone here");
     expect(await lines(browser)).toHaveLength(linesBefore);
-    expect((await heardNow()).filter((each) => each.event === "chat:send")).toEqual([]);
     await browser.execute(() => {
       const area = document.querySelector("textarea");
       const setValue = Object.getOwnPropertyDescriptor(HTMLTextAreaElement.prototype, "value")?.set;
@@ -305,7 +281,7 @@ describe("the chat window with the test in the main window's place", () => {
 
   it("sends on Enter, with the typing notice before and after", async () => {
     await inSingle("main");
-    await answerPresenceInMain(browser, label);
+    await listenInMain(browser, ["chat:send"], { keepHeard: true });
     await inSingle(label);
     await typeIn(browser, "  hi there :D ");
     await browser.keys("Enter");

@@ -7,7 +7,6 @@ import { pictureBytes, wholeText } from "../testing";
 import type { Attachment } from "./attachments";
 import type * as Links from "./links";
 import { tokenizeMessageText } from "./links";
-import { MAIN_WINDOW_ANSWER_MS } from "./mainWindowCheck";
 import { fetchUserAvatar, uploadAttachment } from "./service";
 import { startOfTodayMs } from "./time";
 import {
@@ -137,8 +136,8 @@ describe("sending", () => {
       clientMsgId: expect.any(String),
       attachments: [record("att-1", "one.png"), record("att-2", "two.png")],
     });
-    // The main window was asked first whether it takes the message.
-    expect(heardNames(world)).toEqual(["presence:request", "chat:send"]);
+    // Handed over at once: the host's answer says the main window took it.
+    expect(heardNames(world)).toEqual(["chat:send"]);
     expect(lineTexts(container)).toEqual([
       "Bob says:15:00look 😀Loading image: one.pngLoading image: two.png",
     ]);
@@ -232,45 +231,31 @@ describe("a send that no main window takes", () => {
     fireEvent.keyDown(composer(), { key: "Enter" });
   };
 
-  it.each<[string, () => void, number, string[]]>([
-    ["is closed", () => world.host.destroyWindow("main"), 0, []],
-    [
-      "answers nothing",
-      () => {
-        world.answersPresence = false;
-      },
-      MAIN_WINDOW_ANSWER_MS,
-      ["presence:request"],
-    ],
-  ])(
-    "fails when the main window %s, and keeps the text for another try",
-    async (_, loseMain, waitMs, asked) => {
-      const { container } = await openChatWindow(world);
-      const heard = await watchFromChat8();
-      loseMain();
-      pressEnter("are you there?");
-      await settle(world);
-      if (waitMs > 0) {
-        await advance(world, waitMs - 1);
-        expect(errorLine()).toBeUndefined();
-        await advance(world, 1);
-      }
-      expect(errorLine()).toBe("Send failed");
-      expect(composer().value).toBe("are you there?");
-      expect(composer().disabled).toBe(false);
-      expect(lineTexts(container)).toEqual([]);
-      expect(heard.map((each) => each.event)).toEqual(asked);
-    },
-  );
-
-  it("sends at the next try once the main window answers again", async () => {
+  it.each<[string, () => Promise<void>]>([
+    ["is closed", () => Promise.resolve(world.host.destroyWindow("main"))],
+    ["does not listen for messages", () => world.mainListens("chat:send", false)],
+  ])("fails when the main window %s, and keeps the text for another try", async (_, loseMain) => {
     const { container } = await openChatWindow(world);
-    world.answersPresence = false;
+    const heard = await watchFromChat8();
+    await loseMain();
+    pressEnter("are you there?");
+    await settle(world);
+    expect(errorLine()).toBe("Send failed");
+    expect(composer().value).toBe("are you there?");
+    expect(composer().disabled).toBe(false);
+    expect(lineTexts(container)).toEqual([]);
+    // Other windows heard the message go by; none of them sends it.
+    expect(heard.map((each) => each.event)).toEqual(["chat:send"]);
+  });
+
+  it("sends at the next try once the main window listens again", async () => {
+    const { container } = await openChatWindow(world);
+    await world.mainListens("chat:send", false);
     pressEnter("hello?");
-    await advance(world, MAIN_WINDOW_ANSWER_MS);
+    await settle(world);
     expect(errorLine()).toBe("Send failed");
 
-    world.answersPresence = true;
+    await world.mainListens("chat:send", true);
     fireEvent.keyDown(composer(), { key: "Enter" });
     await settle(world);
     expect(errorLine()).toBeUndefined();

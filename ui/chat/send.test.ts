@@ -32,10 +32,9 @@ function ports(overrides: Partial<SendPorts> = {}): SendPorts {
   return {
     hasToken: hasSessionToken,
     upload: watchedUpload,
-    mainWindowAnswers: () => Promise.resolve(true),
-    emit: (event, payload) => {
-      emitted.push({ event, payload });
-      return Promise.resolve();
+    handOver: (message) => {
+      emitted.push({ event: "chat:send", payload: message });
+      return Promise.resolve(true);
     },
     newClientMsgId: () => "client-1",
     now: () => T,
@@ -131,22 +130,24 @@ describe("sending the draft", () => {
   it.each<[string, File[], string[]]>([
     ["a text", [], []],
     ["a text with an image, after its upload", [png("late.png", 4)], ["late.png"]],
-  ])("hands nothing over when no main window answers: %s", async (_, pendingImages, uploaded) => {
-    const asked: string[] = [];
-    const outcome = await sendDraft(
-      input({ pendingImages }),
-      ports({
-        mainWindowAnswers: () => {
-          asked.push(`after ${uploads.length} uploads`);
-          return Promise.resolve(false);
-        },
-      }),
-    );
-    expect(outcome).toEqual({ kind: "noMainWindow" });
-    expect(uploads).toEqual(uploaded);
-    expect(asked).toEqual([`after ${uploaded.length} uploads`]);
-    expect(emitted).toEqual([]);
-  });
+  ])(
+    "reports a message no main window took as not sent: %s",
+    async (_, pendingImages, uploaded) => {
+      const handed: string[] = [];
+      const outcome = await sendDraft(
+        input({ pendingImages }),
+        ports({
+          handOver: () => {
+            handed.push(`after ${uploads.length} uploads`);
+            return Promise.resolve(false);
+          },
+        }),
+      );
+      expect(outcome).toEqual({ kind: "noMainWindow" });
+      expect(uploads).toEqual(uploaded);
+      expect(handed).toEqual([`after ${uploaded.length} uploads`]);
+    },
+  );
 
   it("sends only an image with an empty body", async () => {
     const outcome = await sendDraft(

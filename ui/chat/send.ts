@@ -1,9 +1,8 @@
 // Sending the composer's draft: images are uploaded one after the other, then the message goes
-// to the main window, which sends it to the service. Nothing is sent when an upload fails, nor
-// when no main window is there to take the message.
+// to the main window, which sends it to the service. An upload that fails sends nothing; a message
+// that no main window took (it is closed, or nothing in it listens) is reported as not sent.
 import type { Attachment } from "./attachments";
 import type { ChatMessage } from "./messages";
-import { CHAT_SEND_EVENT } from "../contract";
 
 export interface SendInput {
   buddyUserId: number;
@@ -15,9 +14,8 @@ export interface SendInput {
 export interface SendPorts {
   hasToken(): boolean;
   upload(file: File): Promise<Attachment>;
-  // Whether a main window is open and answers this window.
-  mainWindowAnswers(): Promise<boolean>;
-  emit(event: string, payload: unknown): Promise<void>;
+  // Hands the message to the main window: true when the main window's page was handed it.
+  handOver(message: OutgoingChatMessage): Promise<boolean>;
   newClientMsgId(): string;
   now(): number;
   // The send has started: the typing notice ends and no second send starts. While images are
@@ -59,15 +57,13 @@ export async function sendDraft(input: SendInput, ports: SendPorts): Promise<Sen
   } catch (error) {
     return { kind: "failed", message: messageOf(error) };
   }
-  // Asked once the uploads are done: that is when the message is handed over.
-  if (!(await ports.mainWindowAnswers())) return { kind: "noMainWindow" };
   const message: OutgoingChatMessage = {
     toUserId: input.buddyUserId,
     body,
     clientMsgId,
     attachments,
   };
-  ports.emit(CHAT_SEND_EVENT, message).catch(() => undefined);
+  if (!(await ports.handOver(message))) return { kind: "noMainWindow" };
   return {
     kind: "sent",
     line: { id: clientMsgId, from: "me", body, ts: ports.now(), attachments },

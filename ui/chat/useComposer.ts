@@ -1,14 +1,26 @@
 // The composer's draft, pasted images and the sending of them.
 import { type ClipboardEvent, useRef, useState } from "react";
 
-import { applyEmoticons, emitToAllWindows, useTranslator } from "../foundation";
+import {
+  applyEmoticons,
+  emitToAllWindowsHeardIn,
+  MAIN_WINDOW_LABEL,
+  useTranslator,
+} from "../foundation";
 import { imageFilesOnly, pastedImages } from "./images";
-import { mainWindowAnswers } from "./mainWindowCheck";
 import type { ChatMessage } from "./messages";
-import { sendDraft } from "./send";
+import { type OutgoingChatMessage, sendDraft } from "./send";
 import { hasSessionToken, uploadAttachment } from "./service";
 import type { TypingNotifier } from "./typing";
-import { newClientMsgId } from "../contract";
+import { CHAT_SEND_EVENT, newClientMsgId } from "../contract";
+
+// Only the main window sends messages to the service: one that it did not take would be lost
+// without a word. The host says which windows' pages it handed the message to.
+const handToMainWindow = (message: OutgoingChatMessage): Promise<boolean> =>
+  emitToAllWindowsHeardIn(CHAT_SEND_EVENT, message).then(
+    (heardIn) => heardIn.includes(MAIN_WINDOW_LABEL),
+    () => false,
+  );
 
 interface ComposerOptions {
   buddyUserId: number;
@@ -70,8 +82,7 @@ export function useComposer({
       {
         hasToken: hasSessionToken,
         upload: uploadAttachment,
-        mainWindowAnswers: () => mainWindowAnswers(buddyUserId),
-        emit: emitToAllWindows,
+        handOver: handToMainWindow,
         newClientMsgId: () => newClientMsgId(),
         now: Date.now,
         begin(uploading) {

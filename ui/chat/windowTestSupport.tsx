@@ -11,6 +11,7 @@ import {
   initI18n,
   installHostBackend,
   setPlatformAdapter,
+  type StopListening,
   TranslationProvider,
 } from "../foundation";
 import {
@@ -61,6 +62,8 @@ export interface ChatWindowWorld {
   // presence it forwarded for the buddy.
   answersPresence: boolean;
   lastPresence: Record<string, unknown>;
+  // Main stops listening to one of the events it hears (and can listen again).
+  mainListens(event: string, listens: boolean): Promise<void>;
 }
 
 const CONVERSATION_EVENTS = [
@@ -88,6 +91,11 @@ export async function setUpWorld(
     listenersAtFirstRequest: [],
     answersPresence: true,
     lastPresence: { userId: BUDDY, state: "online", note: "", nowPlaying: "", avatarVersion: 0 },
+    mainListens: async (event, listens) => {
+      mainStops.get(event)?.();
+      mainStops.delete(event);
+      if (listens) mainStops.set(event, await listenInMain(event));
+    },
   };
   const backend = host.window(OWN);
   installHostBackend(
@@ -101,8 +109,9 @@ export async function setUpWorld(
   );
   vi.spyOn(pageNavigation, "replace").mockImplementation(world.replaced);
   const main = host.window("main");
-  for (const event of TO_MAIN) {
-    await main.listenEvent(
+  const mainStops = new Map<string, StopListening>();
+  const listenInMain = (event: string) =>
+    main.listenEvent(
       event,
       (record: EventRecord) => {
         world.heard.push({ event, payload: record.payload });
@@ -117,7 +126,7 @@ export async function setUpWorld(
       },
       {},
     );
-  }
+  for (const event of TO_MAIN) mainStops.set(event, await listenInMain(event));
   localStorage.setItem("im_token", "aaa.bbb.ccc");
   return world;
 }

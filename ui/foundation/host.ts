@@ -50,7 +50,16 @@ export function invokeHostCommand<T = unknown>(
   return host().invokeHostCommand(name, args) as Promise<T>;
 }
 
-export function emitToAllWindows(event: string, payload?: unknown): Promise<void> {
+export async function emitToAllWindows(event: string, payload?: unknown): Promise<void> {
+  await host().emitToAllWindows(event, payload ?? null);
+}
+
+// The same, answering the labels of the windows whose pages were handed the event: a sender
+// learns whether the window it counts on listens, without asking it first.
+export function emitToAllWindowsHeardIn(
+  event: string,
+  payload?: unknown,
+): Promise<readonly string[]> {
   return host().emitToAllWindows(event, payload ?? null);
 }
 

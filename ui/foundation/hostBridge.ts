@@ -36,6 +36,8 @@ function answered<T>(value: T | undefined): T {
 
 const call = async (op: string, args: Record<string, unknown> = {}): Promise<unknown> =>
   answered(await bridge().invoke(op, args));
+const labelsOf = (answer: unknown): string[] =>
+  Array.isArray(answer) ? answer.filter((label) => typeof label === "string") : [];
 const callVoid = async (op: string, args: Record<string, unknown> = {}) => {
   await call(op, args);
 };
@@ -73,7 +75,8 @@ export const bridgeBackend: HostBackend = {
   currentLabel: () => bridge().label,
   hasEnded: () => ended,
   invokeHostCommand: (name, args) => call(name, args),
-  emitToAllWindows: (event, payload) => callVoid("event.emit", { event, payload }),
+  emitToAllWindows: async (event, payload) =>
+    labelsOf(await call("event.emit", { event, payload })),
   emitToWindow: (label, event, payload) => callVoid("event.emit_to", { label, event, payload }),
   async listenEvent(event, handler: EventHandler, options): Promise<StopListening> {
     const page = bridge();

@@ -39,7 +39,8 @@ export interface HostBackend {
   // True once a call went unanswered because the host has ended: this page is about to go too.
   hasEnded(): boolean;
   invokeHostCommand(name: string, args: Record<string, unknown>): Promise<unknown>;
-  emitToAllWindows(event: string, payload: unknown): Promise<void>;
+  // Answers the labels of the windows whose pages were handed the event.
+  emitToAllWindows(event: string, payload: unknown): Promise<readonly string[]>;
   emitToWindow(label: string, event: string, payload: unknown): Promise<void>;
   listenEvent(event: string, handler: EventHandler, options: ListenOptions): Promise<StopListening>;
   allWindows(): Promise<string[]>;

@@ -60,8 +60,8 @@ describe("desktopPlatformAdapter", () => {
     let accept: () => void = () => undefined;
     const emitToAllWindows = vi.fn(
       () =>
-        new Promise<void>((resolve) => {
-          accept = resolve;
+        new Promise<readonly string[]>((resolve) => {
+          accept = () => resolve([]);
         }),
     );
     const { desktopPlatformAdapter } = await freshPage(fakeHost({ emitToAllWindows }));

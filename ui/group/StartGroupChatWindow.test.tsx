@@ -47,7 +47,7 @@ function holdEmits(backend: HostBackend) {
   installHostBackend({
     ...backend,
     emitToAllWindows: (event, payload) =>
-      new Promise<void>((resolve, reject) => {
+      new Promise<readonly string[]>((resolve, reject) => {
         held.push(() => void backend.emitToAllWindows(event, payload).then(resolve, reject));
       }),
   });

@@ -249,10 +249,15 @@ export function createFakeHost(options: FakeHostOptions = {}): FakeHost {
     });
   }
 
-  function emitAll(event: string, payload: unknown, sender: string | null): void {
+  // Gives the windows whose pages were handed the event, each once.
+  function emitAll(event: string, payload: unknown, sender: string | null): string[] {
+    const heardIn: string[] = [];
     for (const listener of listeners) {
-      if (listener.event === event) deliver(listener, event, payload, sender);
+      if (listener.event !== event) continue;
+      deliver(listener, event, payload, sender);
+      if (!heardIn.includes(listener.window)) heardIn.push(listener.window);
     }
+    return heardIn;
   }
 
   function emitTo(label: string, event: string, payload: unknown, sender: string | null): void {
@@ -371,7 +376,7 @@ export function createFakeHost(options: FakeHostOptions = {}): FakeHost {
       emitToAllWindows: (event, payload) =>
         run("emitToAllWindows", () => {
           refuseHostEvent(event);
-          emitAll(event, payload, caller);
+          return emitAll(event, payload, caller);
         }),
       emitToWindow: (label, event, payload) =>
         run("emitToWindow", () => {

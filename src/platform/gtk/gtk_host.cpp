@@ -10,6 +10,7 @@
 #include "platform/gtk/bridge_script.hpp"
 #include "platform/gtk/main_thread.hpp"
 #include "platform/gtk/page_bridge.hpp"
+#include "platform/gtk/page_probe.hpp"
 #include "platform/gtk/web_context.hpp"
 #include "platform/host_events.hpp"
 #include "platform/origin.hpp"
@@ -110,6 +111,7 @@ std::optional<HostError> GtkHost::run() {
 
 void GtkHost::window_created(WindowRecord& window) {
   install_bridge(window.content.get(), window.view, window.label, &on_call_);
+  install_page_probe(window.content.get());
 }
 
 void GtkHost::page_committed(WindowRecord& window) {

@@ -66,6 +66,18 @@ TEST_F(EventBusTest, AnEventToOneWindowReachesThatWindowOnlyWhateverTargetOthers
   EXPECT_EQ(heard_by().size(), 5U);
 }
 
+TEST_F(EventBusTest, AnEventToAllWindowsNamesTheWindowsThatHeardIt) {
+  EXPECT_TRUE(bus_.emit_to_all("chat:send", nullptr, "chat-2").empty());
+  listen(chat_, "chat:send");
+  listen(main_, "chat:send");
+  listen(main_, "chat:send", "main");
+  listen(other_chat_, "chat:recv");
+  EXPECT_EQ(bus_.emit_to_all("chat:send", nullptr, "chat-2"),
+            (std::vector<std::string>{"chat-2", "main"}));
+  bus_.forget(main_);
+  EXPECT_EQ(bus_.emit_to_all("chat:send", nullptr, "chat-2"), (std::vector<std::string>{"chat-2"}));
+}
+
 TEST_F(EventBusTest, EveryRecordNamesItsSenderAsTheHostKnowsIt) {
   const auto id = listen(main_, "chat:send");
   bus_.emit_to_all("chat:send", {{"toUserId", 2}}, "chat-2");

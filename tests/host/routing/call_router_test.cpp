@@ -243,7 +243,7 @@ TEST_F(CallRouterTest, EachCallIsAnsweredOnceByWhatItNames) {
       refused("main", "event.emit", {{"event", ""}},
               R"(event.emit: "event" must be a non-empty text)"),
       refused("main", "event.bogus", none, R"("event.bogus" is not available)"),
-      answered("main", "event.emit", {{"event", "chat:send"}}, "null"),
+      answered("main", "event.emit", {{"event", "chat:send"}}, "[]"),
       // Windows: the one named, else the caller's own.
       answered("main", "window.show", {{"label", "chat-7"}}, "null", {"show chat-7"}),
       answered("main", "window.show", none, "null", {"show main"}),
@@ -313,6 +313,10 @@ TEST_F(CallRouterTest, EventsReachTheListenersOfTheirWindowsWithTheSendersLabel)
   ASSERT_EQ(delivered_.size(), 1U);
   EXPECT_EQ(delivered_[0], "chat-7 #" + id + R"( {"event":"chat:recv","payload":{"body":"hi"},)" +
                                R"("id":)" + id + R"(,"sender":"main"})");
+
+  // An event to all windows answers the windows that heard it.
+  EXPECT_EQ(call("main", kOwnPage, "event.emit", {{"event", "chat:recv"}}).text, R"(["chat-7"])");
+  delivered_.clear();
 
   // Only the window that listens removes its listener.
   EXPECT_EQ(call("main", kOwnPage, "event.unlisten", {{"id", std::stoull(id)}}).text, "false");
