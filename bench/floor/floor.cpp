@@ -16,25 +16,14 @@
 #include <vector>
 
 #include "floor_bus.hpp"
+#include "glib_ptr.hpp"
 
 namespace {
 
-// Owning pointers for the few GLib values this program keeps for a moment.
-struct GObjectUnref {
-  void operator()(gpointer object) const { g_object_unref(object); }
-};
-template <class T>
-using GObjectPtr = std::unique_ptr<T, GObjectUnref>;
-struct GFree {
-  void operator()(gpointer memory) const { g_free(memory); }
-};
-using GText = std::unique_ptr<char, GFree>;
-struct GBytesUnref {
-  void operator()(GBytes* bytes) const { g_bytes_unref(bytes); }
-};
-struct UserScriptUnref {
-  void operator()(WebKitUserScript* script) const { webkit_user_script_unref(script); }
-};
+using nuvik::bench::GBytesUnref;
+using nuvik::bench::GObjectPtr;
+using nuvik::bench::GText;
+using nuvik::bench::UserScriptUnref;
 
 constexpr int kDefaultWidth = 280;
 constexpr int kDefaultHeight = 520;

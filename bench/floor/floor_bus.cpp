@@ -3,21 +3,10 @@
 #include <algorithm>
 #include <memory>
 
+#include "glib_ptr.hpp"
+
 namespace nuvik::bench {
 namespace {
-
-struct GObjectUnref {
-  void operator()(gpointer object) const { g_object_unref(object); }
-};
-template <class T>
-using GObjectPtr = std::unique_ptr<T, GObjectUnref>;
-struct GFree {
-  void operator()(gpointer memory) const { g_free(memory); }
-};
-using GText = std::unique_ptr<char, GFree>;
-struct UserScriptUnref {
-  void operator()(WebKitUserScript* script) const { webkit_user_script_unref(script); }
-};
 
 constexpr const char* kHandler = "floorBus";
 

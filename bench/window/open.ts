@@ -101,65 +101,67 @@ await withServiceAndDisplay(async ({ service, display }) => {
   });
   if (held !== HISTORY) throw new Error(`the floor holds ${held} history lines`);
 
-  const openOurs = async (client: Client) => {
-    const { browser } = client;
-    await browser.switchToWindow(ourMain);
+  // A click on `selector` in the window `home` to its new window, read by `read` there; the
+  // phases of both windows are noted when asked for, and the new window is closed again.
+  const openTimed = async <T>(
+    browser: WebdriverIO.Browser,
+    home: string,
+    selector: string,
+    side: keyof typeof phases,
+    read: () => Promise<T>,
+  ) => {
+    await browser.switchToWindow(home);
     await armClickClock(browser);
     const before = await browser.getWindowHandles();
-    await browser.$(row).click();
+    await browser.$(selector).click();
     const handle = await newWindowHandle(browser, before);
     await browser.switchToWindow(handle);
-    const shown = await linesPaintedAt(browser);
-    const painted = await firstPaintAt(browser);
+    const readings = await read();
     const marks = await notePhases(browser);
-    await browser.switchToWindow(ourMain);
+    await browser.switchToWindow(home);
     await noteOpener(browser, marks);
     const clickAt = await readClickClock(browser);
-    await closeWindowAndReturn(browser, handle, ourMain);
+    await closeWindowAndReturn(browser, handle, home);
     if (clickAt === undefined) throw new Error("the click was not seen");
-    if (shown === null) throw new Error("the client drew no lines");
-    return {
-      lines: shown - clickAt,
-      paint: painted - clickAt,
-      keep: () => keepPhases("ours", clickAt, marks),
-    };
+    return { readings, clickAt, keep: () => keepPhases(side, clickAt, marks) };
   };
 
-  const openFloor = async (client: Client) => {
-    const { browser } = client;
-    await browser.switchToWindow(floorMain);
-    await armClickClock(browser);
-    const before = await browser.getWindowHandles();
-    await browser.$("#bench-open").click();
-    const handle = await newWindowHandle(browser, before);
-    await browser.switchToWindow(handle);
-    const painted = await firstPaintAt(browser);
-    const marks = await notePhases(browser);
-    await browser.switchToWindow(floorMain);
-    await noteOpener(browser, marks);
-    const clickAt = await readClickClock(browser);
-    await closeWindowAndReturn(browser, handle, floorMain);
-    if (clickAt === undefined) throw new Error("the click was not seen");
-    return { at: painted - clickAt, keep: () => keepPhases("bare", clickAt, marks) };
+  const openOurs = async ({ browser }: Client) => {
+    const { readings, clickAt, keep } = await openTimed(
+      browser,
+      ourMain,
+      row,
+      "ours",
+      async () => ({
+        shown: await linesPaintedAt(browser),
+        painted: await firstPaintAt(browser),
+      }),
+    );
+    if (readings.shown === null) throw new Error("the client drew no lines");
+    return { lines: readings.shown - clickAt, paint: readings.painted - clickAt, keep };
   };
 
-  const openSamePath = async (client: Client) => {
-    const { browser } = client;
-    await browser.switchToWindow(floorMain);
-    await armClickClock(browser);
-    const before = await browser.getWindowHandles();
-    await browser.$(`#${SAME_PATH_BUTTON}`).click();
-    const handle = await newWindowHandle(browser, before);
-    await browser.switchToWindow(handle);
-    const painted = await linesPaintedAt(browser);
-    const marks = await notePhases(browser);
-    await browser.switchToWindow(floorMain);
-    await noteOpener(browser, marks);
-    const clickAt = await readClickClock(browser);
-    await closeWindowAndReturn(browser, handle, floorMain);
-    if (clickAt === undefined) throw new Error("the click was not seen");
-    if (painted === null) throw new Error("the same-path floor drew no lines");
-    return { at: painted - clickAt, keep: () => keepPhases("path", clickAt, marks) };
+  const openFloor = async ({ browser }: Client) => {
+    const { readings, clickAt, keep } = await openTimed(
+      browser,
+      floorMain,
+      "#bench-open",
+      "bare",
+      () => firstPaintAt(browser),
+    );
+    return { at: readings - clickAt, keep };
+  };
+
+  const openSamePath = async ({ browser }: Client) => {
+    const { readings, clickAt, keep } = await openTimed(
+      browser,
+      floorMain,
+      `#${SAME_PATH_BUTTON}`,
+      "path",
+      () => linesPaintedAt(browser),
+    );
+    if (readings === null) throw new Error("the same-path floor drew no lines");
+    return { at: readings - clickAt, keep };
   };
 
   for (let round = 0; round <= rounds; round += 1) {
