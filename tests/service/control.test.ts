@@ -1,7 +1,8 @@
 // @vitest-environment node
-import { afterAll, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
+import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
 import type { RunningService } from "./index";
 import { startStandIn } from "../e2e/harness/service";
+import { eventually } from "../../ui/testing/eventually";
 import { api, login, TestSocket, userIdOf } from "./test-support";
 
 let service: RunningService;
@@ -138,7 +139,7 @@ describe("sockets", () => {
     expect(result.sent).toBe(41);
     // The 41st frame is due 200 ms after the first.
     expect(result.durationMs).toBeGreaterThanOrEqual(200);
-    await vi.waitFor(() => expect(alice.texts).toHaveLength(41));
+    await eventually(() => expect(alice.texts).toHaveLength(41));
     expect(alice.texts).toEqual(Array.from({ length: 41 }, (_, i) => texts[i % 2]));
 
     // Nobody connected: nothing sent, and the burst still ends.
@@ -271,7 +272,7 @@ describe("the control API over HTTP", () => {
     expect((await controlCall(base, "POST", "/sockets/burst", burst)).json).toMatchObject({
       sent: 3,
     });
-    await vi.waitFor(() => expect(alice.texts.slice(-3)).toEqual(["a", "b", "a"]));
+    await eventually(() => expect(alice.texts.slice(-3)).toEqual(["a", "b", "a"]));
     const refused = await fetch(`${base}/_control/sockets/burst`, {
       method: "POST",
       body: JSON.stringify({ ...burst, texts: ["a", 1] }),

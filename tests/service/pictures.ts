@@ -8,7 +8,11 @@ import { encodeBlankPng } from "./png";
 const bytes = (...parts: (number[] | Buffer | string)[]): Buffer =>
   Buffer.concat(
     parts.map((part) =>
-      typeof part === "string" ? Buffer.from(part, "latin1") : Buffer.from(part),
+      typeof part === "string"
+        ? Buffer.from(part, "latin1")
+        : Buffer.isBuffer(part)
+          ? part
+          : Buffer.from(part),
     ),
   );
 const u16be = (value: number) => [(value >> 8) & 0xff, value & 0xff];
@@ -74,7 +78,7 @@ export function encodeGif(width: number, height: number): Buffer {
   const pixels = width * height;
   const whole = Math.floor(pixels / 4) * 3;
   const packed = Buffer.alloc(whole + 4);
-  for (let at = 0; at < whole; at += 3) packed.set(FOUR_GIF_PIXELS, at);
+  packed.fill(Buffer.from(FOUR_GIF_PIXELS), 0, whole);
   let bit = whole * 8;
   const put = (code: number) => {
     for (let i = 0; i < 3; i += 1, bit += 1) {
@@ -87,10 +91,13 @@ export function encodeGif(width: number, height: number): Buffer {
   }
   put(5); // end of information
   const data = packed.subarray(0, Math.ceil(bit / 8));
-  const subBlocks: Buffer[] = [];
-  for (let at = 0; at < data.length; at += 255) {
-    const piece = data.subarray(at, at + 255);
-    subBlocks.push(Buffer.from([piece.length]), piece);
+  // The data in sub-blocks of up to 255 bytes, each after its length.
+  const subBlocks = Buffer.alloc(data.length + Math.ceil(data.length / 255));
+  for (let from = 0, to = 0; from < data.length; from += 255) {
+    const length = Math.min(255, data.length - from);
+    subBlocks[to] = length;
+    data.copy(subBlocks, to + 1, from, from + length);
+    to += 1 + length;
   }
   return bytes(
     "GIF89a",
@@ -98,7 +105,7 @@ export function encodeGif(width: number, height: number): Buffer {
     [0, 0, 0, 0x80, 0x80, 0x80],
     [0x2c, 0, 0, 0, 0, ...u16le(width), ...u16le(height), 0],
     [2],
-    Buffer.concat(subBlocks),
+    subBlocks,
     [0, 0x3b],
   );
 }
@@ -184,7 +191,7 @@ export const encodeWebpExtended = (width: number, height: number) =>
 
 export function encodeBmp(width: number, height: number): Buffer {
   const row = Math.ceil((width * 3) / 4) * 4;
-  const pixels = Buffer.alloc(row * height, 0x80);
+  const size = row * height;
   const info = [
     ...u32le(40),
     ...u32le(width),
@@ -192,13 +199,17 @@ export function encodeBmp(width: number, height: number): Buffer {
     ...u16le(1),
     ...u16le(24),
     ...u32le(0),
-    ...u32le(pixels.length),
+    ...u32le(size),
     ...u32le(2835),
     ...u32le(2835),
     ...u32le(0),
     ...u32le(0),
   ];
-  return bytes("BM", u32le(14 + 40 + pixels.length), u32le(0), u32le(54), info, pixels);
+  const header = bytes("BM", u32le(14 + 40 + size), u32le(0), u32le(54), info);
+  // One allocation: a large picture is tens of megabytes of grey.
+  const picture = Buffer.alloc(header.length + size, 0x80);
+  header.copy(picture);
+  return picture;
 }
 
 export interface PictureType {

@@ -7,7 +7,12 @@ import { type Attachment, fetchAttachmentUrl, isUsableAttachmentId } from "./att
 import { pngBytes, type StandIn, startStandIn } from "./nodeTestSupport";
 import { uploadAttachment } from "./service";
 import { encodeBlankPng } from "../../tests/service/png";
-import { type EmittedEvent, installLocalStorage, installRecordingPlatform } from "../testing";
+import {
+  type EmittedEvent,
+  eventually,
+  installLocalStorage,
+  installRecordingPlatform,
+} from "../testing";
 
 let standIn: StandIn;
 let emitted: EmittedEvent[];
@@ -76,7 +81,7 @@ describe("fetching an image attachment", () => {
     const stored = await upload(pngBytes(1), "p.png", "image/png");
     localStorage.setItem("im_token", "not.a.token");
     expect(await fetchAttachmentUrl(stored, new Map())).toBeUndefined();
-    await vi.waitFor(() =>
+    await eventually(() =>
       expect(emitted).toEqual([
         { event: "auth:required", payload: { reason: `http 401 /attachments/${stored.id}` } },
       ]),

@@ -12,7 +12,11 @@ import {
 } from "../testing";
 import { isShowableImage, readImageSize } from "./imageSize";
 
-const view = (bytes: Buffer | number[]) => new Uint8Array(bytes);
+// The bytes as the page holds them; a large picture is viewed, not copied.
+const view = (bytes: Buffer | number[]) =>
+  Array.isArray(bytes)
+    ? new Uint8Array(bytes)
+    : new Uint8Array(bytes.buffer, bytes.byteOffset, bytes.length);
 const ascii = (text: string) => [...Buffer.from(text, "latin1")];
 const u16be = (value: number) => [(value >> 8) & 0xff, value & 0xff];
 const u16le = (value: number) => [value & 0xff, (value >> 8) & 0xff];

@@ -68,29 +68,46 @@ const shown = () => waitFor(() => expect(screen.queryByText("Loading…")).toBeN
 describe("the start-up sequence", () => {
   it("asks for the profile, then the avatar, then buddies, pending and presence together, then the unread counts", async () => {
     service.signIn(ALICE);
-    let release = () => {};
-    avatar.hold = new Promise<void>((resolve) => (release = resolve));
-    service.service.control.delayRoute({ path: "/buddies", ms: 150, times: 1 });
+    let releaseAvatar = () => {};
+    avatar.hold = new Promise<void>((resolve) => (releaseAvatar = resolve));
+    // The page's requests in the order it sends them; the answer to "/buddies" is held back
+    // until the test lets it go.
+    const sent: string[] = [];
+    let releaseBuddies = () => {};
+    const buddiesHeld = new Promise<void>((resolve) => (releaseBuddies = resolve));
+    const realFetch = globalThis.fetch;
+    vi.spyOn(globalThis, "fetch").mockImplementation(async (input, init) => {
+      const path = new URL(input instanceof Request ? input.url : String(input)).pathname;
+      sent.push(`${init?.method ?? "GET"} ${path}`);
+      const reply = await realFetch(input, init);
+      if (path === "/buddies") await buddiesHeld;
+      return reply;
+    });
 
     renderMainWindow();
     await waitFor(() => expect(avatar.calls).toEqual([ALICE]));
     await settle(60);
     // The avatar is awaited: nothing else has gone out.
-    expect(service.requests()).toEqual(["GET /me -> 200"]);
+    expect(sent).toEqual(["GET /me"]);
 
-    release();
-    // The sixth request is the presence snapshot once the socket is open.
-    await waitFor(() => expect(service.requests().length).toBeGreaterThanOrEqual(5), {
-      timeout: 5000,
-    });
-    const [first, ...rest] = service.requests().slice(0, 5);
-    expect(first).toBe("GET /me -> 200");
-    // "/buddies" was held back, yet the other two had already been sent with it.
-    expect(rest.slice(0, 2).sort()).toEqual([
-      "GET /buddies/pending -> 200",
-      "GET /presence/all -> 200",
-    ]);
-    expect(rest.slice(2)).toEqual(["GET /buddies -> 200", "GET /messages/unread-counts -> 200"]);
+    releaseAvatar();
+    // While "/buddies" is unanswered the other two have gone out beside it and been answered...
+    const together = ["GET /buddies", "GET /buddies/pending", "GET /presence/all"];
+    await waitFor(() => expect(sent.slice(1).sort()).toEqual(together));
+    await waitFor(() =>
+      expect(service.requests()).toEqual(
+        expect.arrayContaining(["GET /buddies/pending -> 200", "GET /presence/all -> 200"]),
+      ),
+    );
+    await settle(60);
+    // ...and the unread counts wait for all three.
+    expect(sent).not.toContain("GET /messages/unread-counts");
+
+    releaseBuddies();
+    await waitFor(() => expect(sent).toContain("GET /messages/unread-counts"));
+    expect(sent[0]).toBe("GET /me");
+    expect(sent.slice(1, 4).sort()).toEqual(together);
+    expect(sent[4]).toBe("GET /messages/unread-counts");
   });
 
   it("shows the buddies in presence order once the initial refresh is done", async () => {

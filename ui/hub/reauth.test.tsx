@@ -186,9 +186,7 @@ describe("the re-authentication in the main window", () => {
   const shown = () =>
     waitFor(() => expect(screen.queryByRole("heading")?.textContent).toBe("Buddy list (2/2)"));
   const connected = (userId: number, count = 1) =>
-    waitFor(() => expect(service.service.control.sockets({ userId })).toHaveLength(count), {
-      timeout: 3000,
-    });
+    waitFor(() => expect(service.service.control.sockets({ userId })).toHaveLength(count));
   const passwordField = () => screen.getByLabelText<HTMLInputElement>("Password");
   const emailField = () => screen.getByLabelText<HTMLInputElement>("Email");
 

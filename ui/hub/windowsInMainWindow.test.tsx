@@ -43,7 +43,7 @@ const control = () => service.service.control;
 // The main window, signed in as alice, once its socket has greeted the service.
 async function mounted(): Promise<void> {
   renderMainWindow();
-  await waitFor(() => expect(screen.queryByText("Loading…")).toBeNull(), { timeout: 5000 });
+  await waitFor(() => expect(screen.queryByText("Loading…")).toBeNull());
   await control().waitForFrame({ userId: ALICE, type: "HELLO", dir: "fromClient" });
   // The listeners of the bridge are in place.
   await waitFor(() => expect(page.host.listenerCount("presence:request", "main")).toBe(1));
@@ -57,7 +57,7 @@ async function emitFrom(label: string, event: string, payload: unknown): Promise
 }
 
 const fromAlice = (type: string) =>
-  control().waitForFrame({ userId: ALICE, type, dir: "fromClient", timeoutMs: 3000 });
+  control().waitForFrame({ userId: ALICE, type, dir: "fromClient" });
 
 describe("the buddy list opens chat windows", () => {
   it("opens one window for a click on a buddy, and brings it forward on the next", async () => {

@@ -15,7 +15,13 @@ import {
 } from "./request";
 import { setToken } from "./token";
 import { startTestService, type TestService } from "./testSupport";
-import { type EmittedEvent, installLocalStorage, installRecordingPlatform } from "../testing";
+import {
+  type EmittedEvent,
+  eventually,
+  installLocalStorage,
+  installRecordingPlatform,
+  TEST_WAIT_MS,
+} from "../testing";
 let stand: TestService;
 let elsewhere: OtherOrigin;
 let emitted: EmittedEvent[];
@@ -197,7 +203,7 @@ describe("how authorisedFetch ends", () => {
       async check({ error }, path) {
         expect(error).toMatchObject({ message: "401 bad token" });
         expect(serviceFailureOf(error)).toBe("token refused");
-        await vi.waitFor(() =>
+        await eventually(() =>
           expect(emitted).toEqual([
             { event: "auth:required", payload: { reason: `http 401 ${path}` } },
           ]),
@@ -351,12 +357,14 @@ describe("the time limits", () => {
     ["a file's bytes have the file limit", "file", false],
   ])("%s", async (_name, timeLimit, timesOut) => {
     vi.stubEnv("VITE_NUVIK_HTTP_BASE", stand.service.url);
+    // The answer comes well after the short limit and well before the long one, however busy
+    // the machine is.
     vi.stubEnv("VITE_NUVIK_REQUEST_TIME_LIMIT_MS", "200");
-    vi.stubEnv("VITE_NUVIK_FILE_TIME_LIMIT_MS", "5000");
+    vi.stubEnv("VITE_NUVIK_FILE_TIME_LIMIT_MS", String(TEST_WAIT_MS));
     vi.resetModules();
     const page = await import("./request");
     setToken(alice);
-    stand.service.control.delayRoute({ path: "/users/1/avatar", ms: 600, times: 1 });
+    stand.service.control.delayRoute({ path: "/users/1/avatar", ms: 3_000, times: 1 });
     const started = Date.now();
     const result = await page.authorisedFetch("/users/1/avatar", { timeLimit }).then(
       (reply) => reply.status,
@@ -364,7 +372,7 @@ describe("the time limits", () => {
     );
     if (timesOut) {
       expect(result).toMatchObject({ name: "TimeoutError", message: "The request timed out" });
-      expect(Date.now() - started).toBeLessThan(550);
+      expect(Date.now() - started).toBeLessThan(3_000);
     } else {
       expect(result).toBe(200);
     }

@@ -39,3 +39,5 @@ export { realPause, type RecordedSocket, recordSockets, sentTypes, until } from 
 export { startTestService, type TestService } from "./standInService";
 export { animationFrame, openTestPage, SETTINGS_FILE, settle, type TestPage } from "./testPage";
 export { ownDirectionTexts, takesOwnDirection, wholeText } from "./textDirection";
+export { eventually } from "./eventually";
+export { TEST_TIME_LIMIT_MS, TEST_WAIT_MS } from "./waits";

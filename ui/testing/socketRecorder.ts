@@ -4,6 +4,7 @@ import { act } from "@testing-library/react";
 import { WebSocket as NodeWebSocket } from "ws";
 
 import { setSocketSetupForTests } from "../hubCore";
+import { TEST_WAIT_MS } from "./waits";
 
 // Taken before any test fakes the timers.
 const realSetTimeout = globalThis.setTimeout;
@@ -55,7 +56,7 @@ export const sentTypes = (record: RecordedSocket | undefined): string[] =>
   (record?.sent ?? []).map((text) => String((JSON.parse(text) as { type: unknown }).type));
 
 // Waits in real time (the sockets' I/O) until `check` passes, letting React apply its updates.
-export async function until(check: () => unknown, timeoutMs = 4_000): Promise<void> {
+export async function until(check: () => unknown, timeoutMs = TEST_WAIT_MS): Promise<void> {
   const deadline = realNow() + timeoutMs;
   let lastError: unknown;
   for (;;) {

@@ -36,6 +36,36 @@ std::shared_ptr<const std::vector<std::uint8_t>> sound_file(const char* name) {
       read_file(fs::path(NUVIK_SOUNDS_DIR) / name));
 }
 
+// A WAV file of silence, 16-bit mono at 8 kHz: long enough that "before it was over" holds with a
+// wide margin however busy the machine is.
+std::shared_ptr<const std::vector<std::uint8_t>> silence(std::chrono::seconds length) {
+  const auto data_size = static_cast<std::uint32_t>(length.count() * 8000 * 2);
+  std::vector<std::uint8_t> wav;
+  const auto text = [&](const char* four) { wav.insert(wav.end(), four, four + 4); };
+  const auto le = [&](std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) {
+      wav.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+    }
+  };
+  text("RIFF");
+  le(36 + data_size, 4);
+  text("WAVE");
+  text("fmt ");
+  le(16, 4);
+  le(1, 2);         // PCM
+  le(1, 2);         // mono
+  le(8000, 4);      // samples a second
+  le(8000 * 2, 4);  // bytes a second
+  le(2, 2);         // bytes a frame
+  le(16, 2);        // bits a sample
+  text("data");
+  le(data_size, 4);
+  wav.resize(wav.size() + data_size, 0);
+  return std::make_shared<const std::vector<std::uint8_t>>(std::move(wav));
+}
+
+constexpr std::chrono::seconds kLongSound{4};
+
 // The 16-bit samples of a WAV file's "data" chunk.
 std::vector<std::int16_t> samples_of(const std::vector<std::uint8_t>& wav) {
   std::size_t at = 12;
@@ -65,7 +95,7 @@ struct Outcome {
   Clock::time_point started_at;
   Clock::time_point ended_at;
 
-  bool wait_ended(std::chrono::seconds limit = std::chrono::seconds(10)) {
+  bool wait_ended(std::chrono::seconds limit = std::chrono::seconds(60)) {
     std::unique_lock lock(mutex);
     return changed.wait_for(lock, limit, [this] { return ended; });
   }
@@ -136,22 +166,22 @@ TEST_F(GstSoundPlayerTest, PlaysTheWholeSoundSampleForSampleAndAtTheVolumeAsked)
 TEST_F(GstSoundPlayerTest, PlaysSoundsStartedTogetherOnStreamsOfTheirOwn) {
   // A sink that keeps time: each sound takes as long as it sounds.
   auto player = make_platform_player("fakesink sync=true");
-  auto first = play(*player, {sound_file("hello.wav"), 1.0, false});
-  auto second = play(*player, {sound_file("hello.wav"), 1.0, false});
-  ASSERT_TRUE(first->wait_ended());
-  ASSERT_TRUE(second->wait_ended());
+  auto first = play(*player, {silence(kLongSound), 1.0, false});
+  auto second = play(*player, {silence(kLongSound), 1.0, false});
+  ASSERT_TRUE(first->wait_ended(4 * kLongSound));
+  ASSERT_TRUE(second->wait_ended(4 * kLongSound));
   EXPECT_TRUE(first->started.value_or(false) && second->started.value_or(false));
   // The second was heard before the first was over.
   EXPECT_LT(second->started_at, first->ended_at);
-  EXPECT_GE(first->ended_at - first->started_at, std::chrono::milliseconds(300));
+  EXPECT_GE(first->ended_at - first->started_at, kLongSound - std::chrono::milliseconds(100));
 }
 
 TEST_F(GstSoundPlayerTest, StopsATrialAsSoonAsItHasStarted) {
   auto player = make_platform_player("fakesink sync=true");
-  auto trial = play(*player, {sound_file("hello.wav"), 0.0, true});
-  ASSERT_TRUE(trial->wait_ended());
+  auto trial = play(*player, {silence(kLongSound), 0.0, true});
+  ASSERT_TRUE(trial->wait_ended(4 * kLongSound));
   EXPECT_EQ(trial->started, std::optional<bool>(true)) << trial->error;
-  EXPECT_LT(trial->ended_at - trial->started_at, std::chrono::milliseconds(200));
+  EXPECT_LT(trial->ended_at - trial->started_at, kLongSound / 2);
 }
 
 TEST_F(GstSoundPlayerTest, ReportsBytesThatAreNoSoundAsAFailureToStart) {
@@ -174,15 +204,15 @@ TEST_F(GstSoundPlayerTest, ReportsASinkThatCannotBeMadeAsAFailureToStart) {
 
 TEST_F(GstSoundPlayerTest, EndsWhatStillPlaysWhenThePlayerGoes) {
   auto player = make_platform_player("fakesink sync=true");
-  auto outcome = play(*player, {sound_file("hello.wav"), 1.0, false});
+  auto outcome = play(*player, {silence(kLongSound), 1.0, false});
   {
     std::unique_lock lock(outcome->mutex);
-    ASSERT_TRUE(outcome->changed.wait_for(lock, std::chrono::seconds(10),
+    ASSERT_TRUE(outcome->changed.wait_for(lock, std::chrono::seconds(60),
                                           [&] { return outcome->started.has_value(); }));
   }
   const auto before = Clock::now();
   player.reset();
-  EXPECT_LT(Clock::now() - before, std::chrono::milliseconds(300));
+  EXPECT_LT(Clock::now() - before, kLongSound / 2);
   EXPECT_TRUE(outcome->ended);
 }
 

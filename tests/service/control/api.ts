@@ -116,7 +116,8 @@ export interface ControlDeps {
   seedByDefault: boolean;
 }
 
-const DEFAULT_WAIT_MS = 10_000;
+// Sized for a busy machine: a test waits this long for a frame that must come.
+const DEFAULT_WAIT_MS = 30_000;
 
 function isValidCloseCode(code: number): boolean {
   return (

@@ -291,7 +291,7 @@ describe("a message sent again", () => {
     control().cutOffAfter({ userId: ALICE, type: "MSG_RECV" });
     const { msgId } = control().sendMessage({ fromUserId: BOB, toUserId: ALICE, body: "once" });
 
-    await until(() => control().acks({ userId: ALICE }).length === 1, 8_000);
+    await until(() => control().acks({ userId: ALICE }).length === 1);
     expect(control().frames({ userId: ALICE, type: "MSG_RECV" })).toHaveLength(2);
     expect(sockets).toHaveLength(2);
     expect(control().acks({ userId: ALICE })[0]).toMatchObject({ msgId, valid: true });
