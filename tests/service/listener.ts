@@ -28,6 +28,15 @@ function close(server: Server): Promise<void> {
   });
 }
 
+// An idle connection is left for the client to close. A service that closes it first races a
+// client that is about to send on it, and a request that a busy machine was merely slow to send
+// fails as if the service could not be reached.
+const IDLE_CONNECTION_MS = 120_000;
+
+function keepIdleConnectionsOpen(server: Server): void {
+  server.keepAliveTimeout = IDLE_CONNECTION_MS;
+}
+
 export class Listener {
   private server: Server | undefined;
 
@@ -47,7 +56,7 @@ export class Listener {
     server.on("upgrade", (req, socket, head: Buffer) =>
       handleUpgrade(this.door, req, socket, head),
     );
-    server.keepAliveTimeout = 5_000;
+    keepIdleConnectionsOpen(server);
     this.port = await listen(server, this.port, this.host);
     this.server = server;
   }
@@ -99,6 +108,7 @@ export async function startControlListener(
       if (!res.headersSent) writeReply(res, text(500, String(error)), {});
     });
   });
+  keepIdleConnectionsOpen(server);
   const actual = await listen(server, port, host);
   return { port: actual, stop: () => close(server) };
 }
