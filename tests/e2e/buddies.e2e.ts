@@ -14,7 +14,7 @@ const ALICE = 1;
 const BOB = 2;
 
 async function signIn(browser: WebdriverIO.Browser, email: string): Promise<void> {
-  await browser.$('input[type="email"]').waitForExist({ timeout: 15_000 });
+  await browser.$('input[type="email"]').waitForExist();
   await browser.$('input[type="email"]').setValue(email);
   await browser.$('input[type="password"]').setValue("password");
   await browser.$('button[type="submit"]').click();

@@ -35,10 +35,8 @@ const client = (name: UserName): Client => {
 
 async function inWindow(name: UserName, label: string): Promise<WebdriverIO.Browser> {
   const { browser } = client(name);
-  const handle = await waitFor(
-    `${name}'s window ${label}`,
-    async () => (await handlesByLabel(browser)).get(label),
-    30_000,
+  const handle = await waitFor(`${name}'s window ${label}`, async () =>
+    (await handlesByLabel(browser)).get(label),
   );
   await browser.switchToWindow(handle);
   return browser;
@@ -51,10 +49,8 @@ async function start(name: UserName): Promise<void> {
 }
 
 async function waitForConnection(name: UserName): Promise<void> {
-  await waitFor(
-    `${name}'s realtime connection`,
-    () => (world.service.control.sockets({ userId: USERS[name].id }).length > 0 ? true : undefined),
-    30_000,
+  await waitFor(`${name}'s realtime connection`, () =>
+    world.service.control.sockets({ userId: USERS[name].id }).length > 0 ? true : undefined,
   );
 }
 
@@ -71,10 +67,10 @@ async function openChat(name: UserName): Promise<WebdriverIO.Browser> {
   const main = await inWindow(name, "main");
   const buddyName = USERS[other(name)].name;
   const row = await main.$(`button*=${buddyName}`);
-  await row.waitForClickable({ timeout: 30_000 });
+  await row.waitForClickable();
   await row.click();
   const chat = await inWindow(name, chatLabel(name));
-  await chat.$("main[data-listening=true]").waitForExist({ timeout: 30_000 });
+  await chat.$("main[data-listening=true]").waitForExist();
   return chat;
 }
 
@@ -171,7 +167,7 @@ describe("the chat window with the test in the main window's place", () => {
   beforeAll(async () => {
     single = await startClient({ display: world.display, home: makeHome("chat-single") });
     browser = single.browser;
-    await browser.$("main[data-view=LoginScreen]").waitForExist({ timeout: 30_000 });
+    await browser.$("main[data-view=LoginScreen]").waitForExist();
     await listenInMain(browser, [
       "chat:read",
       "presence:request",
@@ -194,7 +190,7 @@ describe("the chat window with the test in the main window's place", () => {
     });
     expect(created.ok).toBe(true);
     await inSingle(label);
-    await browser.$("main[data-listening=true]").waitForExist({ timeout: 30_000 });
+    await browser.$("main[data-listening=true]").waitForExist();
   });
 
   afterAll(async () => {
@@ -237,7 +233,7 @@ describe("the chat window with the test in the main window's place", () => {
     expect(await typingRow(browser)).toBe(`${USERS.bob.name} is typing…`);
     await forward("chat:error", { message: "for another window" }, "chat-3");
     await forward("chat:error", { message: "403 you can only message your buddies" });
-    await browser.$("[role=alert]").waitForExist({ timeout: 10_000 });
+    await browser.$("[role=alert]").waitForExist();
     expect(await browser.$("[role=alert]").getText()).toBe("403 you can only message your buddies");
   });
 
@@ -353,7 +349,7 @@ describe("one-to-one chats between two clients", () => {
       input.files = chosen.files;
       input.dispatchEvent(new Event("change", { bubbles: true }));
     }, PICTURE);
-    await alice.$('[data-testid=image-chip] [title="dot.png"]').waitForExist({ timeout: 10_000 });
+    await alice.$('[data-testid=image-chip] [title="dot.png"]').waitForExist();
     await alice.$("button=Send").click();
 
     await waitForLine("alice", "Hello Bob 😀");
@@ -403,15 +399,13 @@ describe("one-to-one chats between two clients", () => {
     await typeIn(alice, `docs at ${LINK}.`);
     await alice.keys("Enter");
     const link = await alice.$(".chat-link");
-    await link.waitForExist({ timeout: 10_000 });
+    await link.waitForExist();
     // A slow machine may still be bringing the new line into view.
-    await link.waitForClickable({ timeout: 15_000 });
+    await link.waitForClickable();
     const page = await alice.getUrl();
     await link.click();
-    await waitFor(
-      "the fake browser to start",
-      () => (fakeBrowser.starts().length > 0 ? true : undefined),
-      20_000,
+    await waitFor("the fake browser to start", () =>
+      fakeBrowser.starts().length > 0 ? true : undefined,
     );
     expect(fakeBrowser.starts()).toEqual([[LINK]]);
     expect(await alice.getUrl()).toBe(page);

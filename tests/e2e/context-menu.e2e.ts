@@ -40,10 +40,8 @@ const x11 = () => new X11(world.display.name);
 
 async function inWindow(label: string): Promise<WebdriverIO.Browser> {
   const { browser } = client;
-  const handle = await waitFor(
-    `the window ${label}`,
-    async () => (await handlesByLabel(browser)).get(label),
-    30_000,
+  const handle = await waitFor(`the window ${label}`, async () =>
+    (await handlesByLabel(browser)).get(label),
   );
   await browser.switchToWindow(handle);
   return browser;
@@ -134,20 +132,18 @@ describe("the context menu of the program's windows", () => {
   beforeAll(async () => {
     client = await startClient({ display: world.display, home: makeHome("menu-alice") });
     const main = await inWindow("main");
-    await main.$("main[data-view]").waitForExist({ timeout: 30_000 });
+    await main.$("main[data-view]").waitForExist();
     const token = world.service.control.issueToken(ALICE);
     await main.execute((value: string) => localStorage.setItem("im_token", value), token);
     await main.url("nuvik://localhost/");
     const row = main.$(`button*=${BOB_NAME}`);
-    await row.waitForClickable({ timeout: 30_000 });
-    await waitFor(
-      "alice's realtime connection",
-      () => (world.service.control.sockets({ userId: ALICE }).length > 0 ? true : undefined),
-      30_000,
+    await row.waitForClickable();
+    await waitFor("alice's realtime connection", () =>
+      world.service.control.sockets({ userId: ALICE }).length > 0 ? true : undefined,
     );
     await row.click();
     const chat = await inWindow(CHAT_LABEL);
-    await chat.$("main[data-listening=true]").waitForExist({ timeout: 30_000 });
+    await chat.$("main[data-listening=true]").waitForExist();
     world.service.control.sendMessage({ fromUserId: BOB, toUserId: ALICE, body: MESSAGE });
     await waitFor("bob's message in the chat", async () =>
       (await chat.execute(() => document.querySelector("[data-line]")?.textContent ?? "")).includes(

@@ -189,10 +189,8 @@ async function differences(
 }
 
 async function inWindow(client: Client, label: string): Promise<WebdriverIO.Browser> {
-  const handle = await waitFor(
-    `the window ${label}`,
-    async () => (await handlesByLabel(client.browser)).get(label),
-    30_000,
+  const handle = await waitFor(`the window ${label}`, async () =>
+    (await handlesByLabel(client.browser)).get(label),
   );
   await client.browser.switchToWindow(handle);
   return client.browser;
@@ -235,20 +233,20 @@ describe.each(setups)("every icon and emoticon character $name", ({ fresh }) => 
     await main.execute((value: string) => localStorage.setItem("im_token", value), token);
     await main.url("nuvik://localhost/");
     const row = await main.$(`button*=${BOB_NAME}`);
-    await row.waitForClickable({ timeout: 30_000 });
+    await row.waitForClickable();
     stacks.set("main window, buddy row", await familyOf(main, "button", BOB_NAME));
     stacks.set("main window, toolbar", await familyOf(main, 'button[aria-label="Add buddy"]'));
     stacks.set("main window, header", await familyOf(main, "[data-me-name]"));
 
     await row.click();
     const chat = await inWindow(client, "chat-2");
-    await chat.$("main[data-listening=true]").waitForExist({ timeout: 30_000 });
+    await chat.$("main[data-listening=true]").waitForExist();
     stacks.set("chat window, conversation", await familyOf(chat, "[data-testid=conversation]"));
     stacks.set("chat window, composer", await familyOf(chat, "textarea"));
     const pickerButton = await chat.$('button[aria-label="Insert emoticon"]');
     stacks.set("chat window, tools", await familyOf(chat, 'button[aria-label="Insert emoticon"]'));
     await pickerButton.click();
-    await chat.$("[data-testid=emoticon-picker]").waitForExist({ timeout: 10_000 });
+    await chat.$("[data-testid=emoticon-picker]").waitForExist();
     stacks.set("chat window, picker", await familyOf(chat, "[data-testid=emoticon-picker] button"));
   });
 

@@ -87,7 +87,7 @@ describe("the group windows of one client", () => {
     await inWindow("start-group-chat");
     for (const user of [USERS.carol, USERS.bob]) {
       const box = await browser.$(`label[data-user-id="${user.id}"] input[type=checkbox]`);
-      await box.waitForExist({ timeout: 15_000 });
+      await box.waitForExist();
       await box.click();
     }
     expect(await browser.$("[role=status]").getText()).toBe("2 buddies selected");
@@ -122,7 +122,7 @@ describe("the group windows of one client", () => {
     });
     expect(created.ok).toBe(true);
     await inWindow("group-probe1");
-    await browser.$("main[data-listening=true]").waitForExist({ timeout: 15_000 });
+    await browser.$("main[data-listening=true]").waitForExist();
     expect(await browser.$("h1").getText()).toBe(name);
 
     await inWindow("main");
@@ -266,13 +266,13 @@ describe("group chats between three clients", () => {
   it("starts one group chat from the picker, even for two clicks in one moment", async () => {
     const main = await inWindow("alice", "main");
     const open = await main.$('button[aria-label="Start group chat"]');
-    await open.waitForClickable({ timeout: 15_000 });
+    await open.waitForClickable();
     await open.click();
 
     const picker = await inWindow("alice", "start-group-chat");
     for (const user of [USERS.bob, USERS.carol]) {
       const box = await picker.$(`label[data-user-id="${user.id}"] input[type=checkbox]`);
-      await box.waitForExist({ timeout: 15_000 });
+      await box.waitForExist();
       await box.click();
     }
     expect(await picker.$("[role=status]").getText()).toBe("2 buddies selected");
@@ -309,7 +309,7 @@ describe("group chats between three clients", () => {
   it("opens the group window of every member, titled Group – and the group's name", async () => {
     for (const name of NAMES) {
       const browser = await inWindow(name, groupLabel());
-      await browser.$("main[data-listening=true]").waitForExist({ timeout: 15_000 });
+      await browser.$("main[data-listening=true]").waitForExist();
       const heading = await browser.$("h1").getText();
       expect(heading).not.toBe("");
       const title = `Group \u2013 ${heading}`;

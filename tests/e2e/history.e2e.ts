@@ -74,12 +74,12 @@ const latestFile = (home: ClientHome, buddy: number) =>
 async function signInThroughTheForm(home: ClientHome): Promise<Client> {
   const started = await startClient({ display: world.display, home });
   const { browser } = started;
-  await browser.$('input[type="email"]').waitForExist({ timeout: 30_000 });
+  await browser.$('input[type="email"]').waitForExist();
   await browser.$('input[type="email"]').setValue("alice@example.com");
   await browser.$('input[type="password"]').setValue("password");
   await browser.$('button[type="submit"]').click();
   await waitForSocket(world.service, ALICE);
-  await browser.$("[data-buddy-row]").waitForExist({ timeout: 30_000 });
+  await browser.$("[data-buddy-row]").waitForExist();
   return started;
 }
 
@@ -87,7 +87,7 @@ async function signInThroughTheForm(home: ClientHome): Promise<Client> {
 async function restart(home: ClientHome): Promise<Client> {
   const started = await startClient({ display: world.display, home });
   await waitForSocket(world.service, ALICE);
-  await started.browser.$("[data-buddy-row]").waitForExist({ timeout: 30_000 });
+  await started.browser.$("[data-buddy-row]").waitForExist();
   return started;
 }
 
@@ -276,7 +276,6 @@ const CACHE_FAULTS: CacheFault[] = [
 describe("the attachment cache", () => {
   it.for(CACHE_FAULTS)(
     "announces to nobody a picture it could not cache when $title",
-    { timeout: 120_000 },
     async (fault, context) => {
       const home = makeHome("cache-fault");
       if (fault.needsChattr && !immutableFoldersWork(home.root)) {

@@ -18,19 +18,17 @@ describe("what a client leaves behind", () => {
     const client = await startClient({ display: running.display, home });
     // Signed in through the form, as a user does: the session bus starts the accessibility bus.
     const { browser } = client;
-    await browser.$('input[type="email"]').waitForExist({ timeout: 30_000 });
+    await browser.$('input[type="email"]').waitForExist();
     await browser.$('input[type="email"]').setValue("alice@example.com");
     await browser.$('input[type="password"]').setValue("password");
     await browser.$('button[type="submit"]').click();
-    await browser.$("[data-buddy-row]").waitForExist({ timeout: 30_000 });
+    await browser.$("[data-buddy-row]").waitForExist();
     await sleep(500);
     expect(processesOfHome(home.root).length).toBeGreaterThan(1);
     if (kill) killPid(client.pid, "SIGKILL");
     await client.stop();
-    const left = await waitFor(
-      "the client's processes to end",
-      () => (processesOfHome(home.root).length === 0 ? [] : undefined),
-      10_000,
+    const left = await waitFor("the client's processes to end", () =>
+      processesOfHome(home.root).length === 0 ? [] : undefined,
     ).catch(() => processesOfHome(home.root));
     expect(left).toEqual([]);
   });

@@ -18,9 +18,9 @@ describe("the program's output", () => {
 
   beforeAll(async () => {
     client = await startClient({ display: running.display, home: makeHome("output") });
-    await client.browser.$("main[data-view]").waitForExist({ timeout: 30_000 });
+    await client.browser.$("main[data-view]").waitForExist();
     await signInWithToken(client, running.service, ALICE);
-    await client.browser.$("button*=Bob Brown").waitForExist({ timeout: 30_000 });
+    await client.browser.$("button*=Bob Brown").waitForExist();
     bob = await connectPeer(running.service, BOB);
     running.service.control.sendMessage({ fromUserId: BOB, toUserId: ALICE, body: "hi" });
     await client.browser.$("button*=Bob Brown").click();

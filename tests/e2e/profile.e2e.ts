@@ -9,7 +9,7 @@ import { settingsPath } from "./harness/data-folder";
 import { type Display, startDisplay } from "./harness/display";
 import { stopAll } from "./harness/processes";
 import { type StandIn, startStandIn } from "./harness/service";
-import { sleep, waitFor } from "./harness/wait";
+import { sleep, WAIT_MS, waitFor } from "./harness/wait";
 
 // The profile header, the own avatar and the re-authentication, in the real program.
 const ALICE = 1;
@@ -45,16 +45,14 @@ async function stop(client: Client): Promise<void> {
 }
 
 async function inWindow(browser: WebdriverIO.Browser, label: string): Promise<void> {
-  const handle = await waitFor(
-    `the window ${label}`,
-    async () => (await handlesByLabel(browser)).get(label),
-    30_000,
+  const handle = await waitFor(`the window ${label}`, async () =>
+    (await handlesByLabel(browser)).get(label),
   );
   await browser.switchToWindow(handle);
 }
 
 async function signIn(browser: WebdriverIO.Browser, email: string): Promise<void> {
-  await browser.$('input[type="email"]').waitForExist({ timeout: 30_000 });
+  await browser.$('input[type="email"]').waitForExist();
   await browser.$('input[type="email"]').setValue(email);
   await browser.$('input[type="password"]').setValue("password");
   await browser.$('button[type="submit"]').click();
@@ -66,21 +64,16 @@ const rowTexts = (browser: WebdriverIO.Browser) =>
   );
 
 const waitForRow = (browser: WebdriverIO.Browser, name: string) =>
-  waitFor(
-    `a row of ${name}`,
-    async () => ((await rowTexts(browser)).some((row) => row.includes(name)) ? true : undefined),
-    30_000,
+  waitFor(`a row of ${name}`, async () =>
+    (await rowTexts(browser)).some((row) => row.includes(name)) ? true : undefined,
   );
 
 const connected = (userId: number, count = 1) =>
-  waitFor(
-    `${count} socket(s) of user ${userId}`,
-    () =>
-      service.control.sockets({ userId }).filter((socket) => socket.userId === userId).length ===
-      count
-        ? true
-        : undefined,
-    30_000,
+  waitFor(`${count} socket(s) of user ${userId}`, () =>
+    service.control.sockets({ userId }).filter((socket) => socket.userId === userId).length ===
+    count
+      ? true
+      : undefined,
   );
 
 async function signedIn(email: string, userId: number, home = makeHome(`profile-${userId}`)) {
@@ -95,10 +88,10 @@ async function signedIn(email: string, userId: number, home = makeHome(`profile-
 async function openChat(browser: WebdriverIO.Browser, name: string, label: string) {
   await inWindow(browser, "main");
   const row = browser.$(`button*=${name}`);
-  await row.waitForClickable({ timeout: 30_000 });
+  await row.waitForClickable();
   await row.click();
   await inWindow(browser, label);
-  await browser.$("main[data-listening=true]").waitForExist({ timeout: 30_000 });
+  await browser.$("main[data-listening=true]").waitForExist();
 }
 
 const composerPlaceholder = (browser: WebdriverIO.Browser) =>
@@ -151,7 +144,7 @@ describe("the profile header of the real program", () => {
       type: "PRESENCE_REPORT",
       dir: "fromClient",
       afterSeq,
-      timeoutMs: 15_000,
+      timeoutMs: WAIT_MS,
     });
     // Names come with the buddy list: bob's next load of it shows the new one.
     await bob.browser.refresh();
@@ -233,14 +226,14 @@ describe("the profile header of the real program", () => {
     expect(stored?.avatarVersion).toBeGreaterThan(1);
 
     await browser.$('button[aria-label="Logout"]').click();
-    await browser.$("main[data-view=LoginScreen]").waitForExist({ timeout: 15_000 });
+    await browser.$("main[data-view=LoginScreen]").waitForExist();
     // The web view writes local storage to disk a little later: the removed token must be gone
     // there too, or the next start is signed in.
     await sleep(3_000);
     await stop(alice);
 
     const next = await start(home);
-    await next.browser.$("main[data-view=LoginScreen]").waitForExist({ timeout: 30_000 });
+    await next.browser.$("main[data-view=LoginScreen]").waitForExist();
     await waitFor("the cached picture on the sign-in screen", async () =>
       (await next.browser
         .$('img[alt="Avatar"]')
@@ -267,14 +260,14 @@ describe("the profile header of the real program", () => {
     await browser.$("button=Send request").click();
 
     const dialog = browser.$("[data-view=ReauthDialog]");
-    await dialog.waitForExist({ timeout: 15_000 });
+    await dialog.waitForExist();
     expect(await dialog.$("div=Reason: http 401 /buddies/request").isExisting()).toBe(true);
     expect(await dialog.$('input[type="email"]').getValue()).toBe("alice@example.com");
     await connected(ALICE, 0);
 
     await dialog.$('input[type="password"]').setValue("password");
     await dialog.$("button=Log in").click();
-    await dialog.waitForExist({ reverse: true, timeout: 15_000 });
+    await dialog.waitForExist({ reverse: true });
     await waitForRow(browser, "Bob Brown");
     await waitForRow(browser, "Carol Clark");
     await connected(ALICE);

@@ -7,7 +7,7 @@ import { settingsPath } from "./harness/data-folder";
 import { type Display, startDisplay } from "./harness/display";
 import { stopAll } from "./harness/processes";
 import { type StandIn, startStandIn } from "./harness/service";
-import { sleep, waitFor } from "./harness/wait";
+import { sleep, WAIT_MS, waitFor } from "./harness/wait";
 import { X11 } from "./harness/x11";
 
 // Two clients on one service: the realtime connection carries presence and messages between
@@ -16,7 +16,7 @@ const ALICE = 1;
 const BOB = 2;
 
 async function signIn(browser: WebdriverIO.Browser, email: string): Promise<void> {
-  await browser.$('input[type="email"]').waitForExist({ timeout: 15_000 });
+  await browser.$('input[type="email"]').waitForExist();
   await browser.$('input[type="email"]').setValue(email);
   await browser.$('input[type="password"]').setValue("password");
   await browser.$('button[type="submit"]').click();
@@ -38,10 +38,8 @@ describe("the realtime connection of the real program", () => {
   const clients: Client[] = [];
 
   const connected = (userId: number) =>
-    waitFor(
-      `user ${userId}'s realtime connection`,
-      () => (service.control.sockets({ userId }).length === 1 ? true : undefined),
-      30_000,
+    waitFor(`user ${userId}'s realtime connection`, () =>
+      service.control.sockets({ userId }).length === 1 ? true : undefined,
     );
 
   // Signed in, with the buddy list shown and the connection open.
@@ -49,7 +47,7 @@ describe("the realtime connection of the real program", () => {
     const client = await startClient({ display, home: makeHome(`realtime-${name}`) });
     clients.push(client);
     await signIn(client.browser, email);
-    await client.browser.$("[data-buddy-row]").waitForExist({ timeout: 30_000 });
+    await client.browser.$("[data-buddy-row]").waitForExist();
     await connected(userId);
     return client;
   }
@@ -86,14 +84,10 @@ describe("the realtime connection of the real program", () => {
     );
 
     await bob.browser.$('select[aria-label="Status"]').selectByAttribute("value", "busy");
-    const row = await waitFor(
-      "bob busy in alice's list",
-      async () => {
-        const text = await rowOf(alice.browser, "Bob Brown");
-        return text.includes("(Busy)") ? text : undefined;
-      },
-      3_000,
-    );
+    const row = await waitFor("bob busy in alice's list", async () => {
+      const text = await rowOf(alice.browser, "Bob Brown");
+      return text.includes("(Busy)") ? text : undefined;
+    });
     expect(row).toContain("Busy");
     const reports = service.control.frames({ userId: BOB, type: "PRESENCE_REPORT" });
     expect(JSON.parse(reports.at(-1)?.text ?? "null")).toEqual({
@@ -136,7 +130,7 @@ describe("the realtime connection of the real program", () => {
         );
         return text.startsWith("New message from") ? text : undefined;
       },
-      5_000,
+      WAIT_MS,
       20,
     );
     expect(toast).toBe("New message from Bob Brown");

@@ -54,20 +54,17 @@ describe("a message that the service sends again", () => {
   }
 
   const acknowledged = (msgId: string) =>
-    waitFor(
-      "the acknowledgement",
-      () =>
-        world.service.control.acks({ userId: ALICE }).some((ack) => ack.msgId === msgId)
-          ? true
-          : undefined,
-      20_000,
+    waitFor("the acknowledgement", () =>
+      world.service.control.acks({ userId: ALICE }).some((ack) => ack.msgId === msgId)
+        ? true
+        : undefined,
     );
 
   it("after the connection was lost before its acknowledgement is counted and shown once", async () => {
     const { control } = world.service;
     const alice = await startAlice(makeHome("redelivery-lost"));
     await signInWithToken(alice, world.service, ALICE);
-    await alice.browser.$("[data-buddy-row]").waitForExist({ timeout: 30_000 });
+    await alice.browser.$("[data-buddy-row]").waitForExist();
 
     control.cutOffAfter({ userId: ALICE, type: "MSG_RECV" });
     const body = "sent once, delivered twice";
@@ -91,7 +88,7 @@ describe("a message that the service sends again", () => {
     const main = await inWindow(alice, "main");
     await main.$("button*=Bob Brown").click();
     const chat = await inWindow(alice, `chat-${BOB}`);
-    await chat.$("main[data-listening=true]").waitForExist({ timeout: 30_000 });
+    await chat.$("main[data-listening=true]").waitForExist();
     const shown = await waitFor("the message in the chat", async () => {
       const lines = await chat.execute(() =>
         [...document.querySelectorAll("[data-line]")].map((line) => line.textContent ?? ""),
@@ -107,7 +104,7 @@ describe("a message that the service sends again", () => {
     const home = makeHome("redelivery-killed");
     const first = await startAlice(home);
     await signInWithToken(first, world.service, ALICE);
-    await first.browser.$("[data-buddy-row]").waitForExist({ timeout: 30_000 });
+    await first.browser.$("[data-buddy-row]").waitForExist();
 
     // The connection is lost right after the message, and the next one is held back: the
     // client keeps the message unacknowledged until it is killed.
@@ -124,7 +121,7 @@ describe("a message that the service sends again", () => {
     control.clearOverrides();
 
     const second = await startAlice(home);
-    await second.browser.$("main[data-view]").waitForExist({ timeout: 30_000 });
+    await second.browser.$("main[data-view]").waitForExist();
     const view = await waitFor("the signed-in view or the sign-in screen", async () => {
       const found = await second.browser.$("main[data-view]").getAttribute("data-view");
       if (found === "LoginScreen") return found;

@@ -40,10 +40,8 @@ async function start(name: string): Promise<WebdriverIO.Browser> {
 }
 
 async function inWindow(browser: WebdriverIO.Browser, label: string): Promise<void> {
-  const handle = await waitFor(
-    `the window ${label}`,
-    async () => (await handlesByLabel(browser)).get(label),
-    30_000,
+  const handle = await waitFor(`the window ${label}`, async () =>
+    (await handlesByLabel(browser)).get(label),
   );
   await browser.switchToWindow(handle);
 }
@@ -59,7 +57,7 @@ const mainShows = (browser: WebdriverIO.Browser) =>
   });
 
 async function signInWithToken(browser: WebdriverIO.Browser, userId: number): Promise<void> {
-  await browser.$("main[data-view=LoginScreen]").waitForExist({ timeout: 30_000 });
+  await browser.$("main[data-view=LoginScreen]").waitForExist();
   const token = world.service.control.issueToken(userId);
   await browser.execute((value: string) => localStorage.setItem("im_token", value), token);
   await browser.url("nuvik://localhost/");
@@ -142,7 +140,7 @@ describe("answers that redirect to another origin", () => {
     },
   ])("sends $what to no other origin", async ({ path, status, submit, shown }) => {
     const browser = await start(path.slice(1).replace("/", "-"));
-    await browser.$("main[data-view=LoginScreen]").waitForExist({ timeout: 30_000 });
+    await browser.$("main[data-view=LoginScreen]").waitForExist();
     const rule = redirect(path, status, "POST");
     await submit(browser);
     expect(await alertText(browser)).toBe(shown);
@@ -182,17 +180,15 @@ describe("answers that redirect to another origin", () => {
 
     // The chat window: Bob's avatar, the picture of the conversation, the read mark, an upload.
     const row = browser.$("button*=Bob Brown");
-    await row.waitForClickable({ timeout: 30_000 });
+    await row.waitForClickable();
     await row.click();
     await inWindow(browser, `chat-${BOB}`);
-    await browser.$("main[data-listening=true]").waitForExist({ timeout: 30_000 });
+    await browser.$("main[data-listening=true]").waitForExist();
     await waitForUse(avatars, "Bob's avatar", 2);
     await waitForUse(downloads, "the chat window's picture", 2);
     await waitForUse(markRead, "the read mark");
     await chooseFile(browser, "input[type=file]", "mine.png");
-    await browser
-      .$('[data-testid=image-chip] [title="mine.png"]')
-      .waitForExist({ timeout: 10_000 });
+    await browser.$('[data-testid=image-chip] [title="mine.png"]').waitForExist();
     await browser.$("button=Send").click();
     // The web view's own text for a service it cannot reach.
     expect(await alertText(browser)).toMatch(/^(Load failed|Failed to fetch)$/);
@@ -254,7 +250,7 @@ describe("requests that the service accepts and never answers", () => {
 
   it("tells the user that the sign-in took too long", async () => {
     const browser = await start("hold-login");
-    await browser.$("main[data-view=LoginScreen]").waitForExist({ timeout: 30_000 });
+    await browser.$("main[data-view=LoginScreen]").waitForExist();
     world.service.control.delayRoute({ path: "/auth/login", method: "POST", ms: holdMs, times: 1 });
     const startedAt = Date.now();
     await submitLogin(browser);

@@ -35,7 +35,7 @@ async function submitLogin(browser: WebdriverIO.Browser, email: string, password
 
 async function alertText(browser: WebdriverIO.Browser): Promise<string> {
   const alert = browser.$('[role="alert"]');
-  await alert.waitForExist({ timeout: 15_000 });
+  await alert.waitForExist();
   return alert.getText();
 }
 
@@ -159,7 +159,7 @@ describe("signing in to the real program", () => {
     const second = await start(home);
     await waitForView(second.browser, (view) => view !== null && view !== "LoginScreen");
     const logout = second.browser.$('button[aria-label="Logout"]');
-    await logout.waitForClickable({ timeout: 15_000 });
+    await logout.waitForClickable();
     await logout.click();
     await waitForView(second.browser, (view) => view === "LoginScreen");
     await stop(second);

@@ -50,9 +50,9 @@ describe("the sounds of the real program", () => {
         NUVIK_AUDIO_SINK: `audioconvert ! audio/x-raw,format=S16LE,channels=2,rate=48000 ! filesink append=true location=${recording}`,
       },
     });
-    await client.browser.$("main[data-view]").waitForExist({ timeout: 30_000 });
+    await client.browser.$("main[data-view]").waitForExist();
     await signInWithToken(client, running.service, ALICE);
-    await client.browser.$("button*=Bob Brown").waitForExist({ timeout: 30_000 });
+    await client.browser.$("button*=Bob Brown").waitForExist();
     bob = await connectPeer(running.service, BOB);
   });
 

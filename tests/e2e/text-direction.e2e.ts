@@ -189,10 +189,10 @@ describe("the chat window", () => {
 
   beforeAll(async () => {
     const row = await client.browser.$("button*=בבית");
-    await row.waitForClickable({ timeout: 30_000 });
+    await row.waitForClickable();
     await row.click();
     chat = await inWindow(client, `chat-${buddy}`);
-    await chat.$("main[data-listening=true]").waitForExist({ timeout: 30_000 });
+    await chat.$("main[data-listening=true]").waitForExist();
     for (const { body } of Object.values(LINES)) {
       world.service.control.sendMessage({ fromUserId: buddy, toUserId: ALICE, body });
     }
@@ -271,7 +271,7 @@ describe("a group chat window", () => {
     peer?.send("CREATE_GROUP_SESSION", { inviteUserIds: [ALICE] });
     const sessionId = String((await peer?.frame("GROUP_SESSION_CREATED"))?.data.sessionId);
     group = await inWindow(client, `group-${sessionId}`);
-    await group.$("main[data-listening=true]").waitForExist({ timeout: 30_000 });
+    await group.$("main[data-listening=true]").waitForExist();
     Object.values(LINES).forEach(({ body }, index) => {
       peer?.send("GROUP_MSG_SEND", { sessionId, body, clientMsgId: `d${index}` });
     });

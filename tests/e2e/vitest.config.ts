@@ -1,5 +1,7 @@
 import { defineConfig } from "vitest/config";
 
+import { TEST_TIME_LIMIT_MS } from "./harness/wait";
+
 // Tests of the real program: one file at a time, since every file starts its own display.
 export default defineConfig({
   test: {
@@ -7,8 +9,8 @@ export default defineConfig({
     include: ["**/*.e2e.ts"],
     environment: "node",
     fileParallelism: false,
-    testTimeout: 120_000,
-    hookTimeout: 120_000,
-    teardownTimeout: 30_000,
+    testTimeout: TEST_TIME_LIMIT_MS,
+    hookTimeout: TEST_TIME_LIMIT_MS,
+    teardownTimeout: TEST_TIME_LIMIT_MS,
   },
 });

@@ -25,10 +25,8 @@ describe("the chat window opened from the buddy list", () => {
   let foreign: ReturnType<typeof startProcess> | undefined;
 
   const inWindow = async (label: string) => {
-    const handle = await waitFor(
-      `the window ${label}`,
-      async () => (await handlesByLabel(browser)).get(label),
-      30_000,
+    const handle = await waitFor(`the window ${label}`, async () =>
+      (await handlesByLabel(browser)).get(label),
     );
     await browser.switchToWindow(handle);
   };
@@ -46,7 +44,7 @@ describe("the chat window opened from the buddy list", () => {
 
   const clickBob = async () => {
     const row = await browser.$("button*=Bob Brown");
-    await row.waitForClickable({ timeout: 30_000 });
+    await row.waitForClickable();
     await row.click();
   };
 
@@ -69,10 +67,8 @@ describe("the chat window opened from the buddy list", () => {
     const token = service.control.issueToken(ALICE);
     await browser.execute((value: string) => localStorage.setItem("im_token", value), token);
     await browser.url("nuvik://localhost/");
-    await waitFor(
-      "alice's realtime connection",
-      () => (service.control.sockets({ userId: ALICE }).length > 0 ? true : undefined),
-      30_000,
+    await waitFor("alice's realtime connection", () =>
+      service.control.sockets({ userId: ALICE }).length > 0 ? true : undefined,
     );
   });
 
@@ -91,7 +87,7 @@ describe("the chat window opened from the buddy list", () => {
     const handles = await handlesByLabel(browser);
     expect([...handles.keys()].sort()).toEqual([CHAT_LABEL, "main"]);
     await inWindow(CHAT_LABEL);
-    await browser.$("main[data-listening=true]").waitForExist({ timeout: 30_000 });
+    await browser.$("main[data-listening=true]").waitForExist();
     expect(await browser.execute(() => location.pathname + location.search)).toBe(
       "/chat?buddy=234%20567%20891&name=Bob%20Brown&uid=2&myName=Alice%20Adams",
     );
@@ -235,6 +231,6 @@ describe("the chat window opened from the buddy list", () => {
 
     // The last window closes as usual and the program ends well.
     await x11.command("wmctrl", ["-i", "-c", await onlyWindow(CHAT_TITLE)]);
-    expect(await client.waitForExit(15_000)).toBe(0);
+    expect(await client.waitForExit()).toBe(0);
   });
 });

@@ -16,7 +16,10 @@ import {
   startProcess,
   stopProcess,
 } from "./processes";
-import { sleep, waitFor } from "./wait";
+import { sleep, WAIT_MS, waitFor } from "./wait";
+
+// How long a client may take to end once its session is gone, before it is killed.
+const EXIT_GRACE_MS = 15_000;
 
 export interface ClientHome {
   root: string;
@@ -92,6 +95,7 @@ export async function startClient(options: ClientOptions): Promise<Client> {
       path: "/",
       logLevel: "error",
       connectionRetryCount: 0,
+      waitforTimeout: WAIT_MS,
       capabilities: {
         "webkitgtk:browserOptions": {
           binary: launcher,
@@ -123,14 +127,16 @@ export async function startClient(options: ClientOptions): Promise<Client> {
     env,
     output,
     exitCode,
-    waitForExit: (timeoutMs = 10_000) => waitFor("the client to exit", exitCode, timeoutMs),
+    waitForExit: (timeoutMs = WAIT_MS) => waitFor("the client to exit", exitCode, timeoutMs),
     async stop() {
       if (isAlive(pid)) {
         await Promise.race([browser.deleteSession().catch(() => undefined), sleep(5_000)]);
       }
-      await waitFor("the client to exit", () => (isAlive(pid) ? undefined : true), 5_000).catch(
-        () => killPid(pid),
-      );
+      await waitFor(
+        "the client to exit",
+        () => (isAlive(pid) ? undefined : true),
+        EXIT_GRACE_MS,
+      ).catch(() => killPid(pid));
       await stopProcess(driver);
       // The client's session bus and what it started outlive a client that was killed.
       killProcessesOfHome(home.root);

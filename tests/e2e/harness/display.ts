@@ -30,21 +30,17 @@ export async function startDisplay(): Promise<Display> {
   const env = { ...process.env, DISPLAY: name };
   let openbox = startProcess("openbox", ["--sm-disable"], { env });
   let openboxOutput = captureOutput(openbox);
-  await waitFor(
-    "openbox to manage the display",
-    async () => {
-      // On a busy machine openbox has been seen to give up at its start: it is started again.
-      if (openbox.exitCode !== null || openbox.signalCode !== null) {
-        console.warn(`openbox ended at its start, started again: ${openboxOutput()}`);
-        openbox = startProcess("openbox", ["--sm-disable"], { env });
-        openboxOutput = captureOutput(openbox);
-        return undefined;
-      }
-      const { stdout } = await run("xprop", ["-root", "_NET_SUPPORTING_WM_CHECK"], { env });
-      return /window id #/.test(stdout) ? true : undefined;
-    },
-    60_000,
-  );
+  await waitFor("openbox to manage the display", async () => {
+    // On a busy machine openbox has been seen to give up at its start: it is started again.
+    if (openbox.exitCode !== null || openbox.signalCode !== null) {
+      console.warn(`openbox ended at its start, started again: ${openboxOutput()}`);
+      openbox = startProcess("openbox", ["--sm-disable"], { env });
+      openboxOutput = captureOutput(openbox);
+      return undefined;
+    }
+    const { stdout } = await run("xprop", ["-root", "_NET_SUPPORTING_WM_CHECK"], { env });
+    return /window id #/.test(stdout) ? true : undefined;
+  });
   return {
     name,
     async stop() {

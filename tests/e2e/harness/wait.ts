@@ -1,10 +1,16 @@
 export const sleep = (ms: number) => new Promise<void>((resolve) => setTimeout(resolve, ms));
 
+// How long a test of the real program waits for what must happen, sized for a busy two-core
+// machine: the one place that says so (also WebdriverIO's waits, and the test limit). A pause
+// that shows what must not happen stays short, where it is written.
+export const WAIT_MS = 60_000;
+export const TEST_TIME_LIMIT_MS = 5 * WAIT_MS;
+
 // Polls `probe` until it gives a value other than undefined, or fails after `timeoutMs`.
 export async function waitFor<T>(
   what: string,
   probe: () => Promise<T | undefined> | T | undefined,
-  timeoutMs = 15_000,
+  timeoutMs = WAIT_MS,
   intervalMs = 50,
 ): Promise<T> {
   const deadline = Date.now() + timeoutMs;

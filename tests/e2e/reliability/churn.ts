@@ -152,9 +152,9 @@ export async function runChurn(options: ChurnOptions): Promise<ChurnFigures> {
   let arriving = false;
   let noise: Promise<void> = Promise.resolve();
   try {
-    await client.browser.$("main[data-view]").waitForExist({ timeout: 30_000 });
+    await client.browser.$("main[data-view]").waitForExist();
     await signInWithToken(client, service, ALICE);
-    await client.browser.$("button*=Bob Brown").waitForExist({ timeout: 30_000 });
+    await client.browser.$("button*=Bob Brown").waitForExist();
 
     const bob = await connectPeer(service, BOB);
     peers.push(bob);

@@ -40,7 +40,7 @@ describe("a chat window's page that was taken over", () => {
       return found.has(label) ? found : undefined;
     });
     const page = await inWindow(label);
-    await page.$("main[data-listening=true]").waitForExist({ timeout: 15_000 });
+    await page.$("main[data-listening=true]").waitForExist();
   };
 
   // What the taken-over page sends, through the page's own bridge as its code would.
@@ -51,9 +51,9 @@ describe("a chat window's page that was taken over", () => {
 
   beforeAll(async () => {
     client = await startClient({ display: running.display, home: makeHome("taken-over-alice") });
-    await client.browser.$("main[data-view]").waitForExist({ timeout: 30_000 });
+    await client.browser.$("main[data-view]").waitForExist();
     await signInWithToken(client, service(), ALICE);
-    await client.browser.$("button*=Carol Clark").waitForExist({ timeout: 30_000 });
+    await client.browser.$("button*=Carol Clark").waitForExist();
     handles = await handlesByLabel(client.browser);
     carol = await connectPeer(service(), CAROL);
     bob = await connectPeer(service(), BOB);

@@ -67,7 +67,7 @@ async function startSignedIn(
 ): Promise<{ client: Client; signedOut: boolean }> {
   const { service, display } = options;
   const client = await startClient({ display, home });
-  await client.browser.$("main[data-view]").waitForExist({ timeout: 30_000 });
+  await client.browser.$("main[data-view]").waitForExist();
   // The view may still be the start-up's; it settles on one of the two.
   const view = await waitFor("the signed-in view or the sign-in screen", async () => {
     const found = await client.browser.$("main[data-view]").getAttribute("data-view");
@@ -82,15 +82,12 @@ async function startSignedIn(
 
 // Everything the service still holds for the client unacknowledged, acknowledged now.
 async function settleDeliveries(service: StandIn): Promise<void> {
-  await waitFor(
-    "the messages sent again after HELLO to be acknowledged",
-    () =>
-      service.control
-        .messages({ userId: ME })
-        .every((message) => message.toUserId !== ME || message.ackedAt !== null)
-        ? true
-        : undefined,
-    30_000,
+  await waitFor("the messages sent again after HELLO to be acknowledged", () =>
+    service.control
+      .messages({ userId: ME })
+      .every((message) => message.toUserId !== ME || message.ackedAt !== null)
+      ? true
+      : undefined,
   );
 }
 

@@ -82,7 +82,7 @@ async function startSignedIn(
   home: ClientHome,
 ): Promise<Client> {
   const client = await startClient({ display, home });
-  await client.browser.$("main[data-view]").waitForExist({ timeout: 30_000 });
+  await client.browser.$("main[data-view]").waitForExist();
   const view = await waitFor("the signed-in view or the sign-in screen", async () => {
     const found = await client.browser.$("main[data-view]").getAttribute("data-view");
     if (found === "LoginScreen") return found;
@@ -90,7 +90,7 @@ async function startSignedIn(
   });
   if (view === "LoginScreen") await signInWithToken(client, service, ALICE);
   await waitForSocket(service, ALICE);
-  await client.browser.$("[data-buddy-row]").waitForExist({ timeout: 30_000 });
+  await client.browser.$("[data-buddy-row]").waitForExist();
   return client;
 }
 

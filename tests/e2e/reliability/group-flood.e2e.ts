@@ -40,9 +40,9 @@ describe("a flood of group invitations", () => {
 
   beforeAll(async () => {
     client = await startClient({ display: running.display, home: makeHome("flooded-alice") });
-    await client.browser.$("main[data-view]").waitForExist({ timeout: 30_000 });
+    await client.browser.$("main[data-view]").waitForExist();
     await signInWithToken(client, service(), ALICE);
-    await client.browser.$("button*=Bob Brown").waitForExist({ timeout: 30_000 });
+    await client.browser.$("button*=Bob Brown").waitForExist();
     bob = await connectPeer(service(), BOB);
   });
 
@@ -69,16 +69,13 @@ describe("a flood of group invitations", () => {
     for (let i = 0; i < INVITATIONS; i += 1) {
       bob.send("CREATE_GROUP_SESSION", { inviteUserIds: [ALICE] });
     }
-    await waitFor(
-      "alice to join every group",
-      () =>
-        service().control.groups().length === INVITATIONS &&
-        service()
-          .control.groups()
-          .every((group) => group.members.includes(ALICE))
-          ? true
-          : undefined,
-      60_000,
+    await waitFor("alice to join every group", () =>
+      service().control.groups().length === INVITATIONS &&
+      service()
+        .control.groups()
+        .every((group) => group.members.includes(ALICE))
+        ? true
+        : undefined,
     );
     await sleep(3_000);
     const windows = await groupWindows();

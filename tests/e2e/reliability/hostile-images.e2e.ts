@@ -30,7 +30,7 @@ let client: Client;
 beforeAll(async () => {
   service().control.reset();
   client = await startClient({ display: running.display, home: makeHome("hostile-images") });
-  await client.browser.$("main[data-view]").waitForExist({ timeout: 30_000 });
+  await client.browser.$("main[data-view]").waitForExist();
   await signInWithToken(client, service(), ALICE);
 });
 
@@ -115,7 +115,7 @@ describe("pictures too large to decode", () => {
     const bombVersion = await putAvatar(BOB, BOMB);
     const bomb = await upload(BOB, BOMB, "bomb.png");
     const main = await inWindow(client, "main");
-    await main.$("button*=Bob Brown").waitForClickable({ timeout: 30_000 });
+    await main.$("button*=Bob Brown").waitForClickable();
     const socketBefore = service().control.sockets({ userId: ALICE })[0]?.socketId;
     const baseKiB = treePssKiB(client.pid);
     let peakKiB = baseKiB;
@@ -131,7 +131,7 @@ describe("pictures too large to decode", () => {
       const clickedAt = Date.now();
       await main.$("button*=Bob Brown").click();
       const chat = await inWindow(client, `chat-${BOB}`);
-      await chat.$("main[data-listening=true]").waitForExist({ timeout: 30_000 });
+      await chat.$("main[data-listening=true]").waitForExist();
       const openMs = Date.now() - clickedAt;
       await waitFor("the bomb avatar to arrive", () =>
         fetched(chat, `/users/${BOB}/avatar?v=${bombVersion}`).then((done) => done || undefined),
@@ -246,11 +246,7 @@ describe("the attachment cache", () => {
     });
     const cache = join(productDir(client.home), "attachments");
     const targetFile = join(cache, `${target.sha256}.png`);
-    await waitFor(
-      "the target in the cache",
-      () => (existsSync(targetFile) ? true : undefined),
-      30_000,
-    );
+    await waitFor("the target in the cache", () => (existsSync(targetFile) ? true : undefined));
     await sleep(500);
 
     const files = readdirSync(cache).filter((name) => !name.startsWith("."));

@@ -7,7 +7,7 @@ import type { Display } from "../harness/display";
 import { treePssKiB } from "../harness/memory";
 import { isAlive } from "../harness/processes";
 import type { StandIn } from "../harness/service";
-import { sleep, waitFor } from "../harness/wait";
+import { sleep, WAIT_MS, waitFor } from "../harness/wait";
 import { emitToMain, readDayFiles, readSettings, signInWithToken, waitForSocket } from "./support";
 
 const ALICE = 1;
@@ -224,7 +224,7 @@ async function falseThings(
 }
 
 // A socket of the user that said HELLO and is not one of `old`.
-async function newSocket(service: StandIn, old: Set<number>, timeoutMs = 30_000) {
+async function newSocket(service: StandIn, old: Set<number>, timeoutMs = WAIT_MS) {
   return waitFor(
     "a new realtime connection",
     () => service.control.sockets({ userId: ALICE }).find((s) => !old.has(s.socketId)),
@@ -244,7 +244,7 @@ export async function runHostileService(options: HostileOptions): Promise<Hostil
   const client = await startClient({ display, home: makeHome("hostile-alice") });
   try {
     await signInWithToken(client, service, ALICE);
-    await client.browser.$("[data-buddy-row]").waitForExist({ timeout: 30_000 });
+    await client.browser.$("[data-buddy-row]").waitForExist();
     // The presence snapshot after the open settles the rows.
     await sleep(1_000);
     const baseline = await shownIn(client);
@@ -292,11 +292,8 @@ export async function runHostileService(options: HostileOptions): Promise<Hostil
       toUserId: ALICE,
       body: proper,
     });
-    await waitFor(
-      "the proper message acknowledged",
-      () =>
-        service.control.acks({ userId: ALICE }).some((a) => a.msgId === msgId) ? true : undefined,
-      60_000,
+    await waitFor("the proper message acknowledged", () =>
+      service.control.acks({ userId: ALICE }).some((a) => a.msgId === msgId) ? true : undefined,
     );
     const ackAfterFloodMs = Date.now() - floodEnded;
     log(`proper message acknowledged ${ackAfterFloodMs} ms after the flood`);
@@ -415,10 +412,8 @@ async function refuseEverything(client: Client, service: StandIn) {
   service.control.forceResponse({ path: "/ws", status: 503, body: "down" });
   const closedAt = Date.now();
   service.control.closeSockets({ userId: ALICE, code: 1001 });
-  const view = await waitFor(
-    "the sign-in screen",
-    async () => ((await shownIn(client)).view === "LoginScreen" ? true : undefined),
-    30_000,
+  const view = await waitFor("the sign-in screen", async () =>
+    (await shownIn(client)).view === "LoginScreen" ? true : undefined,
   ).catch(() => false);
   const signedOutAt = Date.now();
   const times = [closedAt, ...service.control.upgrades().map((a) => a.atMs)];

@@ -55,10 +55,8 @@ const sentBodies: string[] = [];
 
 async function inWindow(label: string): Promise<WebdriverIO.Browser> {
   const { browser } = client;
-  const handle = await waitFor(
-    `the window ${label}`,
-    async () => (await handlesByLabel(browser)).get(label),
-    30_000,
+  const handle = await waitFor(`the window ${label}`, async () =>
+    (await handlesByLabel(browser)).get(label),
   );
   await browser.switchToWindow(handle);
   return browser;
@@ -171,25 +169,21 @@ afterAll(async () => {
 async function clickInView(found: ReturnType<WebdriverIO.Browser["$"]>): Promise<void> {
   const element = await found;
   await element.scrollIntoView({ block: "center" });
-  await element.waitForClickable({ timeout: 5_000 });
+  await element.waitForClickable();
   await element.click();
 }
 
 describe("texts of hostile peers in the main, chat and group windows", () => {
   it("lists the peers and a buddy request by their names and IM IDs as text", async () => {
     const main = await inWindow("main");
-    await waitFor(
-      "both hostile buddies in the list",
-      async () => {
-        const { text } = await pageState(main);
-        return text.includes(`Mal1 ${ALL}`) && text.includes(longText("Wide ")) ? true : undefined;
-      },
-      30_000,
-    );
+    await waitFor("both hostile buddies in the list", async () => {
+      const { text } = await pageState(main);
+      return text.includes(`Mal1 ${ALL}`) && text.includes(longText("Wide ")) ? true : undefined;
+    });
     const pending = await main.$('button[aria-label="Pending requests"]');
     await pending.click();
     const dialog = await main.$('[role=dialog][aria-label="Pending requests"]');
-    await dialog.waitForExist({ timeout: 10_000 });
+    await dialog.waitForExist();
     const shown = await waitFor("the request in the dialog", async () => {
       const text = await main.execute(
         () => document.querySelector("[role=dialog]")?.textContent ?? "",
@@ -198,16 +192,16 @@ describe("texts of hostile peers in the main, chat and group windows", () => {
     });
     expect(shown).toContain(`Asker ${ALL}`);
     await dialog.$("button=Close").click();
-    await dialog.waitForExist({ timeout: 10_000, reverse: true });
+    await dialog.waitForExist({ reverse: true });
   });
 
   it("shows a chat's messages, names and file names as the peer wrote them", async () => {
     const main = await inWindow("main");
     const row = await main.$("button*=Mal1");
-    await row.waitForClickable({ timeout: 30_000 });
+    await row.waitForClickable();
     await row.click();
     const chat = await inWindow(chatLabel());
-    await chat.$("main[data-listening=true]").waitForExist({ timeout: 30_000 });
+    await chat.$("main[data-listening=true]").waitForExist();
 
     for (const text of HOSTILE) deliver(text);
     deliver(`read ${LINK} now`);
@@ -218,18 +212,14 @@ describe("texts of hostile peers in the main, chat and group windows", () => {
     // Unread, in the main window only.
     service.control.sendMessage({ fromUserId: wide, toUserId: ALICE, body: longText("Unread ") });
 
-    const bodies = await waitFor(
-      "every message in the chat",
-      async () => {
-        const shown = await chat.execute(() =>
-          [...document.querySelectorAll("[data-testid=message-body]")].map(
-            (body) => body.textContent ?? "",
-          ),
-        );
-        return shown.length >= sentBodies.filter((body) => body !== "").length ? shown : undefined;
-      },
-      60_000,
-    );
+    const bodies = await waitFor("every message in the chat", async () => {
+      const shown = await chat.execute(() =>
+        [...document.querySelectorAll("[data-testid=message-body]")].map(
+          (body) => body.textContent ?? "",
+        ),
+      );
+      return shown.length >= sentBodies.filter((body) => body !== "").length ? shown : undefined;
+    });
     // Shown as text, with typed emoticons (":/" of "file:///") drawn as emoji.
     expect(bodies).toEqual(sentBodies.filter((body) => body !== "").map(applyEmoticons));
     const files = await waitFor("the picture", async () => {
@@ -253,7 +243,7 @@ describe("texts of hostile peers in the main, chat and group windows", () => {
     creator.send("CREATE_GROUP_SESSION", { inviteUserIds: [ALICE, mal] });
     sessionId = String((await creator.frame("GROUP_SESSION_CREATED")).data.sessionId);
     const group = await inWindow(groupLabel());
-    await group.$("main[data-listening=true]").waitForExist({ timeout: 30_000 });
+    await group.$("main[data-listening=true]").waitForExist();
     member.send("JOIN_GROUP_SESSION", { sessionId });
     await member.frame("GROUP_SESSION_JOINED");
     const groupBodies = [...HOSTILE, longText("Group ").slice(0, 20_000), `see ${LINK}`];
@@ -268,18 +258,14 @@ describe("texts of hostile peers in the main, chat and group windows", () => {
         service.control.groups()[0]?.messages.length === index + 1 ? true : undefined,
       );
     }
-    const shown = await waitFor(
-      "every group message",
-      async () => {
-        const found = await group.execute(() =>
-          [...document.querySelectorAll("[data-line=message]")].map(
-            (line) => line.lastElementChild?.textContent ?? "",
-          ),
-        );
-        return found.length >= groupBodies.length ? found : undefined;
-      },
-      60_000,
-    );
+    const shown = await waitFor("every group message", async () => {
+      const found = await group.execute(() =>
+        [...document.querySelectorAll("[data-line=message]")].map(
+          (line) => line.lastElementChild?.textContent ?? "",
+        ),
+      );
+      return found.length >= groupBodies.length ? found : undefined;
+    });
     expect(shown).toEqual(groupBodies);
     expect(await group.$("h1").getText()).toContain("Wide <img src=x");
     const { text } = await pageState(group);

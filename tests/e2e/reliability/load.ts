@@ -10,7 +10,7 @@ import { type Client, makeHome, startClient } from "../harness/client";
 import type { Display } from "../harness/display";
 import { treePssKiB } from "../harness/memory";
 import type { StandIn } from "../harness/service";
-import { waitFor } from "../harness/wait";
+import { WAIT_MS, waitFor } from "../harness/wait";
 import {
   type DayRecord,
   inWindow,
@@ -98,7 +98,7 @@ async function delivered(service: StandIn, to: number, body: string, afterSeq: n
       type: "MSG_RECV",
       dir: "toClient",
       afterSeq: seq,
-      timeoutMs: 30_000,
+      timeoutMs: WAIT_MS,
     });
     if ((JSON.parse(frame.text) as { data: { body: string } }).data.body === body) return;
     seq = frame.seq;
@@ -148,10 +148,10 @@ export async function runLoad(options: LoadOptions): Promise<LoadFigures> {
   // Alice reads in her chat window; bob's messages from alice stay unread.
   const aliceMain = await inWindow(alice.client, "main");
   const row = await aliceMain.$(`button*=${BOB.name}`);
-  await row.waitForClickable({ timeout: 30_000 });
+  await row.waitForClickable();
   await row.click();
   const aliceChat = await inWindow(alice.client, `chat-${BOB.id}`);
-  await aliceChat.$("main[data-listening=true]").waitForExist({ timeout: 30_000 });
+  await aliceChat.$("main[data-listening=true]").waitForExist();
   // Bob sends from a window with his chat window's label but no conversation in it: a chat window
   // would read alice's messages, which stay unread at bob's.
   await inWindow(bob.client, "main");
@@ -233,7 +233,7 @@ export async function runLoad(options: LoadOptions): Promise<LoadFigures> {
           verdict = readsAsTail(recordsOf(side.client.home, side.me, side.buddy), expected);
           return verdict === "" ? true : undefined;
         },
-        30_000,
+        WAIT_MS,
         200,
       ).catch(() =>
         figures.misordered.push(`user ${side.me}, round ${figures.rounds}: ${verdict}`),
@@ -270,14 +270,10 @@ export async function runLoad(options: LoadOptions): Promise<LoadFigures> {
     const expected = lastState.get(side.buddy) ?? "online";
     const main = await inWindow(side.client, "main");
     const label = expected.charAt(0).toUpperCase() + expected.slice(1);
-    const shown = await waitFor(
-      `user ${side.me}'s list to show ${label}`,
-      async () => {
-        const text = await main.$(`button[data-buddy-row="${side.buddy}"]`).getText();
-        return text.includes(`(${label})`) ? text : undefined;
-      },
-      15_000,
-    ).catch(() => main.$(`button[data-buddy-row="${side.buddy}"]`).getText());
+    const shown = await waitFor(`user ${side.me}'s list to show ${label}`, async () => {
+      const text = await main.$(`button[data-buddy-row="${side.buddy}"]`).getText();
+      return text.includes(`(${label})`) ? text : undefined;
+    }).catch(() => main.$(`button[data-buddy-row="${side.buddy}"]`).getText());
     figures.presence.push({ side: `user ${side.me}`, shown, expected: label });
   }
 

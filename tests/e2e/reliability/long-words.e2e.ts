@@ -233,7 +233,7 @@ describe("long unbroken words in the chat window", () => {
     );
 
     const row = await client.browser.$(`button*=${BOB.name}`);
-    await row.waitForClickable({ timeout: 30_000 });
+    await row.waitForClickable();
     const openedAt = Date.now();
     await row.click();
     const { window: chat, waitedMs } = await inWindow(`chat-${BOB.id}`);
@@ -273,7 +273,7 @@ describe("a long unbroken word in the group chat window", () => {
     peer.send("CREATE_GROUP_SESSION", { inviteUserIds: [ALICE] });
     const sessionId = String((await peer.frame("GROUP_SESSION_CREATED")).data.sessionId);
     const { window: group } = await inWindow(`group-${sessionId}`);
-    await group.$("main[data-listening=true]").waitForExist({ timeout: 30_000 });
+    await group.$("main[data-listening=true]").waitForExist();
 
     const arrivedAt = Date.now();
     const word = mixedDirections(HUGE_GROUP_WORD);

@@ -45,7 +45,6 @@ describe("the service away for a while", () => {
           expect(client.bannersDuringOutage).toEqual(["Not connected to server"]);
       }
     },
-    240_000,
   );
 
   it("answering /buddies once with 503 at start-up leaves the client signed in, connected and receiving", async () => {
@@ -59,7 +58,7 @@ describe("the service away for a while", () => {
     const client = await startClient({ display: world.display, home: makeHome("outage-503") });
     clients.push(client);
     await signInWithToken(client, world.service, 1);
-    await client.browser.$("[data-buddy-row]").waitForExist({ timeout: 30_000 });
+    await client.browser.$("[data-buddy-row]").waitForExist();
     await waitForSocket(world.service, 1);
 
     // The 503 was given.

@@ -5,7 +5,7 @@
 import { type Client, makeHome, startClient } from "../harness/client";
 import type { Display } from "../harness/display";
 import type { StandIn } from "../harness/service";
-import { sleep, waitFor } from "../harness/wait";
+import { sleep, WAIT_MS, waitFor } from "../harness/wait";
 import { signInWithToken } from "./support";
 
 const USERS = [
@@ -81,7 +81,7 @@ export async function runOutage(options: OutageOptions): Promise<OutageFigures> 
       const client = await startClient({ display, home: makeHome(`outage-${userId}`) });
       clients.push(client);
       await signInWithToken(client, service, userId);
-      await client.browser.$("[data-buddy-row]").waitForExist({ timeout: 30_000 });
+      await client.browser.$("[data-buddy-row]").waitForExist();
     }
     log(`three clients signed in and connected`);
 
@@ -115,7 +115,7 @@ export async function runOutage(options: OutageOptions): Promise<OutageFigures> 
           await waitFor(
             `user ${outcome.userId}'s connection`,
             () => (control.sockets({ userId: outcome.userId }).length > 0 ? true : undefined),
-            30_000,
+            WAIT_MS,
             20,
           );
           outcome.reconnectMs = Date.now() - restartedAt;
@@ -129,14 +129,10 @@ export async function runOutage(options: OutageOptions): Promise<OutageFigures> 
       const outcome = outcomes[index];
       if (!outcome) continue;
       // The banner goes once the connection is open again.
-      const seen = await waitFor(
-        "the banner to go",
-        async () => {
-          const now = await look(client);
-          return now.alerts.length === 0 ? now : undefined;
-        },
-        5_000,
-      ).catch(() => look(client));
+      const seen = await waitFor("the banner to go", async () => {
+        const now = await look(client);
+        return now.alerts.length === 0 ? now : undefined;
+      }).catch(() => look(client));
       outcome.view = seen.view;
       outcome.hasToken = seen.hasToken;
       outcome.bannerAfter = seen.alerts;
@@ -156,7 +152,7 @@ export async function runOutage(options: OutageOptions): Promise<OutageFigures> 
           const text = (await look(client)).notice;
           return text.startsWith("New message from") ? text : undefined;
         },
-        10_000,
+        WAIT_MS,
         20,
       ).catch(() => "");
       outcome.noticeShown = notice === `New message from ${sender.name}`;
@@ -166,7 +162,6 @@ export async function runOutage(options: OutageOptions): Promise<OutageFigures> 
           control.acks({ userId: outcome.userId }).some((ack) => ack.msgId === msgId)
             ? true
             : undefined,
-        10_000,
       ).catch(() => false);
       log(`user ${outcome.userId}: ${JSON.stringify(outcome)}`);
     }

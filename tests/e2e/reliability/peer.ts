@@ -42,10 +42,8 @@ export async function connectPeer(service: StandIn, userId: number): Promise<Pee
   return {
     send,
     frame: (type, match = () => true) =>
-      waitFor(
-        `peer ${userId} to receive ${type}`,
-        () => received.find((frame) => frame.type === type && match(frame.data)),
-        30_000,
+      waitFor(`peer ${userId} to receive ${type}`, () =>
+        received.find((frame) => frame.type === type && match(frame.data)),
       ),
     frames: (type) => received.filter((frame) => frame.type === type),
     close: () =>

@@ -8,7 +8,7 @@ import { handlesByLabel, invokeIn } from "../harness/bridge";
 import type { Client, ClientHome } from "../harness/client";
 import { productDir, settingsPath } from "../harness/data-folder";
 import type { StandIn } from "../harness/service";
-import { waitFor } from "../harness/wait";
+import { WAIT_MS, waitFor } from "../harness/wait";
 
 export const historyDir = (home: ClientHome, me: number) =>
   join(productDir(home), "history", `u_${me}`);
@@ -112,10 +112,8 @@ export function leftoverTemporaries(home: ClientHome): string[] {
 // Drives the client's window with that label, once it is open.
 export async function inWindow(client: Client, label: string): Promise<WebdriverIO.Browser> {
   const { browser } = client;
-  const handle = await waitFor(
-    `the window ${label}`,
-    async () => (await handlesByLabel(browser)).get(label),
-    30_000,
+  const handle = await waitFor(`the window ${label}`, async () =>
+    (await handlesByLabel(browser)).get(label),
   );
   await browser.switchToWindow(handle);
   return browser;
@@ -134,7 +132,7 @@ export async function signInWithToken(
   await waitForSocket(service, userId);
 }
 
-export async function waitForSocket(service: StandIn, userId: number, timeoutMs = 30_000) {
+export async function waitForSocket(service: StandIn, userId: number, timeoutMs = WAIT_MS) {
   await waitFor(
     `user ${userId}'s realtime connection`,
     () => (service.control.sockets({ userId }).length > 0 ? true : undefined),

@@ -66,7 +66,7 @@ describe("the pages' process ended from outside", () => {
       const home = makeHome(`web-process-${ending}`);
       const client = await startClient({ display: running.display, home });
       clients.push(client);
-      await client.browser.$("main[data-view]").waitForExist({ timeout: 30_000 });
+      await client.browser.$("main[data-view]").waitForExist();
       await signInWithToken(client, service(), ALICE);
       const bob = await connectPeer(service(), BOB);
       peers.push(bob);
@@ -108,15 +108,12 @@ describe("the pages' process ended from outside", () => {
 
       // Back: a new realtime connection from the main window, signed in with the stored token,
       // and Bob sees Alice online again.
-      await waitFor(
-        "alice's new realtime connection",
-        () =>
-          service()
-            .control.sockets({ userId: ALICE })
-            .some((socket) => socket.socketId !== socketBefore)
-            ? true
-            : undefined,
-        30_000,
+      await waitFor("alice's new realtime connection", () =>
+        service()
+          .control.sockets({ userId: ALICE })
+          .some((socket) => socket.socketId !== socketBefore)
+          ? true
+          : undefined,
       );
       await waitFor("bob to see alice online again", () =>
         presenceOfAlice().slice(presenceBefore).includes("online") ? true : undefined,
@@ -140,15 +137,12 @@ describe("the pages' process ended from outside", () => {
         toUserId: ALICE,
         body: "late",
       });
-      await waitFor(
-        "every message to be acknowledged",
-        () =>
-          service()
-            .control.messages({ userId: ALICE })
-            .every((message) => message.toUserId !== ALICE || message.ackedAt !== null)
-            ? true
-            : undefined,
-        30_000,
+      await waitFor("every message to be acknowledged", () =>
+        service()
+          .control.messages({ userId: ALICE })
+          .every((message) => message.toUserId !== ALICE || message.ackedAt !== null)
+          ? true
+          : undefined,
       );
       const onDisk = recordIds(home);
       expect(onDisk.has(late.msgId)).toBe(true);
@@ -176,8 +170,7 @@ describe("the pages' process ended from outside", () => {
         async () => (await x11().windowsOf(client.pid, "Nuvik"))[0],
       );
       await x11().command("wmctrl", ["-i", "-c", main]);
-      expect(await client.waitForExit(15_000)).toBe(0);
+      expect(await client.waitForExit()).toBe(0);
     },
-    120_000,
   );
 });
