@@ -121,6 +121,30 @@ describe("fake host event delivery", () => {
     expect(Object.keys(first ?? {}).sort()).toEqual(["event", "id", "payload", "sender"]);
   });
 
+  it("carries what a page hands it as JSON, as the real bridge does", async () => {
+    const host = createFakeHost({ windows: WINDOWS });
+    const { heard } = await listen(host, listeners.slice(0, 1));
+    await host.window("chat-1").emitToAllWindows("ping", {
+      count: Number.NaN,
+      limit: Infinity,
+      left: undefined,
+      at: new Date(0),
+      list: [undefined],
+    });
+    await host.flush();
+    expect(heard.main?.[0]?.payload).toEqual({
+      count: null,
+      limit: null,
+      at: "1970-01-01T00:00:00.000Z",
+      list: [null],
+    });
+    // A volume that is no number arrives as null, and is refused.
+    await expect(
+      host.window("chat-1").playSound("/assets/a.wav", Number.NaN, false),
+    ).rejects.toThrow('"volume" must be a number');
+    expect(host.sounds).toEqual([]);
+  });
+
   it("stops delivering after the stop function and after the window closes", async () => {
     const host = createFakeHost({ windows: WINDOWS });
     const { heard, stops } = await listen(host, listeners.slice(0, 2));

@@ -202,6 +202,22 @@ interface Failure {
   once: boolean;
 }
 
+// What a page hands the real host crosses the bridge as JSON: NaN and infinities arrive as null,
+// undefined fields vanish, anything else loses its prototype. Bytes travel as base64 and keep.
+const viaJson = <T>(value: T): T =>
+  value === undefined ? value : (JSON.parse(JSON.stringify(value)) as T);
+
+function overTheBridge(backend: HostBackend): HostBackend {
+  return {
+    ...backend,
+    invokeHostCommand: (name, args) => backend.invokeHostCommand(name, viaJson(args)),
+    emitToAllWindows: (event, payload) => backend.emitToAllWindows(event, viaJson(payload)),
+    emitToWindow: (label, event, payload) => backend.emitToWindow(label, event, viaJson(payload)),
+    openPageWindow: (label, options) => backend.openPageWindow(label, viaJson(options)),
+    playSound: (src, volume, trial) => backend.playSound(src, viaJson(volume), viaJson(trial)),
+  };
+}
+
 export function createFakeHost(options: FakeHostOptions = {}): FakeHost {
   const fs = options.fs ?? createMemoryFileSystem();
   const windows = new Map<string, FakeWindow>();
@@ -469,7 +485,7 @@ export function createFakeHost(options: FakeHostOptions = {}): FakeHost {
     window(label) {
       let backend = backends.get(label);
       if (!backend) {
-        backend = backendFor(label);
+        backend = overTheBridge(backendFor(label));
         backends.set(label, backend);
       }
       return backend;
