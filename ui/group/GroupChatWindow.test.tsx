@@ -137,6 +137,21 @@ describe("the group chat window", () => {
     expect(sendButton().disabled).toBe(true);
   });
 
+  it("keeps its start language when the main window switches the language", async () => {
+    await openWindow();
+    try {
+      await act(async () => {
+        await host.window("main").emitToAllWindows("i18n:changed", { lang: "da", ts: T0 });
+        await host.flush();
+      });
+      expect(host.listenerCount("i18n:changed", OWN)).toBe(0);
+      expect(i18n.language).toBe("en");
+      expect(composer()).toBeTruthy();
+    } finally {
+      await i18n.changeLanguage("en");
+    }
+  });
+
   it("shows a message id once, and sounds for every message event", async () => {
     const view = await openWindow();
     await message("m1", T0, "first");

@@ -103,6 +103,21 @@ afterEach(() => {
 });
 
 describe("the start-group-chat window", () => {
+  it("keeps its start language when the main window switches the language", async () => {
+    await showPicker();
+    try {
+      await act(async () => {
+        await host.window("main").emitToAllWindows("i18n:changed", { lang: "da", ts: 1 });
+        await host.flush();
+      });
+      expect(host.listenerCount("i18n:changed", PICKER)).toBe(0);
+      expect(i18n.language).toBe("en");
+      expect(screen.getByRole("button", { name: "Cancel" })).toBeTruthy();
+    } finally {
+      await i18n.changeLanguage("en");
+    }
+  });
+
   it("shows only Loading... until the service answers, then every buddy in the service's order", async () => {
     let answer: (reply: Response) => void = () => undefined;
     vi.stubGlobal(

@@ -242,8 +242,16 @@ describe("the re-authentication in the main window", () => {
     fireEvent.change(passwordField(), { target: { value: "password" } });
     fireEvent.keyDown(passwordField(), { key: "Enter" });
     await waitFor(() => expect(dialog()).toBeNull());
-    expect(localStorage.getItem("im_token")).not.toBe(oldToken);
+    const newToken = localStorage.getItem("im_token");
+    expect(newToken).not.toBe(oldToken);
     await connected(ALICE);
+    // The new socket greets the service with the new token (the service would take the old one).
+    const hello = await service.service.control.waitForFrame({
+      userId: ALICE,
+      type: "HELLO",
+      dir: "fromClient",
+    });
+    expect(JSON.parse(hello.text)).toMatchObject({ data: { token: newToken } });
     await waitFor(() => expect(service.requests()).toContain("GET /buddies/pending -> 200"));
     const asked = service.requests().filter((line) => !line.includes("/presence/all"));
     expect(asked.slice(0, 3)).toEqual([

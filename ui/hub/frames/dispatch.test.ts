@@ -1,13 +1,20 @@
 import { act, cleanup } from "@testing-library/react";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 
-import { DEFAULT_SETTINGS, isolate, type Settings } from "../../foundation";
+import {
+  DEFAULT_SETTINGS,
+  isolate,
+  NEW_MESSAGE_SOUND_URL,
+  NUDGE_SOUND_URL,
+  type Settings,
+} from "../../foundation";
 import { dayKeyOf } from "../../history";
 import type { Buddy } from "../../service";
 import { connect } from "../connection";
 import { type MainWindowHub, noteCreateRequested, noteJoinSent } from "../../hubCore";
 import {
   animationFrame,
+  installSoundRecorder,
   openTestPage,
   realPause,
   type RecordedSocket,
@@ -582,6 +589,30 @@ describe("presence, typing, nudges and buddies", () => {
       vi.useRealTimers();
     }
     await until(() => hub().view.buddies.length === 2);
+  });
+});
+
+describe("the sounds of frames", () => {
+  const group = { sessionId: "g1", fromUserId: BOB, fromName: "Bob Brown", body: "hi" };
+  it.each([
+    ["MSG_RECV", { fromUserId: BOB, body: "hi", msgId: "m-1" }, [NEW_MESSAGE_SOUND_URL]],
+    ["GROUP_MSG_RECV", { ...group, msgId: "g-1" }, [NEW_MESSAGE_SOUND_URL]],
+    ["GROUP_MSG_RECV without msgId", group, []],
+    ["NUDGE_RECV", { fromUserId: BOB }, [NUDGE_SOUND_URL]],
+    ["NUDGE_RECV without fromUserId", {}, [NUDGE_SOUND_URL]],
+  ])("%s plays %j once", async (name, data, expected) => {
+    const sounds = installSoundRecorder();
+    try {
+      const hub = mountHub([{ userId: BOB, displayName: "Bob Brown" }]);
+      await deliver(hub, frame(name.split(" ")[0] ?? name, data));
+      await until(() => sounds.attempts.length >= expected.length);
+      await realPause(50);
+      expect(sounds.plays.map((play) => [play.sound, play.volume])).toEqual(
+        expected.map((sound) => [sound, 1]),
+      );
+    } finally {
+      sounds.uninstall();
+    }
   });
 });
 
