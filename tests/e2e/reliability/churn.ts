@@ -7,7 +7,7 @@ import { handlesByLabel } from "../harness/bridge";
 import { type Client, makeHome, startClient } from "../harness/client";
 import type { Display } from "../harness/display";
 import type { StandIn } from "../harness/service";
-import { sleep, waitFor } from "../harness/wait";
+import { sleep, WAIT_MS, waitFor } from "../harness/wait";
 import { X11 } from "../harness/x11";
 import { connectPeer, type Peer } from "./peer";
 import { signInWithToken } from "./support";
@@ -18,8 +18,8 @@ const CHAT_TITLE = "Chat \u2013 Bob Brown";
 const INVITED_TITLE = "Group \u2013 Bob Brown";
 const GROUP_TITLE = "Group \u2013 Group Chat";
 // How long the main window may take to answer, or a window to appear or go, before it counts as
-// frozen.
-const ANSWER_LIMIT_MS = 10_000;
+// frozen: a frozen web process never answers again, a busy machine answers late.
+const ANSWER_LIMIT_MS = WAIT_MS;
 
 export type ChurnKind = "chat" | "group";
 
