@@ -583,6 +583,24 @@ describe("presence, typing, nudges and buddies", () => {
     }
     await until(() => hub().view.buddies.length === 2);
   });
+  it.each([
+    ["a list", [2]],
+    ["a text", "fromUserId=2"],
+  ])(
+    "NUDGE_RECV and BUDDY_ADDED whose data is %s are acted on, as without fields",
+    async (_, data) => {
+      await openWindows("chat-2");
+      const hub = mountHub();
+      await deliver(hub, frame("NUDGE_RECV", data));
+      expect(heard.map((entry) => [entry.window, entry.event, entry.payload])).toEqual([
+        ["chat-2", "nudge:recv", {}],
+      ]);
+      expect(requestAttention).toHaveBeenCalledTimes(1);
+      await deliver(hub, frame("BUDDY_ADDED", data));
+      expect(hub().refs.refreshTimerRef.current).not.toBeNull();
+      await until(() => hub().view.buddies.length === 2);
+    },
+  );
 });
 
 describe("group chats", () => {
