@@ -70,7 +70,7 @@ export interface HistoryStore {
 async function downloadAttachment(id: string, token: string): Promise<AttachmentDownload> {
   const response = await authorisedFetch(attachmentPath(id), {
     token,
-    timeLimit: "file",
+    exchange: "download",
     refused: "reply",
     on401: "quiet",
   });

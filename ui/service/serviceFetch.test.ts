@@ -2,7 +2,11 @@
 // Node's own fetch, FormData and File, against the stand-in service and a second origin.
 import { createServer, type Server } from "node:http";
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
-import { type OtherOrigin, startOtherOrigin } from "../../tests/e2e/harness/other-origin";
+import {
+  OTHER_ORIGIN_PICTURE,
+  type OtherOrigin,
+  startOtherOrigin,
+} from "../../tests/e2e/harness/other-origin";
 import { freePort } from "../../tests/e2e/harness/ports";
 import { initI18n } from "../foundation";
 import {
@@ -109,7 +113,6 @@ describe("every operation of the service client under a redirect", () => {
     ["sendMessage", "POST", "/messages", () => sendMessage(BOB, "hello")],
     ["listDefaultAvatars", "GET", "/avatars/defaults", listDefaultAvatars],
     ["uploadAttachment", "POST", "/attachments", () => uploadAttachment(file())],
-    ["fetchUserAvatar", "GET", "/users/2/avatar", () => fetchUserAvatar(BOB, 3)],
     ["uploadMyAvatar", "PUT", "/me/avatar", () => uploadMyAvatar(file())],
     [
       "sendSubscriptionToServer",
@@ -133,6 +136,50 @@ describe("every operation of the service client under a redirect", () => {
     expect(getToken()).toBe(token);
     expect(emitted).toEqual([]);
   });
+});
+
+describe("a redirect in the answer to a download", () => {
+  const download = { limitMs: 5_000, followRedirects: true };
+  const redirect = (path: string, status: number, location: string) =>
+    stand.service.control.forceResponse({ path, status, headers: { Location: location } });
+
+  it.each([301, 302, 303, 307, 308])(
+    "%i to another origin is followed there without the token",
+    async (status) => {
+      const token = stand.service.control.issueToken(ALICE);
+      setToken(token);
+      redirect("/users/2/avatar", status, `${elsewhere.url}/store/2.png`);
+      const picture = await fetchUserAvatar(BOB, 3);
+      expect(new Uint8Array(await picture.arrayBuffer())).toEqual(
+        new Uint8Array(OTHER_ORIGIN_PICTURE.bytes),
+      );
+      expect(picture.type).toBe("image/png");
+      const got = elsewhere.received().filter((request) => request.method === "GET");
+      expect(got).toEqual([{ method: "GET", path: "/store/2.png", authorization: "", body: "" }]);
+    },
+  );
+
+  it("is refused for a request with a body, or one that is no GET, even when asked for", async () => {
+    for (const init of [{ method: "POST", body: "{}" }, { method: "PUT" }, { method: "DELETE" }]) {
+      redirect("/attachments/att-1", 307, `${elsewhere.url}/store/att-1`);
+      const error = await failureOf(
+        serviceFetch(`${stand.service.url}/attachments/att-1`, init, download),
+      );
+      expect(shownFor(error)).toBe(NETWORK_TEXT);
+    }
+    expect(elsewhere.received()).toEqual([]);
+  });
+
+  it.each(["data:image/png;base64,AAAA", "ftp://127.0.0.1/p.png", "file:///etc/hostname"])(
+    "to %s goes nowhere",
+    async (location) => {
+      redirect("/attachments/att-1", 302, location);
+      const error = await failureOf(
+        serviceFetch(`${stand.service.url}/attachments/att-1`, {}, download),
+      );
+      expect(shownFor(error)).toBe(NETWORK_TEXT);
+    },
+  );
 });
 
 describe("the time limit", () => {

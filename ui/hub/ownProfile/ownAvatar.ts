@@ -45,7 +45,7 @@ export async function loadMyAvatar(hub: AvatarHub, userId: number): Promise<void
   const reply = await authorisedFetch(path, {
     token,
     cache: "no-store",
-    timeLimit: "file",
+    exchange: "download",
     refused: "reply",
   });
   if (!reply.ok) {
@@ -102,7 +102,7 @@ async function sendAvatar(file: Blob, token: string): Promise<void> {
     method: "PUT",
     token,
     body: { bytes, type: file.type },
-    timeLimit: "file",
+    exchange: "upload",
     refused: "reply",
   });
   if (!reply.ok) {
