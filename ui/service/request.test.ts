@@ -370,31 +370,54 @@ describe("a refused request", () => {
   });
 });
 
-// The two classes of time limit, on a page whose build shortened them.
+// The limits of each kind of exchange, on a page whose build shortened them: a request and an
+// upload end at their limit, a download at a stall as long as a request's limit.
 describe("the time limits", () => {
   afterEach(() => {
     vi.unstubAllEnvs();
     vi.resetModules();
   });
 
-  it.each<[string, AuthorisedRequest["exchange"], boolean]>([
-    ["a request without a kind has the request limit", undefined, true],
-    ["a JSON request has the request limit", "request", true],
-    ["a download has the file limit", "download", false],
-  ])("%s", async (_name, exchange, timesOut) => {
+  const upload = { method: "PUT", body: { bytes: new Blob([PNG]), type: "image/png" } } as const;
+
+  it.each<[string, AuthorisedRequest, string, number, "times out" | "answered"]>([
+    ["a request without a kind has the request limit", {}, "/users/1/avatar", 600, "times out"],
+    ["a JSON request has the request limit", { exchange: "request" }, "/me", 600, "times out"],
+    [
+      "an upload has the file limit",
+      { ...upload, exchange: "upload" },
+      "/me/avatar",
+      600,
+      "answered",
+    ],
+    [
+      "a download waits for its answer as long as a request",
+      { exchange: "download" },
+      "/users/1/avatar",
+      600,
+      "times out",
+    ],
+    [
+      "a download answered within that wait is taken",
+      { exchange: "download" },
+      "/users/1/avatar",
+      50,
+      "answered",
+    ],
+  ])("%s", async (_name, request, path, delayMs, outcome) => {
     vi.stubEnv("VITE_NUVIK_HTTP_BASE", stand.service.url);
     vi.stubEnv("VITE_NUVIK_REQUEST_TIME_LIMIT_MS", "200");
     vi.stubEnv("VITE_NUVIK_FILE_TIME_LIMIT_MS", "5000");
     vi.resetModules();
     const page = await import("./request");
     setToken(alice);
-    stand.service.control.delayRoute({ path: "/users/1/avatar", ms: 600, times: 1 });
+    stand.service.control.delayRoute({ path, ms: delayMs, times: 1 });
     const started = Date.now();
-    const result = await page.authorisedFetch("/users/1/avatar", { exchange }).then(
+    const result = await page.authorisedFetch(path, request).then(
       (reply) => reply.status,
       (error: unknown) => error,
     );
-    if (timesOut) {
+    if (outcome === "times out") {
       expect(result).toMatchObject({ name: "TimeoutError", message: "The request timed out" });
       expect(Date.now() - started).toBeLessThan(550);
     } else {

@@ -1,7 +1,12 @@
 // The request layer: every request that carries the session token is sent by authorisedFetch,
 // which alone writes the token's header and applies the rule for a refused token.
 import { getPlatform } from "../foundation";
-import { FILE_TIME_LIMIT_MS, httpBase, REQUEST_TIME_LIMIT_MS } from "./config";
+import {
+  DOWNLOAD_STALL_LIMIT_MS,
+  FILE_TIME_LIMIT_MS,
+  httpBase,
+  REQUEST_TIME_LIMIT_MS,
+} from "./config";
 import { type ExchangeRules, serviceFetch } from "./serviceFetch";
 import { getToken } from "./token";
 
@@ -18,8 +23,9 @@ export type RequestBody =
   | { readonly form: FormData }
   | { readonly bytes: Blob | ArrayBuffer; readonly type: string };
 
-// "request" for a JSON exchange; "upload" for a file's bytes sent; "download" for a file's bytes
-// asked for with a GET without a body, which may follow a redirect to another origin.
+// "request" for a JSON exchange; "upload" for a file's bytes sent, limited as a whole (the web
+// view tells nothing of an upload's progress); "download" for a file's bytes asked for with a GET
+// without a body, which may follow a redirect to another origin and ends only at a stall.
 export type ExchangeKind = "request" | "upload" | "download";
 
 export interface AuthorisedRequest {
@@ -43,7 +49,7 @@ export interface AuthorisedRequest {
 const EXCHANGE_RULES: Readonly<Record<ExchangeKind, ExchangeRules>> = {
   request: { limitMs: REQUEST_TIME_LIMIT_MS },
   upload: { limitMs: FILE_TIME_LIMIT_MS },
-  download: { limitMs: FILE_TIME_LIMIT_MS, followRedirects: true },
+  download: { limitMs: DOWNLOAD_STALL_LIMIT_MS, limit: "stall", followRedirects: true },
 };
 
 // A reply that a redirect brought from another origin says nothing about the token, which did

@@ -182,6 +182,19 @@ describe("a redirect in the answer to a download", () => {
   );
 });
 
+// A server of the test's own on a free loopback port; its address.
+async function listen(server: Server): Promise<string> {
+  const port = await freePort();
+  await new Promise<void>((resolve) => server.listen(port, "127.0.0.1", resolve));
+  return `http://127.0.0.1:${port}`;
+}
+
+const stop = (server: Server) =>
+  new Promise<void>((resolve) => {
+    server.closeAllConnections();
+    server.close(() => resolve());
+  });
+
 describe("the time limit", () => {
   const LIMIT_MS = 300;
   let silent: Server;
@@ -193,18 +206,10 @@ describe("the time limit", () => {
       res.writeHead(200, { "Content-Type": "application/json" });
       res.write('{"userId":');
     });
-    const port = await freePort();
-    await new Promise<void>((resolve) => silent.listen(port, "127.0.0.1", resolve));
-    silentUrl = `http://127.0.0.1:${port}`;
+    silentUrl = await listen(silent);
   });
 
-  afterAll(
-    () =>
-      new Promise<void>((resolve) => {
-        silent.closeAllConnections();
-        silent.close(() => resolve());
-      }),
-  );
+  afterAll(() => stop(silent));
 
   it.each<[string, () => string]>([
     [
@@ -220,6 +225,67 @@ describe("the time limit", () => {
     const error = await failureOf(serviceFetch(address(), {}, LIMIT_MS));
     expect(error).toMatchObject({ name: "TimeoutError", message: TIMED_OUT_MESSAGE });
     expect(shownFor(error)).toBe(TIMEOUT_TEXT);
+  });
+
+  // A download whose bytes keep coming, ten pieces a second for 2.5 s, ends only at a stall.
+  describe("of a download", () => {
+    const STALL_MS = 1_000;
+    const PIECES = 25;
+    let trickle: Server;
+    let trickleUrl: string;
+
+    beforeAll(async () => {
+      trickle = createServer((req, res) => {
+        const stop = new URL(req.url ?? "/", "http://x").searchParams.get("stop");
+        const stopAfter = stop === null ? PIECES : Number(stop);
+        res.writeHead(200, { "Content-Type": "application/octet-stream" });
+        let sent = 0;
+        const timer = setInterval(() => {
+          if (sent === stopAfter) {
+            clearInterval(timer);
+            return;
+          }
+          res.write(Buffer.from([sent]));
+          sent += 1;
+          if (sent === PIECES) {
+            clearInterval(timer);
+            res.end();
+          }
+        }, 100);
+        res.on("close", () => clearInterval(timer));
+      });
+      trickleUrl = await listen(trickle);
+    });
+
+    afterAll(() => stop(trickle));
+
+    it("takes every byte however long they take in all, while the whole limit ends them", async () => {
+      const stall = { limitMs: STALL_MS, limit: "stall" } as const;
+      const reply = await serviceFetch(`${trickleUrl}/file`, {}, stall);
+      expect([...new Uint8Array(await reply.arrayBuffer())]).toEqual([...Array(PIECES).keys()]);
+      const whole = await failureOf(serviceFetch(`${trickleUrl}/file`, {}, STALL_MS));
+      expect(whole).toMatchObject({ name: "TimeoutError", message: TIMED_OUT_MESSAGE });
+    });
+
+    it("ends at the limit after the last byte when they stop coming", async () => {
+      const started = Date.now();
+      const stall = { limitMs: STALL_MS, limit: "stall" } as const;
+      const error = await failureOf(serviceFetch(`${trickleUrl}/file?stop=12`, {}, stall));
+      expect(error).toMatchObject({ name: "TimeoutError", message: TIMED_OUT_MESSAGE });
+      expect(Date.now() - started).toBeGreaterThanOrEqual(1_200 + STALL_MS - 50);
+    });
+
+    it("ends at the limit when the answer never starts", async () => {
+      stand.service.control.delayRoute({
+        path: "/avatars/defaults/ocean.png",
+        ms: 5_000,
+        times: 1,
+      });
+      const stall = { limitMs: 300, limit: "stall" } as const;
+      const url = `${stand.service.url}/avatars/defaults/ocean.png`;
+      const error = await failureOf(serviceFetch(url, {}, stall));
+      expect(error).toMatchObject({ name: "TimeoutError", message: TIMED_OUT_MESSAGE });
+    });
   });
 
   it("leaves a cancellation by the caller a cancellation", async () => {

@@ -11,14 +11,18 @@
 // address it names: the web view's fetch cannot tell where a redirect leads without following
 // it (a "manual" answer is opaque).
 //
-// Time limit: the whole exchange, the answer's body included, ends at the limit; a request that
-// has run out of time fails with "The request timed out".
+// Time limit: a request ends at its limit, the answer's body included; a download ends only
+// when no byte has come for its limit, from the request to the answer's head and then between
+// two pieces of the body, however long it takes in all. A request that has run out of time fails
+// with "The request timed out".
 import { REQUEST_TIME_LIMIT_MS } from "./config";
 
 export const TIMED_OUT_MESSAGE = "The request timed out";
 
 export interface ExchangeRules {
   limitMs: number;
+  // "whole" (the default): the exchange ends at the limit; "stall": when no byte came for it.
+  limit?: "whole" | "stall";
   // Honoured for a GET without a body only.
   followRedirects?: boolean;
 }
@@ -48,10 +52,35 @@ function checkFinalAddress(reply: Response): void {
   if (!FOLLOWED_SCHEMES.has(scheme)) throw new TypeError("Load failed");
 }
 
+// The body piece by piece, each piece telling that bytes came.
+async function readPieces(body: ReadableStream<Uint8Array>, onBytes: () => void) {
+  const reader = body.getReader();
+  const pieces: Uint8Array[] = [];
+  let size = 0;
+  for (;;) {
+    const { done, value } = await reader.read();
+    if (done) break;
+    pieces.push(value);
+    size += value.byteLength;
+    onBytes();
+  }
+  const bytes = new Uint8Array(size);
+  let at = 0;
+  for (const piece of pieces) {
+    bytes.set(piece, at);
+    at += piece.byteLength;
+  }
+  return bytes.buffer;
+}
+
 // The answer read whole, so that its body arrives within the limit too. It keeps the address it
 // came from and whether a redirect led there.
-async function readWhole(reply: Response): Promise<Response> {
-  const body = NULL_BODY_STATUSES.has(reply.status) ? null : await reply.arrayBuffer();
+async function readWhole(reply: Response, onBytes?: () => void): Promise<Response> {
+  let body: ArrayBuffer | null = null;
+  if (!NULL_BODY_STATUSES.has(reply.status)) {
+    body =
+      onBytes && reply.body ? await readPieces(reply.body, onBytes) : await reply.arrayBuffer();
+  }
   const whole = new Response(body, {
     status: reply.status,
     statusText: reply.statusText,
@@ -69,15 +98,24 @@ export async function serviceFetch(
   init: RequestInit = {},
   rules: ExchangeRules | number = REQUEST_TIME_LIMIT_MS,
 ): Promise<Response> {
-  const { limitMs, followRedirects = false } =
-    typeof rules === "number" ? { limitMs: rules } : rules;
+  const {
+    limitMs,
+    limit = "whole",
+    followRedirects = false,
+  } = typeof rules === "number" ? { limitMs: rules } : rules;
   const follow = followRedirects && isBodylessGet(init);
   const controller = new AbortController();
   let outOfTime = false;
-  const timer = setTimeout(() => {
-    outOfTime = true;
-    controller.abort();
-  }, limitMs);
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  const startClock = () => {
+    clearTimeout(timer);
+    timer = setTimeout(() => {
+      outOfTime = true;
+      controller.abort();
+    }, limitMs);
+  };
+  startClock();
+  const onBytes = limit === "stall" ? startClock : undefined;
   // The caller's own signal still cancels the request.
   const callerSignal = init.signal ?? undefined;
   const passOnAbort = () => controller.abort();
@@ -90,7 +128,8 @@ export async function serviceFetch(
       signal: controller.signal,
     });
     checkFinalAddress(reply);
-    return await readWhole(reply);
+    onBytes?.();
+    return await readWhole(reply, onBytes);
   } catch (error) {
     if (outOfTime) throw timedOut();
     throw error;
