@@ -8,6 +8,7 @@ import { connect } from "../connection";
 import { type MainWindowHub, noteCreateRequested, noteJoinSent } from "../../hubCore";
 import {
   animationFrame,
+  installSoundRecorder,
   openTestPage,
   realPause,
   type RecordedSocket,
@@ -648,7 +649,7 @@ describe("group chats", () => {
     },
   );
 
-  it("opens at most ten group windows a minute for a flood of invitations", async () => {
+  it("opens at most ten group windows a minute for a flood of invitations, and keeps the rest silent", async () => {
     const hub = await connectedHub();
     for (let i = 0; i < 25; i += 1) {
       sendRaw(frame("GROUP_INVITE", { sessionId: `flood${i}`, fromUserId: BOB, fromName: "B" }));
@@ -659,6 +660,29 @@ describe("group chats", () => {
     }
     await until(() => sessions().known.size === 25);
     expect(openGroupChatWindow).toHaveBeenCalledTimes(10);
+
+    // The sessions left without a window stay silent; those with one sound and ask for attention.
+    const sounds = installSoundRecorder();
+    try {
+      for (const sessionId of ["flood24", "flood10", "flood0"]) {
+        const data = { sessionId, msgId: `m-${sessionId}`, fromUserId: BOB, body: "hi" };
+        await deliver(hub, frame("GROUP_MSG_RECV", data));
+      }
+      await until(() => sounds.attempts.length > 0);
+      await realPause(50);
+      expect(sounds.plays).toHaveLength(1);
+      expect(requestAttention).toHaveBeenCalledTimes(1);
+      // Reported again once the minute is over, its window opens and it sounds again.
+      const later = Date.now() + 61_000;
+      vi.spyOn(Date, "now").mockReturnValue(later);
+      await deliver(hub, frame("GROUP_SESSION_JOINED", { sessionId: "flood24", memberNames: [] }));
+      expect(openGroupChatWindow).toHaveBeenCalledTimes(11);
+      await deliver(hub, frame("GROUP_MSG_RECV", { sessionId: "flood24", msgId: "m-2" }));
+      await until(() => sounds.plays.length === 2);
+      expect(requestAttention).toHaveBeenCalledTimes(2);
+    } finally {
+      sounds.uninstall();
+    }
     function sessions() {
       return hub().refs.groupSessionsRef.current;
     }
