@@ -119,15 +119,40 @@ function bmpSize(b: Uint8Array): ImageSize | undefined {
   return sized(i32le(b, 18), height === -0x80000000 ? 0 : Math.abs(height));
 }
 
+// Each type by its signature, as the web view tells them apart.
+interface ImageFormat {
+  type: string;
+  matches(bytes: Uint8Array): boolean;
+  size(bytes: Uint8Array): ImageSize | undefined;
+}
+
+const FORMATS: readonly ImageFormat[] = [
+  { type: "image/png", matches: (b) => startsWith(b, 0, "\x89PNG\r\n\x1a\n"), size: pngSize },
+  { type: "image/jpeg", matches: (b) => startsWith(b, 0, "\xff\xd8\xff"), size: jpegSize },
+  {
+    type: "image/gif",
+    matches: (b) => startsWith(b, 0, "GIF87a") || startsWith(b, 0, "GIF89a"),
+    size: gifSize,
+  },
+  {
+    type: "image/webp",
+    matches: (b) => startsWith(b, 0, "RIFF") && startsWith(b, 8, "WEBP"),
+    size: webpSize,
+  },
+  { type: "image/bmp", matches: (b) => startsWith(b, 0, "BM"), size: bmpSize },
+];
+
+const formatOf = (bytes: Uint8Array) => FORMATS.find((format) => format.matches(bytes));
+
+// The media type that the bytes' signature names, whatever type they were sent with.
+export function imageTypeOf(bytes: Uint8Array): string | undefined {
+  return formatOf(bytes)?.type;
+}
+
 // Width and height as the header states them, or undefined when the bytes are none of these
 // types or their header does not describe the picture.
 export function readImageSize(bytes: Uint8Array): ImageSize | undefined {
-  if (startsWith(bytes, 0, "\x89PNG\r\n\x1a\n")) return pngSize(bytes);
-  if (startsWith(bytes, 0, "\xff\xd8\xff")) return jpegSize(bytes);
-  if (startsWith(bytes, 0, "GIF87a") || startsWith(bytes, 0, "GIF89a")) return gifSize(bytes);
-  if (startsWith(bytes, 0, "RIFF") && startsWith(bytes, 8, "WEBP")) return webpSize(bytes);
-  if (startsWith(bytes, 0, "BM")) return bmpSize(bytes);
-  return undefined;
+  return formatOf(bytes)?.size(bytes);
 }
 
 // A picture that may be handed to the page: one the header describes, within the bound.

@@ -7,6 +7,7 @@ import {
   type ObjectUrls,
   openTestPage,
   pictureBytes,
+  pictureDataUrl,
   pngFile,
   recordObjectUrls,
   SETTINGS_FILE,
@@ -177,6 +178,24 @@ describe("loadMyAvatar", () => {
       "GET /users/1/avatar -> 200",
     ]);
   });
+
+  it.each(["application/octet-stream", "text/plain", "image/x-unknown"])(
+    "shows and caches a PNG that came as %j with the type of its signature",
+    async (contentType) => {
+      const { hub } = signedInHub();
+      service.service.control.forceResponse({
+        path: "/users/1/avatar",
+        status: 200,
+        bodyBase64: Buffer.from(pictureBytes()).toString("base64"),
+        contentType,
+        times: 1,
+      });
+      await act(() => loadMyAvatar(hub(), 1));
+      expect(urls.made).toEqual([{ url: "blob:nuvik/1", type: "image/png" }]);
+      expect(hub().view.avatarSrc).toBe("blob:nuvik/1");
+      expect(cachedAvatar(hub)).toBe(pictureDataUrl());
+    },
+  );
 
   it("announces a 401 with its path, logs it and keeps the image it had", async () => {
     const warn = vi.spyOn(console, "warn").mockImplementation(() => undefined);

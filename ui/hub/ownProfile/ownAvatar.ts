@@ -8,7 +8,7 @@ import {
   showErrorText,
 } from "../../hubCore";
 import { authorisedFetch, getToken, serviceUrl, setDefaultAvatar } from "../../service";
-import { imageObjectUrl, revokeObjectUrl, safeImageType } from "../../foundation";
+import { imageObjectUrl, imageTypeOf, revokeObjectUrl } from "../../foundation";
 import { isUserId } from "../../contract";
 
 type AvatarHub = Pick<MainWindowHub, "set" | "refs" | "viewRef">;
@@ -55,7 +55,8 @@ export async function loadMyAvatar(hub: AvatarHub, userId: number): Promise<void
   const bytes = await reply.arrayBuffer();
   // The view has gone: nothing is shown, and no object URL is left behind.
   if (refs.tornDownRef.current) return;
-  const type = safeImageType(reply.headers.get("Content-Type") ?? "");
+  // The picture is what its bytes are, whatever type the reply gave them.
+  const type = imageTypeOf(new Uint8Array(bytes)) ?? "";
   const objectUrl = imageObjectUrl(bytes, type);
   // A picture too large to decode, or none: as a failed load, the previous image stays.
   if (objectUrl === undefined) {
