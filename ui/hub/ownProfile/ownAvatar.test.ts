@@ -133,6 +133,24 @@ describe("uploadAvatar", () => {
     expect(cachedAvatar(hub)).toBe(hub().view.avatarSrc);
   });
 
+  it("uploads a picture too large to decode but shows and caches it no more than its load", async () => {
+    const warn = vi.spyOn(console, "warn").mockImplementation(() => undefined);
+    const { hub } = signedInHub();
+    await act(() => loadMyAvatar(hub(), 1));
+    const [shown, cached] = [hub().view.avatarSrc, cachedAvatar(hub)];
+    const bomb = new File([pictureBytes(5000, 5000)], "big.png", { type: "image/png" });
+    expect(bomb.size).toBeLessThan(AVATAR_MAX_BYTES);
+    await act(() => uploadAvatar(hub(), bomb));
+    expect(service.requests().slice(-2)).toEqual([
+      "PUT /me/avatar -> 200",
+      "GET /users/1/avatar -> 200",
+    ]);
+    expect(hub().view.errorText).toBeNull();
+    expect(hub().view.avatarSrc).toBe(shown);
+    expect(cachedAvatar(hub)).toBe(cached);
+    expect(warn).toHaveBeenCalledWith("uploadAvatar: picture refused, not shown");
+  });
+
   it("shows the missing token and sends nothing", async () => {
     const { hub } = signedInHub();
     localStorage.removeItem("im_token");

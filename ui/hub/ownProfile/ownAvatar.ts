@@ -8,7 +8,12 @@ import {
   showErrorText,
 } from "../../hubCore";
 import { authorisedFetch, getToken, serviceUrl, setDefaultAvatar } from "../../service";
-import { imageObjectUrl, imageTypeOf, revokeObjectUrl } from "../../foundation";
+import {
+  imageObjectUrl,
+  imageTypeOf,
+  revokeObjectUrl,
+  showableImageDataUrl,
+} from "../../foundation";
 import { isUserId } from "../../contract";
 
 type AvatarHub = Pick<MainWindowHub, "set" | "refs" | "viewRef">;
@@ -142,9 +147,14 @@ export async function uploadAvatar(hub: AvatarHub, file: Blob): Promise<void> {
     showError(hub, err, { actionKey: "actions.uploadAvatar" });
     return;
   }
-  // The tile ends showing the uploaded file itself.
+  // The tile ends showing the uploaded file itself, when it may be decoded; a picture too large
+  // leaves the tile and the cached copy as they were, as the load of it does.
   try {
-    const dataUrl = await blobToDataUrl(file);
+    const dataUrl = showableImageDataUrl(await blobToDataUrl(file));
+    if (dataUrl === "") {
+      console.warn("uploadAvatar: picture refused, not shown");
+      return;
+    }
     cacheAvatar(hub, dataUrl);
     hub.set.setAvatarSrc(dataUrl);
   } catch {
