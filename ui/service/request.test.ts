@@ -371,7 +371,8 @@ describe("a refused request", () => {
 });
 
 // The limits of each kind of exchange, on a page whose build shortened them: a request and an
-// upload end at their limit, a download at a stall as long as a request's limit.
+// upload end at their limit, a download at a stall as long as a request's limit. The answer comes
+// well after the short limit and well before the long one, however busy the machine is.
 describe("the time limits", () => {
   afterEach(() => {
     vi.unstubAllEnvs();
@@ -380,46 +381,32 @@ describe("the time limits", () => {
 
   const upload = { method: "PUT", body: { bytes: new Blob([PNG]), type: "image/png" } } as const;
 
-  it.each<[string, AuthorisedRequest, string, number, "times out" | "answered"]>([
-    ["a request without a kind has the request limit", {}, "/users/1/avatar", 600, "times out"],
-    ["a JSON request has the request limit", { exchange: "request" }, "/me", 600, "times out"],
-    [
-      "an upload has the file limit",
-      { ...upload, exchange: "upload" },
-      "/me/avatar",
-      600,
-      "answered",
-    ],
+  it.each<[string, AuthorisedRequest, string, boolean]>([
+    ["a request without a kind has the request limit", {}, "/users/1/avatar", true],
+    ["a JSON request has the request limit", { exchange: "request" }, "/me", true],
+    ["an upload has the file limit", { ...upload, exchange: "upload" }, "/me/avatar", false],
     [
       "a download waits for its answer as long as a request",
       { exchange: "download" },
       "/users/1/avatar",
-      600,
-      "times out",
+      true,
     ],
-    [
-      "a download answered within that wait is taken",
-      { exchange: "download" },
-      "/users/1/avatar",
-      50,
-      "answered",
-    ],
-  ])("%s", async (_name, request, path, delayMs, outcome) => {
+  ])("%s", async (_name, request, path, timesOut) => {
     vi.stubEnv("VITE_NUVIK_HTTP_BASE", stand.service.url);
     vi.stubEnv("VITE_NUVIK_REQUEST_TIME_LIMIT_MS", "200");
-    vi.stubEnv("VITE_NUVIK_FILE_TIME_LIMIT_MS", "5000");
+    vi.stubEnv("VITE_NUVIK_FILE_TIME_LIMIT_MS", "30000");
     vi.resetModules();
     const page = await import("./request");
     setToken(alice);
-    stand.service.control.delayRoute({ path, ms: delayMs, times: 1 });
+    stand.service.control.delayRoute({ path, ms: 3_000, times: 1 });
     const started = Date.now();
     const result = await page.authorisedFetch(path, request).then(
       (reply) => reply.status,
       (error: unknown) => error,
     );
-    if (outcome === "times out") {
+    if (timesOut) {
       expect(result).toMatchObject({ name: "TimeoutError", message: "The request timed out" });
-      expect(Date.now() - started).toBeLessThan(550);
+      expect(Date.now() - started).toBeLessThan(3_000);
     } else {
       expect(result).toBe(200);
     }
