@@ -175,6 +175,52 @@ describe("the realtime connection of the real program", () => {
     ]);
   });
 
+  // The realtime address refuses every upgrade while the service's requests are answered: the
+  // drop and two failed attempts (an error and a close each) are five failures, and the service
+  // is asked once whether it is there.
+  describe("after five failures in a row", () => {
+    async function failFiveTimes(name: string, me: { status: number; body: string }) {
+      const alice = await start(name, "alice@example.com", ALICE);
+      service.control.forceResponse({ path: "/ws", status: 503, body: "no sockets" });
+      service.control.forceResponse({ path: "/me", method: "GET", ...me });
+      service.control.closeSockets({ userId: ALICE, code: 1001, reason: "going away" });
+      await waitFor("the check before the sign-out", () =>
+        alice.output().includes("[WebSocket] 5 failures in a row, asking the service")
+          ? true
+          : undefined,
+      );
+      return alice;
+    }
+
+    it.each([
+      ["a 403 of a suspended account", { status: 403, body: "account suspended" }],
+      ["a 404", { status: 404, body: "user not found" }],
+      ["a reply that cannot be read", { status: 200, body: "<html>maintenance</html>" }],
+    ])("signs the user out when the service answers with %s", async (_name, me) => {
+      const alice = await failFiveTimes(`signout-${me.status}`, me);
+      await alice.browser.$("main[data-view=LoginScreen]").waitForExist();
+      const lines = alice.output().split("\n");
+      expect(lines.filter((line) => line.includes("Too many failures"))).toEqual([
+        expect.stringContaining("[WebSocket] Too many failures (5), logging out..."),
+      ]);
+      expect(lines.some((line) => line.includes("consecutive failures: 6"))).toBe(false);
+      expect(await alice.browser.execute(() => localStorage.getItem("im_token"))).toBeNull();
+    });
+
+    it("waits, signed in, while the service answers with a 5xx, and is back once it is", async () => {
+      const alice = await failFiveTimes("outage-503", { status: 503, body: "maintenance" });
+      const banner = alice.browser.$('main [role="alert"]');
+      await banner.waitForExist();
+      expect(await banner.getText()).toContain("Not connected to server");
+      expect(alice.output()).not.toContain("Too many failures");
+      expect(await alice.browser.$("[data-buddy-row]").isExisting()).toBe(true);
+      service.control.clearOverrides();
+      await connected(ALICE);
+      await banner.waitForExist({ reverse: true });
+      expect(await alice.browser.execute(() => localStorage.getItem("im_token"))).not.toBeNull();
+    });
+  });
+
   it("reconnects by itself when the service stops and starts again", async () => {
     const alice = await start("alice", "alice@example.com", ALICE);
     const hellos = () => service.control.frames({ userId: ALICE, type: "HELLO" }).length;

@@ -1,3 +1,7 @@
+import { createHash } from "node:crypto";
+import { existsSync, readFileSync } from "node:fs";
+import { join } from "node:path";
+
 import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
 
 import { encodePng } from "../service/png";
@@ -5,11 +9,12 @@ import { handlesByLabel } from "./harness/bridge";
 import { requestTimeLimitOfBuild } from "./harness/build-settings";
 import { type Client, makeHome, startClient } from "./harness/client";
 import { sharedServiceAndDisplay } from "./harness/fixture";
-import { type OtherOrigin, startOtherOrigin } from "./harness/other-origin";
+import { productDir } from "./harness/data-folder";
+import { OTHER_ORIGIN_PICTURE, type OtherOrigin, startOtherOrigin } from "./harness/other-origin";
 import { sleep, waitFor } from "./harness/wait";
 
-// Service requests under attack: answers that redirect to another origin, and requests that the
-// service accepts and never answers.
+// Service requests under attack: answers that redirect to another origin (followed by downloads
+// alone, never with the token), and requests that the service accepts and never answers.
 const ALICE = 1;
 const BOB = 2;
 const PICTURE = encodePng(3, 2, new Uint8Array(3 * 2 * 4).fill(120)).toString("base64");
@@ -33,11 +38,27 @@ afterAll(async () => {
   await elsewhere?.stop();
 });
 
-async function start(name: string): Promise<WebdriverIO.Browser> {
+async function startNamed(name: string): Promise<Client> {
   const client = await startClient({ display: world.display, home: makeHome(`requests-${name}`) });
   clients.push(client);
-  return client.browser;
+  return client;
 }
+
+async function start(name: string): Promise<WebdriverIO.Browser> {
+  return (await startNamed(name)).browser;
+}
+
+const OTHER_SIZE = `${OTHER_ORIGIN_PICTURE.width}x${OTHER_ORIGIN_PICTURE.height}`;
+
+// The decoded sizes of the pictures the selector finds, as "<width>x<height>".
+const shownSizes = (browser: WebdriverIO.Browser, selector: string) =>
+  browser.execute(
+    (css: string) =>
+      [...document.querySelectorAll<HTMLImageElement>(css)].map(
+        (image) => `${image.naturalWidth}x${image.naturalHeight}`,
+      ),
+    selector,
+  );
 
 async function inWindow(browser: WebdriverIO.Browser, label: string): Promise<void> {
   const handle = await waitFor(`the window ${label}`, async () =>
@@ -150,13 +171,70 @@ describe("answers that redirect to another origin", () => {
     expect(elsewhere.received()).toEqual([]);
   });
 
-  it("sends no authorised request to another origin, whichever part of the client makes it", async () => {
+  // Storage origins serve a service's files: the bytes are fetched there, the token stays home.
+  it("follows every download to another origin without the token, and shows what it got", async () => {
     const avatars = redirect("/users/*", 307);
+    const downloads = redirect("/attachments/*", 302, "GET");
+    const thumbnails = redirect("/avatars/defaults/*", 303);
+    const client = await startNamed("downloads");
+    const browser = client.browser;
+    await signInWithToken(browser, ALICE);
+    await waitFor("the own avatar from the other origin", async () =>
+      (await shownSizes(browser, "img[alt=Avatar]")).includes(OTHER_SIZE) ? true : undefined,
+    );
+
+    // A picture from Bob: the main window downloads it into the attachment cache.
+    const sha256 = createHash("sha256").update(OTHER_ORIGIN_PICTURE.bytes).digest("hex");
+    world.service.control.sendMessage({
+      fromUserId: BOB,
+      toUserId: ALICE,
+      body: "a picture from elsewhere",
+      attachments: [{ id: "att-elsewhere", mime: "image/png", filename: "p.png", sha256 }],
+    });
+    const cached = join(productDir(client.home), "attachments", `${sha256}.png`);
+    await waitFor("the picture in the attachment cache", () =>
+      existsSync(cached) ? true : undefined,
+    );
+    expect(readFileSync(cached).equals(OTHER_ORIGIN_PICTURE.bytes)).toBe(true);
+
+    // The chat window: Bob's avatar and the picture of the conversation.
+    const row = browser.$("button*=Bob Brown");
+    await row.waitForClickable();
+    await row.click();
+    await inWindow(browser, `chat-${BOB}`);
+    await waitFor("Bob's avatar and the picture in the chat window", async () => {
+      const header = await shownSizes(browser, "header img");
+      const shown = await shownSizes(browser, "img[data-attachment-id]");
+      return header.includes(OTHER_SIZE) && shown.includes(OTHER_SIZE) ? true : undefined;
+    });
+
+    // The main window's avatar picker: every default thumbnail.
+    await inWindow(browser, "main");
+    await browser.$('button[title="Click to change picture"]').click();
+    await waitFor("the six thumbnails from the other origin", async () => {
+      const sizes = await shownSizes(browser, "[role=dialog] button img");
+      return sizes.length === 6 && sizes.every((size) => size === OTHER_SIZE) ? true : undefined;
+    });
+
+    const asked = elsewhere.received();
+    console.log(
+      `asked of the other origin: ${asked.map((request) => `${request.method} ${request.path}`).join(", ")}`,
+    );
+    expect(timesUsed(avatars)).toBeGreaterThanOrEqual(2);
+    expect(timesUsed(downloads)).toBeGreaterThanOrEqual(2);
+    expect(timesUsed(thumbnails)).toBe(6);
+    const gets = asked.filter((request) => request.method === "GET");
+    expect(gets.length).toBeGreaterThanOrEqual(10);
+    // Only GETs and the web view's preflights for them, and never the token.
+    expect(asked.filter((request) => !["GET", "OPTIONS"].includes(request.method))).toEqual([]);
+    expect(asked.filter((request) => request.authorization !== "")).toEqual([]);
+    expect(await storedToken(browser)).not.toBeNull();
+  });
+
+  it("sends no request with a body and no JSON request to another origin", async () => {
     const unreadCounts = redirect("/messages/unread-counts", 302);
     const markRead = redirect("/messages/mark-read", 307, "POST");
-    const downloads = redirect("/attachments/*", 307, "GET");
     const upload = redirect("/attachments", 307, "POST");
-    const thumbnails = redirect("/avatars/defaults/*", 302);
     const avatarUpload = redirect("/me/avatar", 307, "PUT");
 
     const browser = await start("authorised");
@@ -164,28 +242,14 @@ describe("answers that redirect to another origin", () => {
     await waitFor("the buddy list", async () =>
       (await mainShows(browser)) === "buddies" ? true : undefined,
     );
-    await waitForUse(avatars, "the own avatar");
     await waitForUse(unreadCounts, "the unread counts");
 
-    // A picture from Bob: the main window downloads it into the attachment cache.
-    world.service.control.sendMessage({
-      fromUserId: BOB,
-      toUserId: ALICE,
-      body: "a picture from elsewhere",
-      attachments: [
-        { id: "att-elsewhere", mime: "image/png", filename: "p.png", sha256: "ab".repeat(32) },
-      ],
-    });
-    await waitForUse(downloads, "the attachment cache's download");
-
-    // The chat window: Bob's avatar, the picture of the conversation, the read mark, an upload.
+    // The chat window: the read mark, an upload.
     const row = browser.$("button*=Bob Brown");
     await row.waitForClickable();
     await row.click();
     await inWindow(browser, `chat-${BOB}`);
     await browser.$("main[data-listening=true]").waitForExist();
-    await waitForUse(avatars, "Bob's avatar", 2);
-    await waitForUse(downloads, "the chat window's picture", 2);
     await waitForUse(markRead, "the read mark");
     await chooseFile(browser, "input[type=file]", "mine.png");
     await browser.$('[data-testid=image-chip] [title="mine.png"]').waitForExist();
@@ -194,10 +258,9 @@ describe("answers that redirect to another origin", () => {
     expect(await alertText(browser)).toMatch(/^(Load failed|Failed to fetch)$/);
     expect(timesUsed(upload)).toBe(1);
 
-    // The main window's avatar picker: the thumbnails, then an upload of an own picture.
+    // The main window's avatar picker: an upload of an own picture.
     await inWindow(browser, "main");
     await browser.$('button[title="Click to change picture"]').click();
-    await waitForUse(thumbnails, "every default thumbnail", 6);
     await chooseFile(browser, "input[data-avatar-file]", "me.png");
     expect(await alertText(browser)).toBe(
       "Can’t connect to the server to upload avatar. Check your network and try again.",

@@ -1,9 +1,11 @@
 import { encodeBlankPng } from "./png";
 
 // Real pictures of every type the client shows, of any size, in one flat grey or black: PNG,
-// baseline and progressive JPEG, GIF, WebP (lossy, lossless and extended) and BMP. Each coder
-// is the least that a real decoder takes. Their pixel data costs next to nothing, so a large one
-// is a decompression bomb of its type.
+// baseline and progressive JPEG, GIF, WebP (lossy, lossless and extended), BMP, and icons and
+// cursors (a PNG or a bitmap inside). Each coder is the least that a real decoder takes. Their
+// pixel data costs next to nothing, so a large one is a decompression bomb of its type. AVIF,
+// whose AV1 stream no coder here writes, comes as one real picture of a fixed size and as its
+// container claiming any other size.
 
 const bytes = (...parts: (number[] | Buffer | string)[]): Buffer =>
   Buffer.concat(
@@ -212,6 +214,74 @@ export function encodeBmp(width: number, height: number): Buffer {
   return picture;
 }
 
+// --- Icons and cursors: one entry, a PNG or a bitmap of one bit a pixel (black) whose height
+// counts its transparency mask too (all opaque).
+
+function iconFile(kind: 1 | 2, width: number, height: number, picture: Buffer): Buffer {
+  const side = (value: number) => (value >= 256 ? 0 : value);
+  // An icon's entry names its colour planes and depth; a cursor's, its hot spot.
+  const planesOrX = kind === 1 ? 1 : 0;
+  const depthOrY = kind === 1 ? 1 : 0;
+  return bytes(
+    [0, 0, ...u16le(kind), ...u16le(1)],
+    [side(width), side(height), 0, 0, ...u16le(planesOrX), ...u16le(depthOrY)],
+    u32le(picture.length),
+    u32le(6 + 16),
+    picture,
+  );
+}
+
+function iconBitmap(width: number, height: number): Buffer {
+  const row = Math.ceil(width / 32) * 4;
+  const info = [
+    ...u32le(40),
+    ...u32le(width),
+    ...u32le(2 * height),
+    ...u16le(1),
+    ...u16le(1),
+    ...u32le(0),
+    ...u32le(2 * row * height),
+    ...u32le(0),
+    ...u32le(0),
+    ...u32le(2),
+    ...u32le(0),
+  ];
+  return bytes(info, [0, 0, 0, 0, 0xff, 0xff, 0xff, 0], Buffer.alloc(2 * row * height));
+}
+
+export const encodeIconPng = (width: number, height: number) =>
+  iconFile(1, width, height, encodeBlankPng(width, height));
+
+export const encodeIconBitmap = (width: number, height: number) =>
+  iconFile(1, width, height, iconBitmap(width, height));
+
+export const encodeCursor = (width: number, height: number) =>
+  iconFile(2, width, height, iconBitmap(width, height));
+
+// --- AVIF: a grey picture of 6 × 3 pixels, made with libavif's avifenc (-s 10 --min 30
+// --max 30) from a grey PNG of that size.
+export const AVIF_PICTURE = {
+  width: 6,
+  height: 3,
+  bytes: Buffer.from(
+    "AAAAHGZ0eXBhdmlmAAAAAGF2aWZtaWYxbWlhZgAAAPBtZXRhAAAAAAAAAChoZGxyAAAAAAAAAABwaWN0AAAAAAAAAAAA" +
+      "AAAAbGliYXZpZgAAAAAOcGl0bQAAAAAAAQAAAB5pbG9jAAAAAEQAAAEAAQAAAAEAAAEUAAAAGAAAAChpaW5mAAAAAAAB" +
+      "AAAAGmluZmUCAAAAAAEAAGF2MDFDb2xvcgAAAABoaXBycAAAAElpcGNvAAAAFGlzcGUAAAAAAAAABgAAAAMAAAAOcGl4" +
+      "aQAAAAABCAAAAAxhdjFDgQAcAAAAABNjb2xybmNseAABAA0ABoAAAAAXaXBtYQAAAAAAAAABAAEEAQKDBAAAACBtZGF0" +
+      "EgAKCBgIbMMBDQagMgoXgCSRAAF1VFKg",
+    "base64",
+  ),
+};
+
+// The same file, its image item claiming another size (its AV1 stream still 6 × 3).
+export function avifClaiming(width: number, height: number): Buffer {
+  const file = Buffer.from(AVIF_PICTURE.bytes);
+  const extents = file.indexOf("ispe", 0, "latin1") + 8;
+  file.writeUInt32BE(width, extents);
+  file.writeUInt32BE(height, extents + 4);
+  return file;
+}
+
 export interface PictureType {
   name: string;
   mime: string;
@@ -227,4 +297,7 @@ export const PICTURE_TYPES: readonly PictureType[] = [
   { name: "lossless WebP", mime: "image/webp", encode: encodeWebpLossless },
   { name: "extended WebP", mime: "image/webp", encode: encodeWebpExtended },
   { name: "BMP", mime: "image/bmp", encode: encodeBmp },
+  { name: "icon with a PNG", mime: "image/x-icon", encode: encodeIconPng },
+  { name: "icon with a bitmap", mime: "image/x-icon", encode: encodeIconBitmap },
+  { name: "cursor", mime: "image/x-icon", encode: encodeCursor },
 ];

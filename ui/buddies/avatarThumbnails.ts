@@ -25,7 +25,7 @@ export async function downloadThumbnails(
       const reply = await authorisedFetch(path, {
         token,
         signal,
-        timeLimit: "file",
+        exchange: "download",
         refused: "reply",
         on401: "quiet",
       });

@@ -28,7 +28,7 @@ export async function fetchAttachmentUrl(
   // A 401 names the id as it is, not encoded.
   const reply = await authorisedFetch(attachmentPath(id), {
     token,
-    timeLimit: "file",
+    exchange: "download",
     refused: "reply",
     announcedPath: `/attachments/${id}`,
   });

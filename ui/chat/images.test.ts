@@ -40,6 +40,8 @@ describe("the type of an object URL", () => {
     ["image/png", "image/png"],
     ["IMAGE/JPEG; charset=x", "image/jpeg"],
     ["image/bmp", "image/bmp"],
+    ["image/avif", "image/avif"],
+    ["image/vnd.microsoft.icon", "image/vnd.microsoft.icon"],
     ["image/svg+xml", ""],
     ["text/html", ""],
     ["", ""],

@@ -1,16 +1,20 @@
 import { describe, expect, it } from "vitest";
 
 import {
+  AVIF_PICTURE,
+  avifClaiming,
   encodeBlankPng,
   encodeBmp,
   encodeGif,
+  encodeIconBitmap,
+  encodeIconPng,
   encodeJpeg,
   encodeWebpExtended,
   encodeWebpLossless,
   encodeWebpLossy,
   PICTURE_TYPES,
 } from "../testing";
-import { isShowableImage, readImageSize } from "./imageSize";
+import { imageTypeOf, isShowableImage, readImageSize } from "./imageSize";
 
 // The bytes as the page holds them; a large picture is viewed, not copied.
 const view = (bytes: Buffer | number[]) =>
@@ -53,6 +57,21 @@ const frameBody = (width: number, height: number) => [
 // A GIF of a 3 × 2 screen whose first frame is given: left, top, width, height.
 const gifFrame = (left: number, top: number, width: number, height: number) =>
   patched(encodeGif(3, 2), 20, [...u16le(left), ...u16le(top), ...u16le(width), ...u16le(height)]);
+
+const u32be = (value: number) => [...u16be(value >>> 16), ...u16be(value & 0xffff)];
+// An ISO media box: its size, its type and what it holds.
+const box = (type: string, ...body: number[][]) => {
+  const inside = body.flat();
+  return [...u32be(8 + inside.length), ...ascii(type), ...inside];
+};
+const FULL_BOX = [0, 0, 0, 0];
+const AVIF_TYPE = box("ftyp", ascii("avif"), u32be(0), ascii("avifmif1"));
+const extents = (width: number, height: number) =>
+  box("ispe", FULL_BOX, u32be(width), u32be(height));
+// A track header of version 0: times, track, duration, layer and volume, the matrix, then the
+// width and height in 16.16 fixed point.
+const trackHeader = (width: number, height: number) =>
+  box("tkhd", FULL_BOX, new Array<number>(72).fill(0), u32be(width * 65536), u32be(height * 65536));
 
 const riff = (chunk: number[]) =>
   view([...ascii("RIFF"), ...u32le(chunk.length + 4), ...ascii("WEBP"), ...chunk]);
@@ -265,12 +284,64 @@ describe("headers that lie or describe nothing", () => {
     ],
     ["a BMP with an unknown header size", view(patched(encodeBmp(3, 2), 14, u32le(8))), undefined],
     [
+      "an icon whose PNG claims 20,000 × 20,000",
+      view(patched(encodeIconPng(16, 16), 22 + 16, [0, 0, 0x4e, 0x20, 0, 0, 0x4e, 0x20])),
+      { width: 20_000, height: 20_000 },
+    ],
+    [
+      "an icon whose entry states more than its picture",
+      view(patched(encodeIconPng(3, 2), 6, [0])),
+      { width: 256, height: 2 },
+    ],
+    [
+      "an icon whose bitmap claims 20,000 × 20,000",
+      view(patched(encodeIconBitmap(3, 2), 22 + 4, [...u32le(20_000), ...u32le(40_000)])),
+      { width: 20_000, height: 20_000 },
+    ],
+    [
+      "an icon whose bitmap has rows from the top",
+      view(patched(encodeIconBitmap(3, 2), 22 + 8, u32le(-4 >>> 0))),
+      { width: 3, height: 2 },
+    ],
+    [
+      "an icon whose entry points past the end",
+      view(patched(encodeIconPng(3, 2), 6 + 12, u32le(100_000))),
+      undefined,
+    ],
+    [
+      "an AVIF with items of several sizes: the largest sides",
+      view([
+        ...AVIF_TYPE,
+        ...box("meta", FULL_BOX, box("iprp", box("ipco", extents(6, 3), extents(2, 9000)))),
+      ]),
+      { width: 6, height: 9000 },
+    ],
+    [
+      "an AVIF sequence: its track's header",
+      view([...AVIF_TYPE, ...box("moov", box("trak", trackHeader(5000, 7)))]),
+      { width: 5000, height: 7 },
+    ],
+    [
+      "an AVIF whose properties run past the end",
+      view(AVIF_PICTURE.bytes.subarray(0, 190)),
+      undefined,
+    ],
+    [
+      "an AVIF whose box is shorter than its header",
+      view([...AVIF_TYPE, ...u32be(4), ...ascii("meta"), ...extents(6, 3)]),
+      undefined,
+    ],
+    [
       "an SVG document",
       view(ascii('<svg xmlns="http://www.w3.org/2000/svg" width="9" height="9"/>')),
       undefined,
     ],
-    ["an icon", view([0, 0, 1, 0, 1, 0, 16, 16, 0, 0, 1, 0, 32, 0]), undefined],
-    ["an AVIF picture", view([0, 0, 0, 0x1c, ...ascii("ftypavif"), 0, 0, 0, 0]), undefined],
+    [
+      "an icon cut off in its entry",
+      view([0, 0, 1, 0, 1, 0, 16, 16, 0, 0, 1, 0, 32, 0]),
+      undefined,
+    ],
+    ["an AVIF without items", view([0, 0, 0, 0x1c, ...ascii("ftypavif"), 0, 0, 0, 0]), undefined],
     ["a page", view(ascii("<!doctype html><script>alert(1)</script>")), undefined],
     ["nothing", view([]), undefined],
   ];
@@ -278,5 +349,40 @@ describe("headers that lie or describe nothing", () => {
   it.each(cases)("%s", (_name, bytes, size) => {
     expect(readImageSize(bytes)).toEqual(size);
     if (size === undefined) expect(isShowableImage(bytes)).toBe(false);
+  });
+});
+
+describe("AVIF", () => {
+  it("reads the size of a real picture, and never another one when it is cut short", () => {
+    expect(readImageSize(view(AVIF_PICTURE.bytes))).toEqual({ width: 6, height: 3 });
+    const results = new Set<string>();
+    for (let length = 0; length < AVIF_PICTURE.bytes.length; length += 1) {
+      const size = readImageSize(view(AVIF_PICTURE.bytes.subarray(0, length)));
+      if (size !== undefined) results.add(`${size.width}x${size.height}`);
+    }
+    expect([...results]).toEqual(["6x3"]);
+  });
+
+  it.each([
+    [4096, 4096, true],
+    [4097, 1, false],
+    [1, 4097, false],
+    [20_000, 20_000, false],
+  ] as const)("claiming %i × %i may be shown: %s", (width, height, shown) => {
+    expect(isShowableImage(view(avifClaiming(width, height)))).toBe(shown);
+  });
+});
+
+describe("the type that the signature names", () => {
+  it.each<[string, Uint8Array, string | undefined]>([
+    ...PICTURE_TYPES.map((type): [string, Uint8Array, string] => [
+      type.name,
+      view(type.encode(3, 2)),
+      type.mime,
+    ]),
+    ["AVIF", view(AVIF_PICTURE.bytes), "image/avif"],
+    ["an SVG document", view(ascii("<svg/>")), undefined],
+  ])("%s: %s", (_name, bytes, type) => {
+    expect(imageTypeOf(bytes)).toBe(type);
   });
 });

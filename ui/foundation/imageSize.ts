@@ -1,7 +1,8 @@
-// The size of a picture as its header states it, for the image types the pages show: PNG, JPEG,
-// GIF, WebP and BMP. The web view picks its decoder by the same signatures and allocates what
-// these fields say, so a picture is refused here before it can cost more memory than the bound.
-// Every reader goes forward through the bytes once.
+// The size of a picture as its header states it, for every image type the web view here decodes:
+// PNG, JPEG, GIF, WebP, BMP, ICO and CUR, and AVIF. The web view picks its decoder by the same
+// signatures and allocates what these fields say, so a picture is refused here before it can cost
+// more memory than the bound. Every reader goes forward through the bytes once (an icon's entries
+// point to their pictures). Any other type (SVG among them) is no picture that may be shown.
 
 export interface ImageSize {
   width: number;
@@ -28,6 +29,8 @@ function startsWith(b: Uint8Array, at: number, signature: string): boolean {
 
 const sized = (width: number, height: number): ImageSize | undefined =>
   width > 0 && height > 0 ? { width, height } : undefined;
+
+const PNG_SIGNATURE = "\x89PNG\r\n\x1a\n";
 
 // The first chunk is the header: width and height, four bytes each.
 function pngSize(b: Uint8Array): ImageSize | undefined {
@@ -119,15 +122,120 @@ function bmpSize(b: Uint8Array): ImageSize | undefined {
   return sized(i32le(b, 18), height === -0x80000000 ? 0 : Math.abs(height));
 }
 
+// An icon or a cursor: a directory of pictures, each a PNG or a bitmap without its file header
+// (whose height counts the mask below the picture too). The largest side that any entry or its
+// picture states counts.
+function iconSize(b: Uint8Array): ImageSize | undefined {
+  const count = u16le(b, 4);
+  if (count === 0 || b.length < 6 + 16 * count) return undefined;
+  let width = 0;
+  let height = 0;
+  for (let entry = 6; entry < 6 + 16 * count; entry += 16) {
+    const at = u32le(b, entry + 12);
+    let picture: ImageSize | undefined;
+    if (startsWith(b, at, PNG_SIGNATURE)) {
+      picture = pngSize(b.subarray(at));
+    } else if (u32le(b, at) === 12) {
+      picture = at + 8 > b.length ? undefined : sized(u16le(b, at + 4), u16le(b, at + 6) >> 1);
+    } else if (u32le(b, at) >= 16 && at + 12 <= b.length) {
+      const rows = i32le(b, at + 8);
+      const both = rows === -0x80000000 ? 0 : Math.abs(rows);
+      picture = sized(i32le(b, at + 4), Math.floor(both / 2));
+    }
+    if (picture === undefined) return undefined;
+    width = Math.max(width, b[entry] || 256, picture.width);
+    height = Math.max(height, b[entry + 1] || 256, picture.height);
+  }
+  return sized(width, height);
+}
+
+// Boxes whose boxes may state a picture's size: the item properties of a still picture ("meta"
+// holds a version and flags first) and the tracks of a sequence.
+const AVIF_CONTAINERS: ReadonlySet<string> = new Set(["meta", "iprp", "ipco", "moov", "trak"]);
+
+const fourCc = (b: Uint8Array, at: number) =>
+  String.fromCharCode(b[at] ?? 0, b[at + 1] ?? 0, b[at + 2] ?? 0, b[at + 3] ?? 0);
+
+// The largest extent that any image item ("ispe") or track header ("tkhd", 16.16 fixed point)
+// states. A box that runs past the end is not read. The AV1 stream itself is not read: its
+// decoder keeps a limit of its own.
+function avifSize(b: Uint8Array): ImageSize | undefined {
+  let width = 0;
+  let height = 0;
+  const state = (w: number, h: number) => {
+    width = Math.max(width, w);
+    height = Math.max(height, h);
+  };
+  const walk = (start: number, end: number): void => {
+    let at = start;
+    while (at + 8 <= end) {
+      let size = u32be(b, at);
+      let header = 8;
+      if (size === 1) {
+        if (at + 16 > end) return;
+        size = u32be(b, at + 8) * 0x100000000 + u32be(b, at + 12);
+        header = 16;
+      } else if (size === 0) {
+        size = end - at;
+      }
+      if (size < header || at + size > end) return;
+      const type = fourCc(b, at + 4);
+      const body = at + header;
+      if (type === "ispe" && size >= header + 12) {
+        state(u32be(b, body + 4), u32be(b, body + 8));
+      } else if (type === "tkhd") {
+        const fields = b[body] === 1 ? body + 88 : body + 76;
+        if (fields + 8 <= at + size) state(u16be(b, fields), u16be(b, fields + 4));
+      } else if (AVIF_CONTAINERS.has(type)) {
+        walk(type === "meta" ? body + 4 : body, at + size);
+      }
+      at += size;
+    }
+  };
+  walk(0, b.length);
+  return sized(width, height);
+}
+
+// Each type by its signature, as the web view tells them apart.
+interface ImageFormat {
+  type: string;
+  matches(bytes: Uint8Array): boolean;
+  size(bytes: Uint8Array): ImageSize | undefined;
+}
+
+const FORMATS: readonly ImageFormat[] = [
+  {
+    type: "image/gif",
+    matches: (b) => startsWith(b, 0, "GIF87a") || startsWith(b, 0, "GIF89a"),
+    size: gifSize,
+  },
+  { type: "image/png", matches: (b) => startsWith(b, 0, PNG_SIGNATURE), size: pngSize },
+  {
+    type: "image/x-icon",
+    matches: (b) => startsWith(b, 0, "\0\0\x01\0") || startsWith(b, 0, "\0\0\x02\0"),
+    size: iconSize,
+  },
+  { type: "image/jpeg", matches: (b) => startsWith(b, 0, "\xff\xd8\xff"), size: jpegSize },
+  {
+    type: "image/webp",
+    matches: (b) => startsWith(b, 0, "RIFF") && startsWith(b, 8, "WEBP"),
+    size: webpSize,
+  },
+  { type: "image/bmp", matches: (b) => startsWith(b, 0, "BM"), size: bmpSize },
+  { type: "image/avif", matches: (b) => startsWith(b, 4, "ftyp"), size: avifSize },
+];
+
+const formatOf = (bytes: Uint8Array) => FORMATS.find((format) => format.matches(bytes));
+
+// The media type that the bytes' signature names, whatever type they were sent with.
+export function imageTypeOf(bytes: Uint8Array): string | undefined {
+  return formatOf(bytes)?.type;
+}
+
 // Width and height as the header states them, or undefined when the bytes are none of these
 // types or their header does not describe the picture.
 export function readImageSize(bytes: Uint8Array): ImageSize | undefined {
-  if (startsWith(bytes, 0, "\x89PNG\r\n\x1a\n")) return pngSize(bytes);
-  if (startsWith(bytes, 0, "\xff\xd8\xff")) return jpegSize(bytes);
-  if (startsWith(bytes, 0, "GIF87a") || startsWith(bytes, 0, "GIF89a")) return gifSize(bytes);
-  if (startsWith(bytes, 0, "RIFF") && startsWith(bytes, 8, "WEBP")) return webpSize(bytes);
-  if (startsWith(bytes, 0, "BM")) return bmpSize(bytes);
-  return undefined;
+  return formatOf(bytes)?.size(bytes);
 }
 
 // A picture that may be handed to the page: one the header describes, within the bound.

@@ -8,6 +8,7 @@ export * from "./host";
 export * from "./i18n";
 export * from "./images";
 export { showableImageDataUrl } from "./imageDataUrl";
+export { imageTypeOf } from "./imageSize";
 export { imageObjectUrl, revokeObjectUrl, safeImageType } from "./objectUrls";
 export * from "./importSharedEntry";
 export * from "./links";

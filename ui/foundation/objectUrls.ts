@@ -8,6 +8,9 @@ const IMAGE_TYPES: readonly string[] = [
   "image/gif",
   "image/webp",
   "image/bmp",
+  "image/x-icon",
+  "image/vnd.microsoft.icon",
+  "image/avif",
 ];
 
 export function safeImageType(type: string): string {

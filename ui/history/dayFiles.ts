@@ -1,12 +1,16 @@
 // The day lists in memory and their files: one load per day, delayed and chained writes, and
-// "latest.json", which only moves forward.
+// the two notes of a day, which only move forward: "latest.json", and the day it owes while the
+// conversation's older file cannot be migrated (its writing would end the migrations).
 import { fileExists, readFileText, writeFileText } from "../foundation";
 import { isDayKey } from "./days";
-import { corruptDayFile, dayFile, latestDayFile } from "./paths";
+import { corruptDayFile, dayFile, latestDayFile, owedLatestDayFile } from "./paths";
 import { dayCacheKey, isRecordObject, mergeById } from "./records";
 import type { HistoryRecord } from "./types";
 
 export const FLUSH_DELAY_MS = 250;
+
+// "latest": latest.json; "owed": the day latest.json owes.
+export type DayNote = "latest" | "owed";
 
 export interface DayFiles {
   // Loads the day's list once; callers read it with `list` right after, in the same step.
@@ -25,9 +29,9 @@ export interface DayFiles {
     day: string,
     records: readonly HistoryRecord[],
   ): Promise<void>;
-  readLatestDay(me: number, buddy: number): Promise<string | undefined>;
-  // Writes only when `day` is later than the day latest.json names; a failure goes to the caller.
-  writeLatestDay(me: number, buddy: number, day: string): Promise<void>;
+  readLatestDay(me: number, buddy: number, note?: DayNote): Promise<string | undefined>;
+  // Writes only when `day` is later than the day the note names; a failure goes to the caller.
+  writeLatestDay(me: number, buddy: number, day: string, note?: DayNote): Promise<void>;
   // Writes every pending day now and waits for every write, also those already running.
   flushAll(pendingWork: () => readonly Promise<unknown>[]): Promise<void>;
 }
@@ -73,7 +77,7 @@ export function createDayFiles(now: () => number): DayFiles {
   const listsOnDisk = new Map<string, readonly HistoryRecord[]>();
   // Days whose file could neither be read nor kept aside: never written.
   const unwritableDays = new Set<string>();
-  // Per conversation: the day latest.json names, as last read or written here.
+  // Per conversation and note: the day it names, as last read or written here.
   const latestDays = new Map<string, string>();
   const latestChains = new Map<string, Promise<unknown>>();
   // File paths by key, each asked for once: building one makes its folders, a host call per
@@ -92,8 +96,10 @@ export function createDayFiles(now: () => number): DayFiles {
 
   const dayPathOf = (me: number, buddy: number, day: string) =>
     pathOnce(dayCacheKey(me, buddy, day), () => dayFile(me, buddy, day));
-  const latestPathOf = (me: number, buddy: number) =>
-    pathOnce(`${me}:${buddy}:latest`, () => latestDayFile(me, buddy));
+  const notePathOf = (me: number, buddy: number, note: DayNote) =>
+    pathOnce(`${me}:${buddy}:${note}`, () =>
+      note === "latest" ? latestDayFile(me, buddy) : owedLatestDayFile(me, buddy),
+    );
 
   async function readDay(me: number, buddy: number, day: string): Promise<HistoryRecord[]> {
     const key = dayCacheKey(me, buddy, day);
@@ -204,8 +210,8 @@ export function createDayFiles(now: () => number): DayFiles {
     if (!(await flushDay(me, buddy, day))) throw new Error("the day file was not written");
   }
 
-  async function readLatestFile(me: number, buddy: number): Promise<string | undefined> {
-    const path = await latestPathOf(me, buddy);
+  async function readNoteFile(me: number, buddy: number, note: DayNote) {
+    const path = await notePathOf(me, buddy, note);
     if (!(await fileExists(path).catch(() => false))) return undefined;
     try {
       return parseLatestDay(await readFileText(path));
@@ -214,30 +220,39 @@ export function createDayFiles(now: () => number): DayFiles {
     }
   }
 
-  const conversation = (me: number, buddy: number) => `${me}:${buddy}`;
+  const noteKey = (me: number, buddy: number, note: DayNote) => `${me}:${buddy}:${note}`;
 
-  async function readLatestDay(me: number, buddy: number): Promise<string | undefined> {
-    const key = conversation(me, buddy);
+  async function readLatestDay(
+    me: number,
+    buddy: number,
+    note: DayNote = "latest",
+  ): Promise<string | undefined> {
+    const key = noteKey(me, buddy, note);
     await latestChains.get(key);
     try {
-      return latestDays.get(key) ?? (await readLatestFile(me, buddy));
+      return latestDays.get(key) ?? (await readNoteFile(me, buddy, note));
     } catch {
       return undefined;
     }
   }
 
-  function writeLatestDay(me: number, buddy: number, day: string): Promise<void> {
-    const key = conversation(me, buddy);
+  function writeLatestDay(
+    me: number,
+    buddy: number,
+    day: string,
+    note: DayNote = "latest",
+  ): Promise<void> {
+    const key = noteKey(me, buddy, note);
     const write = (latestChains.get(key) ?? Promise.resolve()).then(async () => {
-      const named = latestDays.get(key) ?? (await readLatestFile(me, buddy));
+      const named = latestDays.get(key) ?? (await readNoteFile(me, buddy, note));
       if (named !== undefined) {
         latestDays.set(key, named);
         if (day <= named) return;
       }
       try {
-        await writeFileText(await latestPathOf(me, buddy), JSON.stringify({ day }, null, 2));
+        await writeFileText(await notePathOf(me, buddy, note), JSON.stringify({ day }, null, 2));
       } catch (error) {
-        paths.delete(`${key}:latest`);
+        paths.delete(key);
         throw error;
       }
       latestDays.set(key, day);

@@ -183,6 +183,32 @@ describe("a migration of the older file that fails", () => {
     expect(writesTo(dayPath(D2))).toBe(1);
   });
 
+  // Days appended while the older file cannot be read: the latest of them stays known, to the
+  // local history meanwhile and to latest.json once a later start migrates the file.
+  it("keeps the day latest.json owes across a restart, and the local history finds it meanwhile", async () => {
+    const D3 = "2024-03-12";
+    const setup = setUp();
+    const { host, ids } = setup;
+    host.fs.write(legacyPath(), JSON.stringify(legacy));
+    const stop = host.fs.failWhen(faults["the older file cannot be read"]);
+    await setup.store.appendHistory(BUDDY, record("during", at(D3, 9)));
+    await setup.store.flushAll();
+    expect(ids(dayPath(D3))).toEqual(["during"]);
+    expect(host.fs.exists(latestPath())).toBe(false);
+    const local = await setup.store.loadChatHistory(BUDDY, 50);
+    expect(local.messages.map((entry) => entry.id)).toEqual(["during"]);
+    expect([local.isFallback, local.dayKey]).toEqual([true, D3]);
+
+    // The next start, the older file readable again.
+    stop();
+    const store = createHistoryStore(setup.deps);
+    const batch = await store.loadChatHistory(BUDDY, 50);
+    expect(ids(dayPath(D1))).toEqual(["a"]);
+    expect(ids(dayPath(D2))).toEqual(["b"]);
+    expect(JSON.parse(host.fs.read(latestPath()) ?? "")).toEqual({ day: D3 });
+    expect(batch.messages.map((entry) => entry.id)).toEqual(["during"]);
+  });
+
   it("takes an older file that is not JSON for one with nothing to migrate, and leaves it", async () => {
     const { host, store, ids } = setUp();
     host.fs.write(legacyPath(), "[{ not json");

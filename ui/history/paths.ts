@@ -5,6 +5,8 @@ import { isDayKey } from "./days";
 import { isUserId } from "./ids";
 
 const LATEST_FILE = "latest.json";
+// The day latest.json owes while the conversation's older file cannot be migrated.
+const OWED_LATEST_FILE = "latest-owed.json";
 
 export async function productDir(): Promise<string> {
   return joinPath(await resolveAppDataDir(), APP_NAME);
@@ -49,6 +51,10 @@ export async function corruptDayFile(
 
 export async function latestDayFile(me: number, buddy: number): Promise<string> {
   return joinPath(await buddyHistoryDir(me, buddy), LATEST_FILE);
+}
+
+export async function owedLatestDayFile(me: number, buddy: number): Promise<string> {
+  return joinPath(await buddyHistoryDir(me, buddy), OWED_LATEST_FILE);
 }
 
 // The older layout: one file per buddy, directly in "history".

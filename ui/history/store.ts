@@ -70,7 +70,7 @@ export interface HistoryStore {
 async function downloadAttachment(id: string, token: string): Promise<AttachmentDownload> {
   const response = await authorisedFetch(attachmentPath(id), {
     token,
-    timeLimit: "file",
+    exchange: "download",
     refused: "reply",
     on401: "quiet",
   });
@@ -111,7 +111,9 @@ export function createHistoryStore(deps: HistoryStoreDeps): HistoryStore {
   const running = new Set<Promise<unknown>>();
   const legacyMigrations = new Map<string, Promise<boolean>>();
   // Per conversation, the latest day appended while its older file could not be migrated:
-  // latest.json is written once the migration has succeeded, since it ends the migrations.
+  // latest.json is written once the migration has succeeded, since it ends the migrations. The
+  // day is kept in a file of its own too, for a later start and for the local history meanwhile;
+  // this copy stands in when that file cannot be written.
   const owedLatestDays = new Map<string, string>();
   let pendingChatHistory: Record<string, unknown> | undefined;
   let pendingRun: Promise<boolean> | undefined;
@@ -137,10 +139,19 @@ export function createHistoryStore(deps: HistoryStoreDeps): HistoryStore {
 
   const appendKey = (me: number, buddy: number, id: string) => `${me}:${buddy}:${id}`;
 
-  function oweLatestDay(me: number, buddy: number, day: string): void {
+  async function oweLatestDay(me: number, buddy: number, day: string): Promise<void> {
     const key = `${me}:${buddy}`;
     const owed = owedLatestDays.get(key);
     if (owed === undefined || owed < day) owedLatestDays.set(key, day);
+    await days.writeLatestDay(me, buddy, day, "owed").catch(() => undefined);
+  }
+
+  // The later of the day owed in memory and the one in its file, of this start or an earlier one.
+  async function owedLatestDay(me: number, buddy: number): Promise<string | undefined> {
+    const held = owedLatestDays.get(`${me}:${buddy}`);
+    const kept = await days.readLatestDay(me, buddy, "owed");
+    if (held === undefined || kept === undefined) return held ?? kept;
+    return held > kept ? held : kept;
   }
 
   // Records of one buddy into their day files, merged by id; then latest.json.
@@ -165,7 +176,7 @@ export function createHistoryStore(deps: HistoryStoreDeps): HistoryStore {
           const records = parseLegacyRecords(await readFileText(path));
           if (records.length > 0) await migrateRecords(me, buddy, records);
         }
-        const owed = owedLatestDays.get(key);
+        const owed = await owedLatestDay(me, buddy);
         if (owed !== undefined) {
           await days.writeLatestDay(me, buddy, owed).catch(() => undefined);
           owedLatestDays.delete(key);
@@ -268,7 +279,7 @@ export function createHistoryStore(deps: HistoryStoreDeps): HistoryStore {
         // The day file waits neither for latest.json nor for its success.
         void days.scheduleDayFlush(me, buddy, day);
         if (migrated) await days.writeLatestDay(me, buddy, day).catch(() => undefined);
-        else oweLatestDay(me, buddy, day);
+        else await oweLatestDay(me, buddy, day);
       }
     } catch {
       // Never fails; what is in memory stays.
@@ -312,7 +323,7 @@ export function createHistoryStore(deps: HistoryStoreDeps): HistoryStore {
     try {
       // The record may still be on its way in.
       await pendingAppends.get(appendKey(me, buddy, msgId));
-      const day = Number(ts) ? dayKeyOf(timeOf(ts, now())) : await days.readLatestDay(me, buddy);
+      const day = Number(ts) ? dayKeyOf(timeOf(ts, now())) : await readLatestDay(me, buddy);
       if (day === undefined) return;
       await days.ensureDay(me, buddy, day);
       const list = days.list(me, buddy, day) ?? [];
@@ -352,9 +363,10 @@ export function createHistoryStore(deps: HistoryStoreDeps): HistoryStore {
     }
   }
 
+  // latest.json's day, else the one it owes while the older file is not migrated.
   async function readLatestDay(me: number, buddy: number) {
     if (!isUserId(me) || !isUserId(buddy)) return undefined;
-    return days.readLatestDay(me, buddy);
+    return (await days.readLatestDay(me, buddy)) ?? (await owedLatestDay(me, buddy));
   }
 
   async function whenWritten(buddyUserId: number, ts: number): Promise<void> {

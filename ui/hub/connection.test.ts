@@ -235,36 +235,71 @@ describe("failures and reconnects", () => {
     }
   });
 
-  it("at the fifth failure in a row asks the service, and signs out when it answers and takes the token", async () => {
-    // The realtime address leads nowhere, while the service's requests are answered.
-    sockets = recordSockets(`ws://127.0.0.1:${await freePort()}/ws`);
-    vi.useFakeTimers({ toFake: [...FAKE] });
-    const { hub, onLogout } = mountHub();
-    const start = Date.now();
-    act(() => connect(hub()));
+  // Any answer but a 401 and the service's being away: a suspended account, a gone one, a reply
+  // that cannot be read; and the profile itself.
+  it.each<[string, { status: number; body: string } | undefined]>([
+    ["the profile", undefined],
+    ["403", { status: 403, body: "account suspended" }],
+    ["404", { status: 404, body: "user not found" }],
+    ["400", { status: 400, body: "bad request" }],
+    ["a reply that is not JSON", { status: 200, body: "<html>maintenance</html>" }],
+  ])(
+    "at the fifth failure in a row asks the service, and signs out when it answers with %s",
+    async (_name, answer) => {
+      // The realtime address leads nowhere, while the service's requests are answered.
+      sockets = recordSockets(`ws://127.0.0.1:${await freePort()}/ws`);
+      if (answer) service.service.control.forceResponse({ path: "/me", ...answer });
+      vi.useFakeTimers({ toFake: [...FAKE] });
+      const { hub, onLogout } = mountHub();
+      const start = Date.now();
+      act(() => connect(hub()));
 
-    // Each failed attempt gives an error and a close: 1-2, 3-4, then the fifth.
+      // Each failed attempt gives an error and a close: 1-2, 3-4, then the fifth.
+      await until(() => hub().refs.failureCountRef.current === 2);
+      await advance(500);
+      await until(() => hub().refs.failureCountRef.current === 4);
+      await advance(999);
+      expect(sockets).toHaveLength(2);
+      await advance(1);
+      await until(() => onLogout.mock.calls.length === 1);
+
+      expect(sockets.map((socket) => socket.openedAt - start)).toEqual([0, 500, 1500]);
+      expect(service.requests()).toEqual([`GET /me -> ${answer?.status ?? 200}`]);
+      expect(localStorage.getItem("im_token")).toBeNull();
+      expect(logLines).toContain("[WebSocket] Error occurred, consecutive failures: 5");
+      expect(logLines).toContain(
+        "[WebSocket] 5 failures in a row, asking the service before logging out",
+      );
+      // The fifth attempt's close comes after its error: it is not counted.
+      await realPause(50);
+      expect(logLines).toContain("[WebSocket] Too many failures (5), logging out...");
+      expect(hub().refs.failureCountRef.current).toBe(5);
+      expect(hub().refs.reconnectAllowedRef.current).toBe(false);
+      await advance(30_000);
+      expect(sockets).toHaveLength(3);
+      expect(onLogout).toHaveBeenCalledTimes(1);
+    },
+  );
+
+  it.each([
+    ["a 503", { status: 503, body: "maintenance" }],
+    ["a 502 without a text", { status: 502, body: "" }],
+  ])("at the fifth failure waits for a service that answers %s", async (_name, answer) => {
+    sockets = recordSockets(`ws://127.0.0.1:${await freePort()}/ws`);
+    service.service.control.forceResponse({ path: "/me", ...answer });
+    vi.useFakeTimers({ toFake: [...FAKE] });
+    const { hub, onLogout, token } = mountHub();
+    act(() => connect(hub()));
     await until(() => hub().refs.failureCountRef.current === 2);
     await advance(500);
     await until(() => hub().refs.failureCountRef.current === 4);
-    await advance(999);
-    expect(sockets).toHaveLength(2);
-    await advance(1);
-    await until(() => onLogout.mock.calls.length === 1);
-
-    expect(sockets.map((socket) => socket.openedAt - start)).toEqual([0, 500, 1500]);
-    expect(service.requests()).toEqual(["GET /me -> 200"]);
-    expect(localStorage.getItem("im_token")).toBeNull();
-    expect(logLines).toContain("[WebSocket] Error occurred, consecutive failures: 5");
-    expect(logLines).toContain(
-      "[WebSocket] 5 failures in a row, asking the service before logging out",
-    );
-    expect(logLines.some((line) => line.startsWith("[WebSocket] Too many failures ("))).toBe(true);
-    expect(hub().refs.reconnectAllowedRef.current).toBe(false);
-    await realPause(50);
-    await advance(30_000);
-    expect(sockets).toHaveLength(3);
-    expect(onLogout).toHaveBeenCalledTimes(1);
+    await advance(1000);
+    await until(() => hub().view.errorText === "Not connected to server");
+    expect(logLines).toContain("[WebSocket] The service cannot be reached, trying again");
+    await advance(2000);
+    expect(sockets).toHaveLength(4);
+    expect(onLogout).not.toHaveBeenCalled();
+    expect(localStorage.getItem("im_token")).toBe(token);
   });
 
   it("waits for a service that went away on the capped delays, says so, and is back without a sign-out", async () => {

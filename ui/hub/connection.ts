@@ -48,12 +48,14 @@ function signOut(hub: MainWindowHub): void {
 // Service checks under way, by main window.
 const checking = new WeakSet<MainWindowHub["refs"]>();
 
-// From the fifth failure in a row on, the service is asked first: signed out only when it answers
-// and takes the token, waited for when it is away, re-authenticated when it refuses the token.
+// From the fifth failure in a row on, the service is asked first: signed out when it answers,
+// waited for when it is away, re-authenticated when it refuses the token. The failed socket is
+// given up, so that the close event that follows its error counts no further failure.
 function checkBeforeSignOut(hub: MainWindowHub): void {
   const { refs } = hub;
   if (checking.has(refs)) return;
   checking.add(refs);
+  refs.socketRef.current = null;
   console.warn(
     `[WebSocket] ${refs.failureCountRef.current} failures in a row, asking the service before logging out`,
   );
@@ -64,7 +66,7 @@ function checkBeforeSignOut(hub: MainWindowHub): void {
     // Gone, or connecting again meanwhile (a wake, a re-authentication): that socket counts anew.
     if (refs.tornDownRef.current || trying) return;
     if (refs.failureCountRef.current < MAX_CONSECUTIVE_FAILURES) return;
-    if (answer === "signed in") {
+    if (answer === "answered") {
       signOut(hub);
       return;
     }

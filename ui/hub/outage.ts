@@ -1,21 +1,21 @@
 // Before too many failed connections in a row sign the user out, one request with the token asks
-// whether the service is there and still takes the token. A service that is away (a network
-// blip, a restart) is waited for on the reconnect delays while the banner says "Not connected to
-// server"; a refused token goes to the re-authentication, as every 401 does; only a service that
-// answers and takes the token, while its realtime connection keeps failing, signs the user out.
+// whether the service is there. A service that is away (unreachable, out of time, a 5xx answer:
+// a network blip, a restart) is waited for on the reconnect delays while the banner says "Not
+// connected to server"; a refused token goes to the re-authentication, as every 401 does; any
+// other answer (the profile, a 403 of a suspended account, a 404, an unreadable reply) signs the
+// user out.
 import { getMe, serviceFailureOf } from "../service";
 import { clearError, type MainWindowHub, showErrorText } from "../hubCore";
 
-export type ServiceCheck = "signed in" | "token refused" | "away";
+export type ServiceCheck = "answered" | "token refused" | "away";
 
-// "away" also for an answer that proves nothing about the token (403, 404, an unreadable reply):
-// signing out is kept for a service that says yes.
 export async function checkService(): Promise<ServiceCheck> {
   try {
     await getMe();
-    return "signed in";
+    return "answered";
   } catch (err) {
-    return serviceFailureOf(err) === "token refused" ? "token refused" : "away";
+    const failure = serviceFailureOf(err);
+    return failure === "unreachable" ? "away" : failure;
   }
 }
 

@@ -269,6 +269,35 @@ describe("the re-authentication in the main window", () => {
     expect(localStorage.getItem("im_last_email")).toBe("alice@example.com");
   });
 
+  it("after a 401 on the first data load asks for the unread counts, then connects", async () => {
+    service.signIn(ALICE);
+    service.service.control.forceResponse({
+      path: "/buddies",
+      status: 401,
+      body: "token expired",
+      times: 1,
+    });
+    service.service.control.forceResponse({
+      path: "/messages/unread-counts",
+      status: 200,
+      body: { unreadCounts: { "2": 3 } },
+      times: 1,
+    });
+    renderMainWindow(vi.fn());
+    await waitFor(() => expect(dialog()).not.toBeNull());
+    expect(service.requests()).not.toContain("GET /messages/unread-counts -> 200");
+
+    await logInAgain("alice@example.com");
+    const hello = await service.service.control.waitForFrame({ userId: ALICE, type: "HELLO" });
+    // By the time the connection says hello, the counts were asked for.
+    expect(service.requests()).toContain("GET /messages/unread-counts -> 200");
+    expect(hello.text).toContain('"device":"desktop"');
+    await shown();
+    await waitFor(() => expect(document.querySelectorAll("[data-unread]")).toHaveLength(1));
+    const file = JSON.parse(page.host.fs.read(SETTINGS_FILE) ?? "null") as Settings;
+    expect(file.profile.unreadCounts).toEqual({ "2": 3 });
+  });
+
   it("opens for another window's announcement, and later ones change nothing", async () => {
     await signedInMainWindow();
     page.host.openWindow("chat-2");

@@ -12,6 +12,7 @@ import {
   toUserErrorMessage,
 } from "../service";
 import { connect } from "./connection";
+import { loadUnreadCounts, takeOwedUnreadCounts } from "./unreadCounts";
 import { type MainWindowHub, saveSettingsNow } from "../hubCore";
 import { asObject, AUTH_UPDATED_EVENT, isUserId } from "../contract";
 
@@ -81,7 +82,14 @@ async function carryOn(hub: MainWindowHub, signedIn: SignedIn, options: ReauthOp
     return;
   }
   refs.reconnectAllowedRef.current = true;
-  setTimeout(() => connect(hub), 0);
+  if (takeOwedUnreadCounts(hub)) {
+    const isMounted = () => !refs.tornDownRef.current;
+    void loadUnreadCounts(hub, isMounted).then((mounted) => {
+      if (mounted) connect(hub);
+    });
+  } else {
+    setTimeout(() => connect(hub), 0);
+  }
   try {
     const me = await getMe();
     if (isAnotherAccount(signedIn.before, asObject(me).userId)) {

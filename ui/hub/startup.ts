@@ -12,7 +12,7 @@ import {
   showableImageDataUrl,
   watchCloseRequest,
 } from "../foundation";
-import { getMe, getUnreadCounts } from "../service";
+import { getMe } from "../service";
 import { checkWake, connect } from "./connection";
 import { disconnect } from "./disconnect";
 import {
@@ -24,11 +24,11 @@ import {
   loadSettingsChecked,
   type MainWindowHub,
   type PageListeners,
-  saveSettingsNow,
   type UnreadCounts,
   WAKE_CHECK_MS,
 } from "../hubCore";
 import { teardown } from "./teardown";
+import { loadUnreadCounts, oweUnreadCounts } from "./unreadCounts";
 import { asObject, asText as text, isUserId } from "../contract";
 
 const EFFECTIVE = new Set<string>(["online", "away", "busy"]);
@@ -134,28 +134,6 @@ async function loadProfile(hub: MainWindowHub, isMounted: () => boolean): Promis
   return isMounted();
 }
 
-async function loadUnreadCounts(hub: MainWindowHub, isMounted: () => boolean): Promise<boolean> {
-  try {
-    const reply = await getUnreadCounts();
-    if (!isMounted()) return false;
-    const counts = asObject(reply).unreadCounts;
-    if (typeof counts === "object" && counts !== null && Object.keys(counts).length > 0) {
-      const map = counts as UnreadCounts;
-      hub.set.setUnreadCounts(map);
-      const settings = hub.refs.settingsRef.current;
-      hub.refs.settingsRef.current = {
-        ...settings,
-        profile: { ...settings.profile, unreadCounts: map },
-      };
-      saveSettingsNow(hub).catch((err: unknown) => console.error("saveSettings failed", err));
-      console.log("[MainWindow] Initial unread counts:", map);
-    }
-  } catch (err) {
-    console.error("[MainWindow] Failed to fetch unread counts:", err);
-  }
-  return isMounted();
-}
-
 // Steps 14 to 17: unload handling, wake detection, activity and the auto-away check.
 export function installPageWatchers(hub: MainWindowHub): void {
   const { refs } = hub;
@@ -214,8 +192,10 @@ export async function runStartup(hub: MainWindowHub, isMounted: () => boolean): 
   if (refreshed === "loaded after waiting" && hub.refs.myUserIdRef.current === 0) {
     if (!(await loadProfile(hub, isMounted))) return;
   }
-  // A refused session connects once the re-authentication has signed in again.
-  if (refreshed !== "token refused") {
+  // A refused session asks for the counts and connects once the re-authentication has signed
+  // in again.
+  if (refreshed === "token refused") oweUnreadCounts(hub);
+  else {
     if (!(await loadUnreadCounts(hub, isMounted))) return;
     connect(hub);
   }

@@ -1,7 +1,9 @@
 // The group sessions this client is in, and how many group windows it opens by itself. A group
 // window opens for a session the client joined (an invitation it answered) or created (a request
 // of the user's), and windows opened without the user's own action are bounded, so that a flood
-// of invitations or reports cannot open windows without end.
+// of invitations or reports cannot open windows without end. A session left without a window by
+// that bound is silent: its messages play no sound and ask for no attention, since nobody can
+// see them; a later report that opens its window ends that.
 export const UNASKED_GROUP_WINDOWS_PER_MINUTE = 10;
 const MINUTE_MS = 60_000;
 // A create request that the service has not answered within this time no longer counts.
@@ -14,10 +16,17 @@ export interface GroupSessions {
   joining: Set<string>; // a join was sent for an invitation; the report is awaited
   creates: number[]; // times of the user's create requests not yet answered
   unaskedOpens: number[]; // times of windows opened without the user's own action
+  windowless: Set<string>; // reported while too many windows had opened that minute
 }
 
 export function createGroupSessions(): GroupSessions {
-  return { known: new Set(), joining: new Set(), creates: [], unaskedOpens: [] };
+  return {
+    known: new Set(),
+    joining: new Set(),
+    creates: [],
+    unaskedOpens: [],
+    windowless: new Set(),
+  };
 }
 
 function remember(set: Set<string>, sessionId: string): void {
@@ -54,13 +63,22 @@ export function decideGroupWindow(
   if (report === "created" && sessions.creates.length > 0) {
     sessions.creates.shift();
     remember(sessions.known, sessionId);
+    sessions.windowless.delete(sessionId);
     return "asked";
   }
   const joined = report === "joined" && sessions.joining.delete(sessionId);
   if (!joined && !sessions.known.has(sessionId)) return "not ours";
   remember(sessions.known, sessionId);
   sessions.unaskedOpens = sessions.unaskedOpens.filter((at) => now - at < MINUTE_MS);
-  if (sessions.unaskedOpens.length >= UNASKED_GROUP_WINDOWS_PER_MINUTE) return "too many";
+  if (sessions.unaskedOpens.length >= UNASKED_GROUP_WINDOWS_PER_MINUTE) {
+    remember(sessions.windowless, sessionId);
+    return "too many";
+  }
   sessions.unaskedOpens.push(now);
+  sessions.windowless.delete(sessionId);
   return "unasked";
+}
+
+export function isWindowlessSession(sessions: GroupSessions, sessionId: string): boolean {
+  return sessions.windowless.has(sessionId);
 }

@@ -223,7 +223,7 @@ export async function uploadAttachment(file: File): Promise<Attachment> {
   const reply = await authorisedFetch("/attachments", {
     method: "POST",
     body: { form },
-    timeLimit: "file",
+    exchange: "upload",
   });
   return (await reply.json()) as Attachment;
 }
@@ -235,7 +235,7 @@ export async function fetchUserAvatar(userId: number, avatarVersion?: unknown): 
   const path = `/users/${userId}/avatar`;
   const reply = await authorisedFetch(version > 0 ? `${path}?v=${version}` : path, {
     cache: "no-store",
-    timeLimit: "file",
+    exchange: "download",
     announcedPath: path,
   });
   return reply.blob();
@@ -245,7 +245,7 @@ export async function uploadMyAvatar(file: Blob): Promise<unknown> {
   const reply = await authorisedFetch("/me/avatar", {
     method: "PUT",
     body: { bytes: file, type: file.type || "application/octet-stream" },
-    timeLimit: "file",
+    exchange: "upload",
   });
   return (await reply.json()) as unknown;
 }

@@ -26,8 +26,9 @@ export const HTTP_BASE: string = readBuildSetting("VITE_NUVIK_HTTP_BASE") ?? DEF
 
 export const WS_URL: string = readBuildSetting("VITE_NUVIK_WS_URL") ?? deriveWsUrl(HTTP_BASE);
 
-// Long enough for a slow link: a JSON request, and a file's bytes (attachments, avatars,
-// thumbnails) of up to a few megabytes.
+// Long enough for a slow link: a JSON request, and a file's bytes sent (an attachment, an avatar)
+// of up to a few megabytes. A download has no limit on the whole: it ends when no byte has come
+// for as long as a request may take.
 export const DEFAULT_REQUEST_TIME_LIMIT_MS = 30_000;
 export const DEFAULT_FILE_TIME_LIMIT_MS = 120_000;
 
@@ -46,6 +47,8 @@ export const FILE_TIME_LIMIT_MS: number = readTimeLimit(
   "VITE_NUVIK_FILE_TIME_LIMIT_MS",
   DEFAULT_FILE_TIME_LIMIT_MS,
 );
+
+export const DOWNLOAD_STALL_LIMIT_MS: number = REQUEST_TIME_LIMIT_MS;
 
 let testHttpBase: string | undefined;
 

@@ -24,7 +24,7 @@ export {
   type AuthorisedRequest,
   type AuthRequiredPayload,
   type RequestBody,
-  type TimeLimitClass,
+  type ExchangeKind,
 } from "./request";
 export {
   acceptBuddy,

@@ -1,7 +1,11 @@
 // @vitest-environment node
 // Node's own fetch and FormData: jsdom's FormData cannot be sent by Node's fetch.
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
-import { type OtherOrigin, startOtherOrigin } from "../../tests/e2e/harness/other-origin";
+import {
+  OTHER_ORIGIN_PICTURE,
+  type OtherOrigin,
+  startOtherOrigin,
+} from "../../tests/e2e/harness/other-origin";
 import { initI18n, setPlatformAdapter, type PlatformAdapter } from "../foundation";
 import { setHttpBaseForTests } from "./config";
 import { toUserErrorMessage } from "./errors";
@@ -162,7 +166,7 @@ describe("what authorisedFetch sends", () => {
 describe("how authorisedFetch ends", () => {
   const kinds: [string, string, string, () => AuthorisedRequest][] = [
     ["JSON", "GET", "/me", () => ({})],
-    ["bytes down", "GET", "/users/1/avatar", () => ({ cache: "no-store", timeLimit: "file" })],
+    ["bytes down", "GET", "/users/1/avatar", () => ({ cache: "no-store", exchange: "download" })],
     [
       "bytes up",
       "PUT",
@@ -170,20 +174,20 @@ describe("how authorisedFetch ends", () => {
       () => ({
         method: "PUT",
         body: { bytes: new Blob([PNG]), type: "image/png" },
-        timeLimit: "file",
+        exchange: "upload",
       }),
     ],
     [
       "upload",
       "POST",
       "/attachments",
-      () => ({ method: "POST", body: { form: form() }, timeLimit: "file" }),
+      () => ({ method: "POST", body: { form: form() }, exchange: "upload" }),
     ],
   ];
 
   interface Outcome {
     arrange(method: string, path: string): void;
-    check(result: { reply?: Response; error?: unknown }, path: string): Promise<void>;
+    check(result: { reply?: Response; error?: unknown }, path: string, kind: string): Promise<void>;
   }
 
   const NETWORK_TEXT = "Can’t connect to the server. Check your network and try again.";
@@ -236,10 +240,20 @@ describe("how authorisedFetch ends", () => {
           status: 307,
           headers: { Location: `${elsewhere.url}${path}` },
         }),
-      async check({ error }) {
-        expect(error).toBeInstanceOf(TypeError);
-        expect(toUserErrorMessage(error)).toBe(NETWORK_TEXT);
-        expect(elsewhere.received()).toEqual([]);
+      // A download follows it, without the token; anything else goes nowhere.
+      async check({ reply, error }, path, kind) {
+        if (kind === "bytes down") {
+          expect(reply?.status).toBe(200);
+          expect(new Uint8Array((await reply?.arrayBuffer()) ?? new ArrayBuffer(0))).toEqual(
+            new Uint8Array(OTHER_ORIGIN_PICTURE.bytes),
+          );
+          const got = elsewhere.received().filter((request) => request.method === "GET");
+          expect(got).toEqual([{ method: "GET", path, authorization: "", body: "" }]);
+        } else {
+          expect(error).toBeInstanceOf(TypeError);
+          expect(toUserErrorMessage(error)).toBe(NETWORK_TEXT);
+          expect(elsewhere.received()).toEqual([]);
+        }
         expect(emitted).toEqual([]);
       },
     },
@@ -257,7 +271,7 @@ describe("how authorisedFetch ends", () => {
       (reply) => ({ reply }),
       (error: unknown) => ({ error }),
     );
-    await outcome.check(result, row.path);
+    await outcome.check(result, row.path, row.kind);
   });
 });
 
@@ -296,6 +310,24 @@ describe("a refused request", () => {
     expect(emitted).toHaveLength(count);
     refuse(404, "no such thing");
     expect((await authorisedFetch(path, { refused: "reply" })).status).toBe(404);
+  });
+
+  it("a 401 from the origin that a download was led to announces nothing", async () => {
+    setToken(alice);
+    stand.service.control.forceResponse({
+      path: "/attachments/att-1",
+      status: 307,
+      headers: { Location: `${elsewhere.url}/signed/att-1` },
+      times: 1,
+    });
+    elsewhere.answerGets(401, "signature expired");
+    const reply = await authorisedFetch("/attachments/att-1", {
+      exchange: "download",
+      refused: "reply",
+    });
+    expect([reply.status, await reply.text()]).toEqual([401, "signature expired"]);
+    await new Promise((resolve) => setTimeout(resolve, 20));
+    expect(emitted).toEqual([]);
   });
 
   it("an expired token is announced the same way", async () => {
@@ -344,18 +376,28 @@ describe("a refused request", () => {
   });
 });
 
-// The two classes of time limit, on a page whose build shortened them.
+// The limits of each kind of exchange, on a page whose build shortened them: a request and an
+// upload end at their limit, a download at a stall as long as a request's limit. The answer comes
+// well after the short limit and well before the long one, however busy the machine is.
 describe("the time limits", () => {
   afterEach(() => {
     vi.unstubAllEnvs();
     vi.resetModules();
   });
 
-  it.each<[string, AuthorisedRequest["timeLimit"], boolean]>([
-    ["a request without a class has the request limit", undefined, true],
-    ["a JSON request has the request limit", "request", true],
-    ["a file's bytes have the file limit", "file", false],
-  ])("%s", async (_name, timeLimit, timesOut) => {
+  const upload = { method: "PUT", body: { bytes: new Blob([PNG]), type: "image/png" } } as const;
+
+  it.each<[string, AuthorisedRequest, string, boolean]>([
+    ["a request without a kind has the request limit", {}, "/users/1/avatar", true],
+    ["a JSON request has the request limit", { exchange: "request" }, "/me", true],
+    ["an upload has the file limit", { ...upload, exchange: "upload" }, "/me/avatar", false],
+    [
+      "a download waits for its answer as long as a request",
+      { exchange: "download" },
+      "/users/1/avatar",
+      true,
+    ],
+  ])("%s", async (_name, request, path, timesOut) => {
     vi.stubEnv("VITE_NUVIK_HTTP_BASE", stand.service.url);
     // The answer comes well after the short limit and well before the long one, however busy
     // the machine is.
@@ -364,9 +406,9 @@ describe("the time limits", () => {
     vi.resetModules();
     const page = await import("./request");
     setToken(alice);
-    stand.service.control.delayRoute({ path: "/users/1/avatar", ms: 3_000, times: 1 });
+    stand.service.control.delayRoute({ path, ms: 3_000, times: 1 });
     const started = Date.now();
-    const result = await page.authorisedFetch("/users/1/avatar", { timeLimit }).then(
+    const result = await page.authorisedFetch(path, request).then(
       (reply) => reply.status,
       (error: unknown) => error,
     );

@@ -1,8 +1,13 @@
 // The request layer: every request that carries the session token is sent by authorisedFetch,
 // which alone writes the token's header and applies the rule for a refused token.
 import { getPlatform } from "../foundation";
-import { FILE_TIME_LIMIT_MS, httpBase, REQUEST_TIME_LIMIT_MS } from "./config";
-import { serviceFetch } from "./serviceFetch";
+import {
+  DOWNLOAD_STALL_LIMIT_MS,
+  FILE_TIME_LIMIT_MS,
+  httpBase,
+  REQUEST_TIME_LIMIT_MS,
+} from "./config";
+import { type ExchangeRules, serviceFetch } from "./serviceFetch";
 import { getToken } from "./token";
 
 export const AUTH_REQUIRED_EVENT = "auth:required";
@@ -18,8 +23,10 @@ export type RequestBody =
   | { readonly form: FormData }
   | { readonly bytes: Blob | ArrayBuffer; readonly type: string };
 
-// "request" for a JSON exchange, "file" for a file's bytes in either direction.
-export type TimeLimitClass = "request" | "file";
+// "request" for a JSON exchange; "upload" for a file's bytes sent, limited as a whole (the web
+// view tells nothing of an upload's progress); "download" for a file's bytes asked for with a GET
+// without a body, which may follow a redirect to another origin and ends only at a stall.
+export type ExchangeKind = "request" | "upload" | "download";
 
 export interface AuthorisedRequest {
   method?: "GET" | "POST" | "PUT";
@@ -27,7 +34,7 @@ export interface AuthorisedRequest {
   cache?: RequestCache;
   // Cancels the request, as the time limit does.
   signal?: AbortSignal;
-  timeLimit?: TimeLimitClass;
+  exchange?: ExchangeKind;
   // The token read where a series of requests began; the stored one unless given.
   token?: string;
   // "throw": a reply outside 200-299 fails with "<status> <text>"; "reply": it is handed back.
@@ -39,10 +46,22 @@ export interface AuthorisedRequest {
   announcedPath?: string;
 }
 
-const TIME_LIMITS_MS: Readonly<Record<TimeLimitClass, number>> = {
-  request: REQUEST_TIME_LIMIT_MS,
-  file: FILE_TIME_LIMIT_MS,
+const EXCHANGE_RULES: Readonly<Record<ExchangeKind, ExchangeRules>> = {
+  request: { limitMs: REQUEST_TIME_LIMIT_MS },
+  upload: { limitMs: FILE_TIME_LIMIT_MS },
+  download: { limitMs: DOWNLOAD_STALL_LIMIT_MS, limit: "stall", followRedirects: true },
 };
+
+// A reply that a redirect brought from another origin says nothing about the token, which did
+// not go there.
+function cameFromService(reply: Response): boolean {
+  if (!reply.redirected) return true;
+  try {
+    return new URL(reply.url).origin === new URL(httpBase()).origin;
+  } catch {
+    return false;
+  }
+}
 
 // The reply's body, or its status line when the body is empty or cannot be read.
 export async function readErrorBody(reply: Response): Promise<string> {
@@ -101,10 +120,11 @@ export async function authorisedFetch(
   if (request.method !== undefined) init.method = request.method;
   if (request.cache !== undefined) init.cache = request.cache;
   if (request.signal !== undefined) init.signal = request.signal;
-  const limit = TIME_LIMITS_MS[request.timeLimit ?? "request"];
-  const reply = await serviceFetch(`${httpBase()}${path}`, init, limit);
+  const rules = EXCHANGE_RULES[request.exchange ?? "request"];
+  const reply = await serviceFetch(`${httpBase()}${path}`, init, rules);
   if (reply.ok) return reply;
-  if (reply.status === 401 && request.on401 !== "quiet" && token === getToken()) {
+  const refusedToken = reply.status === 401 && cameFromService(reply);
+  if (refusedToken && request.on401 !== "quiet" && token === getToken()) {
     void announceAuthRequired(`http 401 ${request.announcedPath ?? path}`);
   }
   if (request.refused === "reply") return reply;

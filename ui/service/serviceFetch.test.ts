@@ -2,7 +2,11 @@
 // Node's own fetch, FormData and File, against the stand-in service and a second origin.
 import { createServer, type Server } from "node:http";
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
-import { type OtherOrigin, startOtherOrigin } from "../../tests/e2e/harness/other-origin";
+import {
+  OTHER_ORIGIN_PICTURE,
+  type OtherOrigin,
+  startOtherOrigin,
+} from "../../tests/e2e/harness/other-origin";
 import { freePort } from "../../tests/e2e/harness/ports";
 import { initI18n } from "../foundation";
 import {
@@ -109,7 +113,6 @@ describe("every operation of the service client under a redirect", () => {
     ["sendMessage", "POST", "/messages", () => sendMessage(BOB, "hello")],
     ["listDefaultAvatars", "GET", "/avatars/defaults", listDefaultAvatars],
     ["uploadAttachment", "POST", "/attachments", () => uploadAttachment(file())],
-    ["fetchUserAvatar", "GET", "/users/2/avatar", () => fetchUserAvatar(BOB, 3)],
     ["uploadMyAvatar", "PUT", "/me/avatar", () => uploadMyAvatar(file())],
     [
       "sendSubscriptionToServer",
@@ -135,6 +138,63 @@ describe("every operation of the service client under a redirect", () => {
   });
 });
 
+describe("a redirect in the answer to a download", () => {
+  const download = { limitMs: 5_000, followRedirects: true };
+  const redirect = (path: string, status: number, location: string) =>
+    stand.service.control.forceResponse({ path, status, headers: { Location: location } });
+
+  it.each([301, 302, 303, 307, 308])(
+    "%i to another origin is followed there without the token",
+    async (status) => {
+      const token = stand.service.control.issueToken(ALICE);
+      setToken(token);
+      redirect("/users/2/avatar", status, `${elsewhere.url}/store/2.png`);
+      const picture = await fetchUserAvatar(BOB, 3);
+      expect(new Uint8Array(await picture.arrayBuffer())).toEqual(
+        new Uint8Array(OTHER_ORIGIN_PICTURE.bytes),
+      );
+      expect(picture.type).toBe("image/png");
+      const got = elsewhere.received().filter((request) => request.method === "GET");
+      expect(got).toEqual([{ method: "GET", path: "/store/2.png", authorization: "", body: "" }]);
+    },
+  );
+
+  it("is refused for a request with a body, or one that is no GET, even when asked for", async () => {
+    for (const init of [{ method: "POST", body: "{}" }, { method: "PUT" }, { method: "DELETE" }]) {
+      redirect("/attachments/att-1", 307, `${elsewhere.url}/store/att-1`);
+      const error = await failureOf(
+        serviceFetch(`${stand.service.url}/attachments/att-1`, init, download),
+      );
+      expect(shownFor(error)).toBe(NETWORK_TEXT);
+    }
+    expect(elsewhere.received()).toEqual([]);
+  });
+
+  it.each(["data:image/png;base64,AAAA", "ftp://127.0.0.1/p.png", "file:///etc/hostname"])(
+    "to %s goes nowhere",
+    async (location) => {
+      redirect("/attachments/att-1", 302, location);
+      const error = await failureOf(
+        serviceFetch(`${stand.service.url}/attachments/att-1`, {}, download),
+      );
+      expect(shownFor(error)).toBe(NETWORK_TEXT);
+    },
+  );
+});
+
+// A server of the test's own on a free loopback port; its address.
+async function listen(server: Server): Promise<string> {
+  const port = await freePort();
+  await new Promise<void>((resolve) => server.listen(port, "127.0.0.1", resolve));
+  return `http://127.0.0.1:${port}`;
+}
+
+const stop = (server: Server) =>
+  new Promise<void>((resolve) => {
+    server.closeAllConnections();
+    server.close(() => resolve());
+  });
+
 describe("the time limit", () => {
   const LIMIT_MS = 300;
   let silent: Server;
@@ -146,18 +206,10 @@ describe("the time limit", () => {
       res.writeHead(200, { "Content-Type": "application/json" });
       res.write('{"userId":');
     });
-    const port = await freePort();
-    await new Promise<void>((resolve) => silent.listen(port, "127.0.0.1", resolve));
-    silentUrl = `http://127.0.0.1:${port}`;
+    silentUrl = await listen(silent);
   });
 
-  afterAll(
-    () =>
-      new Promise<void>((resolve) => {
-        silent.closeAllConnections();
-        silent.close(() => resolve());
-      }),
-  );
+  afterAll(() => stop(silent));
 
   it.each<[string, () => string]>([
     [
@@ -173,6 +225,67 @@ describe("the time limit", () => {
     const error = await failureOf(serviceFetch(address(), {}, LIMIT_MS));
     expect(error).toMatchObject({ name: "TimeoutError", message: TIMED_OUT_MESSAGE });
     expect(shownFor(error)).toBe(TIMEOUT_TEXT);
+  });
+
+  // A download whose bytes keep coming, ten pieces a second for 2.5 s, ends only at a stall.
+  describe("of a download", () => {
+    const STALL_MS = 1_000;
+    const PIECES = 25;
+    let trickle: Server;
+    let trickleUrl: string;
+
+    beforeAll(async () => {
+      trickle = createServer((req, res) => {
+        const stop = new URL(req.url ?? "/", "http://x").searchParams.get("stop");
+        const stopAfter = stop === null ? PIECES : Number(stop);
+        res.writeHead(200, { "Content-Type": "application/octet-stream" });
+        let sent = 0;
+        const timer = setInterval(() => {
+          if (sent === stopAfter) {
+            clearInterval(timer);
+            return;
+          }
+          res.write(Buffer.from([sent]));
+          sent += 1;
+          if (sent === PIECES) {
+            clearInterval(timer);
+            res.end();
+          }
+        }, 100);
+        res.on("close", () => clearInterval(timer));
+      });
+      trickleUrl = await listen(trickle);
+    });
+
+    afterAll(() => stop(trickle));
+
+    it("takes every byte however long they take in all, while the whole limit ends them", async () => {
+      const stall = { limitMs: STALL_MS, limit: "stall" } as const;
+      const reply = await serviceFetch(`${trickleUrl}/file`, {}, stall);
+      expect([...new Uint8Array(await reply.arrayBuffer())]).toEqual([...Array(PIECES).keys()]);
+      const whole = await failureOf(serviceFetch(`${trickleUrl}/file`, {}, STALL_MS));
+      expect(whole).toMatchObject({ name: "TimeoutError", message: TIMED_OUT_MESSAGE });
+    });
+
+    it("ends at the limit after the last byte when they stop coming", async () => {
+      const started = Date.now();
+      const stall = { limitMs: STALL_MS, limit: "stall" } as const;
+      const error = await failureOf(serviceFetch(`${trickleUrl}/file?stop=12`, {}, stall));
+      expect(error).toMatchObject({ name: "TimeoutError", message: TIMED_OUT_MESSAGE });
+      expect(Date.now() - started).toBeGreaterThanOrEqual(1_200 + STALL_MS - 50);
+    });
+
+    it("ends at the limit when the answer never starts", async () => {
+      stand.service.control.delayRoute({
+        path: "/avatars/defaults/ocean.png",
+        ms: 5_000,
+        times: 1,
+      });
+      const stall = { limitMs: 300, limit: "stall" } as const;
+      const url = `${stand.service.url}/avatars/defaults/ocean.png`;
+      const error = await failureOf(serviceFetch(url, {}, stall));
+      expect(error).toMatchObject({ name: "TimeoutError", message: TIMED_OUT_MESSAGE });
+    });
   });
 
   it("leaves a cancellation by the caller a cancellation", async () => {

@@ -71,6 +71,14 @@ describe("loadRememberedLogin", () => {
       expected: { email: "", avatar: AVATAR },
     },
     {
+      title: "the avatar cached from a reply of no image type, as what its bytes are",
+      stored: null,
+      profile: {
+        cachedAvatarDataUrl: AVATAR.replace("data:image/png", "data:application/octet-stream"),
+      },
+      expected: { email: "", avatar: AVATAR },
+    },
+    {
       title: "no avatar for a cached picture too large to decode",
       stored: null,
       profile: { cachedAvatarDataUrl: pictureDataUrl(5000, 5000) },

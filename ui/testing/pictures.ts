@@ -2,8 +2,13 @@
 import { encodeBlankPng } from "../../tests/service/png";
 
 export {
+  AVIF_PICTURE,
+  avifClaiming,
   encodeBmp,
+  encodeCursor,
   encodeGif,
+  encodeIconBitmap,
+  encodeIconPng,
   encodeJpeg,
   encodeWebpExtended,
   encodeWebpLossless,

@@ -1,9 +1,10 @@
 // A second origin on another loopback port, standing for a server that a redirect points to. It
-// answers every request as a willing accomplice would (CORS open to any page, a session token as
-// the answer) and records what it received; a client that follows no redirect off its service's
-// origin sends it nothing.
+// answers every request as a willing accomplice would (CORS open to any page; a picture to a GET,
+// as a storage origin serves the service's files; a session token to anything else) and records
+// what it received.
 import { createServer, type IncomingMessage } from "node:http";
 
+import { encodeBlankPng } from "../../service/png";
 import { freePort } from "./ports";
 
 export interface ReceivedRequest {
@@ -16,9 +17,14 @@ export interface ReceivedRequest {
 export interface OtherOrigin {
   url: string;
   received(): ReceivedRequest[];
+  // What a GET gets from now on, until `forget`: by default 200 with OTHER_ORIGIN_PICTURE.
+  answerGets(status: number, body: string): void;
   forget(): void;
   stop(): Promise<void>;
 }
+
+// The picture a GET gets: 5 × 4 pixels, a size no picture of the stand-in service has.
+export const OTHER_ORIGIN_PICTURE = { width: 5, height: 4, bytes: encodeBlankPng(5, 4) };
 
 // What an accomplice would hand out as a session: a token of the usual shape for user 1.
 const FORGED_TOKEN = `forged.${Buffer.from(JSON.stringify({ sub: 1, exp: 4102444800 })).toString("base64url")}.sig`;
@@ -34,6 +40,7 @@ function readAll(req: IncomingMessage): Promise<string> {
 
 export async function startOtherOrigin(): Promise<OtherOrigin> {
   const received: ReceivedRequest[] = [];
+  let getAnswer: { status: number; body: string } | undefined;
   const server = createServer((req, res) => {
     void readAll(req).then((body) => {
       received.push({
@@ -52,8 +59,16 @@ export async function startOtherOrigin(): Promise<OtherOrigin> {
         res.end();
         return;
       }
-      res.writeHead(200, { ...cors, "Content-Type": "application/json" });
-      res.end(JSON.stringify({ token: FORGED_TOKEN }));
+      if (req.method === "GET" && getAnswer) {
+        res.writeHead(getAnswer.status, { ...cors, "Content-Type": "text/plain" });
+        res.end(getAnswer.body);
+      } else if (req.method === "GET") {
+        res.writeHead(200, { ...cors, "Content-Type": "image/png" });
+        res.end(OTHER_ORIGIN_PICTURE.bytes);
+      } else {
+        res.writeHead(200, { ...cors, "Content-Type": "application/json" });
+        res.end(JSON.stringify({ token: FORGED_TOKEN }));
+      }
     });
   });
   const port = await freePort();
@@ -64,8 +79,12 @@ export async function startOtherOrigin(): Promise<OtherOrigin> {
   return {
     url: `http://127.0.0.1:${port}`,
     received: () => received.map((request) => ({ ...request })),
+    answerGets: (status, body) => {
+      getAnswer = { status, body };
+    },
     forget: () => {
       received.length = 0;
+      getAnswer = undefined;
     },
     stop: () =>
       new Promise<void>((resolve) => {

@@ -4,7 +4,7 @@ import { join } from "node:path";
 
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
-import { PICTURE_TYPES } from "../../service/pictures";
+import { AVIF_PICTURE, avifClaiming, PICTURE_TYPES } from "../../service/pictures";
 import { encodeBlankPng, encodePng } from "../../service/png";
 import type { Attachment } from "../../service/types";
 import { type Client, makeHome, startClient } from "../harness/client";
@@ -199,13 +199,29 @@ describe("pictures too large to decode", () => {
 
   it("shows pictures of every type within the bound at their size, and none past it", async () => {
     const chat = await inWindow(client, `chat-${BOB}`);
+    // Each type once within the bound, once too wide and once too tall.
+    const types = [
+      ...PICTURE_TYPES.map((type, index) => ({
+        name: type.name.replace(/ /g, "-"),
+        mime: type.mime,
+        fits: { bytes: type.encode(5 + index, 3), size: `${5 + index}x3` },
+        wide: type.encode(4097, 3),
+        tall: type.encode(3, 4097),
+      })),
+      {
+        name: "AVIF",
+        mime: "image/avif",
+        fits: { bytes: AVIF_PICTURE.bytes, size: `${AVIF_PICTURE.width}x${AVIF_PICTURE.height}` },
+        wide: avifClaiming(4097, 3),
+        tall: avifClaiming(3, 4097),
+      },
+    ];
     const attachments: Attachment[] = [];
-    for (const [index, type] of PICTURE_TYPES.entries()) {
-      const name = type.name.replace(/ /g, "-");
+    for (const type of types) {
       attachments.push(
-        await upload(BOB, type.encode(5 + index, 3), `${name}.fits`, type.mime),
-        await upload(BOB, type.encode(4097, 3), `${name}.wide`, type.mime),
-        await upload(BOB, type.encode(3, 4097), `${name}.tall`, type.mime),
+        await upload(BOB, type.fits.bytes, `${type.name}.fits`, type.mime),
+        await upload(BOB, type.wide, `${type.name}.wide`, type.mime),
+        await upload(BOB, type.tall, `${type.name}.tall`, type.mime),
       );
     }
     service().control.sendMessage({ fromUserId: BOB, toUserId: ALICE, body: "", attachments });
@@ -216,17 +232,17 @@ describe("pictures too large to decode", () => {
     const shown = await waitFor("the pictures that fit to be decoded", async () => {
       const found = await shownPictures(chat);
       const decoded = found.attachments.filter((entry) => entry.includes(".fits"));
-      return decoded.length === PICTURE_TYPES.length && !decoded.some((e) => e.endsWith(" 0x0"))
+      return decoded.length === types.length && !decoded.some((e) => e.endsWith(" 0x0"))
         ? found
         : undefined;
     });
     expect(shown.attachments.filter((entry) => entry.includes(".fits"))).toEqual(
-      PICTURE_TYPES.map((type, index) => `${type.name.replace(/ /g, "-")}.fits ${5 + index}x3`),
+      types.map((type) => `${type.name}.fits ${type.fits.size}`),
     );
-    const refused = PICTURE_TYPES.flatMap((type) => {
-      const name = type.name.replace(/ /g, "-");
-      return [`Loading image: ${name}.wide`, `Loading image: ${name}.tall`];
-    });
+    const refused = types.flatMap((type) => [
+      `Loading image: ${type.name}.wide`,
+      `Loading image: ${type.name}.tall`,
+    ]);
     expect(shown.loading).toEqual(expect.arrayContaining(refused));
   }, 120_000);
 });

@@ -14,6 +14,8 @@ export interface ResponseRuleInput extends RuleScope {
   status: number;
   // A text is sent as it is; any other value as JSON.
   body?: unknown;
+  // Bytes, in base64, in place of a body.
+  bodyBase64?: string;
   contentType?: string;
   // Further headers of the answer, such as a redirect's Location.
   headers?: Record<string, string>;
@@ -31,6 +33,7 @@ export interface ResponseRule {
   remaining: number | null;
   status: number;
   body: string;
+  bodyEncoding: "utf8" | "base64";
   contentType: string;
   headers: Record<string, string>;
 }
@@ -90,19 +93,27 @@ export class Overrides {
       throw new Error("status is an HTTP status code");
     }
     const isText = typeof input.body === "string";
+    const isBytes = typeof input.bodyBase64 === "string";
     const rule: ResponseRule = {
       id: this.nextId++,
       kind: "response",
       ...scope(input),
       status: input.status,
-      body: isText
-        ? String(input.body)
-        : input.body === undefined
-          ? ""
-          : JSON.stringify(input.body),
+      body: isBytes
+        ? String(input.bodyBase64)
+        : isText
+          ? String(input.body)
+          : input.body === undefined
+            ? ""
+            : JSON.stringify(input.body),
+      bodyEncoding: isBytes ? "base64" : "utf8",
       contentType:
         input.contentType ??
-        (isText || input.body === undefined ? "text/plain; charset=utf-8" : "application/json"),
+        (isBytes
+          ? "application/octet-stream"
+          : isText || input.body === undefined
+            ? "text/plain; charset=utf-8"
+            : "application/json"),
       headers: answerHeaders(input.headers),
     };
     this.rules.push(rule);

@@ -101,7 +101,7 @@ async function serve(door: FrontDoor, req: IncomingMessage, res: ServerResponse)
     reply = {
       kind: "bytes",
       status: forced.status,
-      bytes: Buffer.from(forced.body),
+      bytes: Buffer.from(forced.body, forced.bodyEncoding),
       contentType: forced.contentType,
       headers: forced.headers,
     };

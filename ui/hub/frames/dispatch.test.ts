@@ -590,6 +590,24 @@ describe("presence, typing, nudges and buddies", () => {
     }
     await until(() => hub().view.buddies.length === 2);
   });
+  it.each([
+    ["a list", [2]],
+    ["a text", "fromUserId=2"],
+  ])(
+    "NUDGE_RECV and BUDDY_ADDED whose data is %s are acted on, as without fields",
+    async (_, data) => {
+      await openWindows("chat-2");
+      const hub = mountHub();
+      await deliver(hub, frame("NUDGE_RECV", data));
+      expect(heard.map((entry) => [entry.window, entry.event, entry.payload])).toEqual([
+        ["chat-2", "nudge:recv", {}],
+      ]);
+      expect(requestAttention).toHaveBeenCalledTimes(1);
+      await deliver(hub, frame("BUDDY_ADDED", data));
+      expect(hub().refs.refreshTimerRef.current).not.toBeNull();
+      await until(() => hub().view.buddies.length === 2);
+    },
+  );
 });
 
 describe("the sounds of frames", () => {
@@ -661,7 +679,7 @@ describe("group chats", () => {
     },
   );
 
-  it("opens at most ten group windows a minute for a flood of invitations", async () => {
+  it("opens at most ten group windows a minute for a flood of invitations, and keeps the rest silent", async () => {
     const hub = await connectedHub();
     for (let i = 0; i < 25; i += 1) {
       sendRaw(frame("GROUP_INVITE", { sessionId: `flood${i}`, fromUserId: BOB, fromName: "B" }));
@@ -672,6 +690,29 @@ describe("group chats", () => {
     }
     await until(() => sessions().known.size === 25);
     expect(openGroupChatWindow).toHaveBeenCalledTimes(10);
+
+    // The sessions left without a window stay silent; those with one sound and ask for attention.
+    const sounds = installSoundRecorder();
+    try {
+      for (const sessionId of ["flood24", "flood10", "flood0"]) {
+        const data = { sessionId, msgId: `m-${sessionId}`, fromUserId: BOB, body: "hi" };
+        await deliver(hub, frame("GROUP_MSG_RECV", data));
+      }
+      await until(() => sounds.attempts.length > 0);
+      await realPause(50);
+      expect(sounds.plays).toHaveLength(1);
+      expect(requestAttention).toHaveBeenCalledTimes(1);
+      // Reported again once the minute is over, its window opens and it sounds again.
+      const later = Date.now() + 61_000;
+      vi.spyOn(Date, "now").mockReturnValue(later);
+      await deliver(hub, frame("GROUP_SESSION_JOINED", { sessionId: "flood24", memberNames: [] }));
+      expect(openGroupChatWindow).toHaveBeenCalledTimes(11);
+      await deliver(hub, frame("GROUP_MSG_RECV", { sessionId: "flood24", msgId: "m-2" }));
+      await until(() => sounds.plays.length === 2);
+      expect(requestAttention).toHaveBeenCalledTimes(2);
+    } finally {
+      sounds.uninstall();
+    }
     function sessions() {
       return hub().refs.groupSessionsRef.current;
     }

@@ -4,6 +4,7 @@ import { isolate, playSoundEffect } from "../../foundation";
 import {
   decideGroupWindow,
   type GroupReport,
+  isWindowlessSession,
   type MainWindowHub,
   noteJoinSent,
   sendFrame,
@@ -84,6 +85,8 @@ export const groupMsgRecv: FrameHandler = (hub, data) => {
   if (sessionId === "" || msgId === "") return "no sessionId or msgId";
   const payload = { sessionId, msgId, fromUserId, fromName, body, ts };
   forward(groupLabel(sessionId), GROUP_MESSAGE_EVENT, payload);
+  // Nobody can see a line of a session without a window: no sound, no attention for it.
+  if (isWindowlessSession(hub.refs.groupSessionsRef.current, sessionId)) return undefined;
   playSoundEffect("new_message").catch(() => undefined);
   requestAttention(hub);
   return undefined;

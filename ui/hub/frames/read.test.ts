@@ -34,8 +34,9 @@ describe("the envelope", () => {
     ["null", "not an object"],
     ['{"type":7,"data":{}}', "no type"],
     ['{"type":"","data":{}}', "no type"],
-    ['{"type":"MSG_RECV","data":"fromUserId=2"}', "MSG_RECV: data is not an object"],
-    ['{"type":"MSG_RECV","data":[1]}', "MSG_RECV: data is not an object"],
+    ['{"type":"MSG_RECV","data":"fromUserId=2"}', { type: "MSG_RECV", data: {} }],
+    ['{"type":"MSG_RECV","data":[1]}', { type: "MSG_RECV", data: {} }],
+    ['{"type":"NUDGE_RECV","data":7}', { type: "NUDGE_RECV", data: {} }],
   ])("%s reads as %j", (text, expected) => {
     expect(parseFrame(text)).toEqual(expected);
   });

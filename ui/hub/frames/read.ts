@@ -1,7 +1,8 @@
-// Reading the service's frames: the envelope and one field at a time. Numbers are taken as their
-// numeric value (0 when missing, empty or not numeric) and texts as the value as text ("" when
-// missing), whatever JSON type the service chose; an object or a list where a text, a number or a
-// flag is expected counts as missing. Only values that would reach a window label unchecked throw
+// Reading the service's frames: the envelope and one field at a time. A `data` that is no object
+// (a list, a text, a number) has no fields: every field reads as missing. Numbers are taken as
+// their numeric value (0 when missing, empty or not numeric) and texts as the value as text (""
+// when missing), whatever JSON type the service chose; an object or a list where a text, a number
+// or a flag is expected counts as missing. Only values that would reach a window label unchecked throw
 // FrameFieldError (a user id that is no positive safe integer, a session id that is no plain
 // token), and the dispatch drops the whole frame for them.
 import type { Attachment } from "../../service";
@@ -31,9 +32,8 @@ export function parseFrame(text: string): Frame | string {
   if (!isPlainObject(parsed)) return "not an object";
   const { type, data } = parsed;
   if (typeof type !== "string" || type === "") return "no type";
-  if (missing(data)) return { type, data: {} };
-  if (!isPlainObject(data)) return `${type.slice(0, 40)}: data is not an object`;
-  return { type, data };
+  // A frame that names no fields is still the frame: "NUDGE_RECV" and "BUDDY_ADDED" need none.
+  return { type, data: isPlainObject(data) ? data : {} };
 }
 
 // A decimal number written as text: "12", " -3.5 ", "1e3". Each part can match in one way only,

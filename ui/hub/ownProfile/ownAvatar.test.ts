@@ -7,6 +7,7 @@ import {
   type ObjectUrls,
   openTestPage,
   pictureBytes,
+  pictureDataUrl,
   pngFile,
   recordObjectUrls,
   SETTINGS_FILE,
@@ -132,6 +133,24 @@ describe("uploadAvatar", () => {
     expect(cachedAvatar(hub)).toBe(hub().view.avatarSrc);
   });
 
+  it("uploads a picture too large to decode but shows and caches it no more than its load", async () => {
+    const warn = vi.spyOn(console, "warn").mockImplementation(() => undefined);
+    const { hub } = signedInHub();
+    await act(() => loadMyAvatar(hub(), 1));
+    const [shown, cached] = [hub().view.avatarSrc, cachedAvatar(hub)];
+    const bomb = new File([pictureBytes(5000, 5000)], "big.png", { type: "image/png" });
+    expect(bomb.size).toBeLessThan(AVATAR_MAX_BYTES);
+    await act(() => uploadAvatar(hub(), bomb));
+    expect(service.requests().slice(-2)).toEqual([
+      "PUT /me/avatar -> 200",
+      "GET /users/1/avatar -> 200",
+    ]);
+    expect(hub().view.errorText).toBeNull();
+    expect(hub().view.avatarSrc).toBe(shown);
+    expect(cachedAvatar(hub)).toBe(cached);
+    expect(warn).toHaveBeenCalledWith("uploadAvatar: picture refused, not shown");
+  });
+
   it("shows the missing token and sends nothing", async () => {
     const { hub } = signedInHub();
     localStorage.removeItem("im_token");
@@ -177,6 +196,24 @@ describe("loadMyAvatar", () => {
       "GET /users/1/avatar -> 200",
     ]);
   });
+
+  it.each(["application/octet-stream", "text/plain", "image/x-unknown"])(
+    "shows and caches a PNG that came as %j with the type of its signature",
+    async (contentType) => {
+      const { hub } = signedInHub();
+      service.service.control.forceResponse({
+        path: "/users/1/avatar",
+        status: 200,
+        bodyBase64: Buffer.from(pictureBytes()).toString("base64"),
+        contentType,
+        times: 1,
+      });
+      await act(() => loadMyAvatar(hub(), 1));
+      expect(urls.made).toEqual([{ url: "blob:nuvik/1", type: "image/png" }]);
+      expect(hub().view.avatarSrc).toBe("blob:nuvik/1");
+      expect(cachedAvatar(hub)).toBe(pictureDataUrl());
+    },
+  );
 
   it("announces a 401 with its path, logs it and keeps the image it had", async () => {
     const warn = vi.spyOn(console, "warn").mockImplementation(() => undefined);

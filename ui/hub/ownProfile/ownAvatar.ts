@@ -8,7 +8,12 @@ import {
   showErrorText,
 } from "../../hubCore";
 import { authorisedFetch, getToken, serviceUrl, setDefaultAvatar } from "../../service";
-import { imageObjectUrl, revokeObjectUrl, safeImageType } from "../../foundation";
+import {
+  imageObjectUrl,
+  imageTypeOf,
+  revokeObjectUrl,
+  showableImageDataUrl,
+} from "../../foundation";
 import { isUserId } from "../../contract";
 
 type AvatarHub = Pick<MainWindowHub, "set" | "refs" | "viewRef">;
@@ -45,7 +50,7 @@ export async function loadMyAvatar(hub: AvatarHub, userId: number): Promise<void
   const reply = await authorisedFetch(path, {
     token,
     cache: "no-store",
-    timeLimit: "file",
+    exchange: "download",
     refused: "reply",
   });
   if (!reply.ok) {
@@ -55,7 +60,8 @@ export async function loadMyAvatar(hub: AvatarHub, userId: number): Promise<void
   const bytes = await reply.arrayBuffer();
   // The view has gone: nothing is shown, and no object URL is left behind.
   if (refs.tornDownRef.current) return;
-  const type = safeImageType(reply.headers.get("Content-Type") ?? "");
+  // The picture is what its bytes are, whatever type the reply gave them.
+  const type = imageTypeOf(new Uint8Array(bytes)) ?? "";
   const objectUrl = imageObjectUrl(bytes, type);
   // A picture too large to decode, or none: as a failed load, the previous image stays.
   if (objectUrl === undefined) {
@@ -102,7 +108,7 @@ async function sendAvatar(file: Blob, token: string): Promise<void> {
     method: "PUT",
     token,
     body: { bytes, type: file.type },
-    timeLimit: "file",
+    exchange: "upload",
     refused: "reply",
   });
   if (!reply.ok) {
@@ -141,9 +147,14 @@ export async function uploadAvatar(hub: AvatarHub, file: Blob): Promise<void> {
     showError(hub, err, { actionKey: "actions.uploadAvatar" });
     return;
   }
-  // The tile ends showing the uploaded file itself.
+  // The tile ends showing the uploaded file itself, when it may be decoded; a picture too large
+  // leaves the tile and the cached copy as they were, as the load of it does.
   try {
-    const dataUrl = await blobToDataUrl(file);
+    const dataUrl = showableImageDataUrl(await blobToDataUrl(file));
+    if (dataUrl === "") {
+      console.warn("uploadAvatar: picture refused, not shown");
+      return;
+    }
     cacheAvatar(hub, dataUrl);
     hub.set.setAvatarSrc(dataUrl);
   } catch {
