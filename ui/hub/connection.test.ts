@@ -238,7 +238,6 @@ describe("failures and reconnects", () => {
   // Any answer but a 401 and the service's being away: a suspended account, a gone one, a reply
   // that cannot be read; and the profile itself.
   it.each<[string, { status: number; body: string } | undefined]>([
-    ["the profile", undefined],
     ["403", { status: 403, body: "account suspended" }],
     ["404", { status: 404, body: "user not found" }],
     ["400", { status: 400, body: "bad request" }],
@@ -280,6 +279,30 @@ describe("failures and reconnects", () => {
       expect(onLogout).toHaveBeenCalledTimes(1);
     },
   );
+
+  it("at the fifth failure tries once more when the service answers with the profile, and signs out when that fails too", async () => {
+    sockets = recordSockets(`ws://127.0.0.1:${await freePort()}/ws`);
+    vi.useFakeTimers({ toFake: [...FAKE] });
+    const { hub, onLogout } = mountHub();
+    const start = Date.now();
+    act(() => connect(hub()));
+    await until(() => hub().refs.failureCountRef.current === 2);
+    await advance(500);
+    await until(() => hub().refs.failureCountRef.current === 4);
+    await advance(1000);
+    await until(() =>
+      logLines.includes("[WebSocket] The service answers, trying once more before logging out"),
+    );
+    expect(onLogout).not.toHaveBeenCalled();
+    await advance(2000);
+    await until(() => onLogout.mock.calls.length === 1);
+
+    expect(sockets.map((socket) => socket.openedAt - start)).toEqual([0, 500, 1500, 3500]);
+    expect(service.requests()).toEqual(["GET /me -> 200", "GET /me -> 200"]);
+    expect(logLines).toContain("[WebSocket] Too many failures (6), logging out...");
+    expect(localStorage.getItem("im_token")).toBeNull();
+    expect(hub().refs.reconnectAllowedRef.current).toBe(false);
+  });
 
   it.each([
     ["a 503", { status: 503, body: "maintenance" }],
@@ -372,6 +395,12 @@ describe("failures and reconnects", () => {
     expect(hub().refs.failureCountRef.current).toBe(1);
     for (let i = 0; i < 4; i += 1) await advance(hub().refs.backoffMsRef.current);
     expect(hub().refs.failureCountRef.current).toBe(5);
+    // The service answers with the profile: one more attempt, then the sign-out.
+    await until(() =>
+      logLines.includes("[WebSocket] The service answers, trying once more before logging out"),
+    );
+    await advance(hub().refs.backoffMsRef.current);
+    expect(hub().refs.failureCountRef.current).toBe(6);
     await until(() => onLogout.mock.calls.length === 1);
   });
 

@@ -47,10 +47,15 @@ function signOut(hub: MainWindowHub): void {
 
 // Service checks under way, by main window.
 const checking = new WeakSet<MainWindowHub["refs"]>();
+// Main windows whose service answered with the profile since their last open connection.
+const vouched = new WeakSet<MainWindowHub["refs"]>();
 
-// From the fifth failure in a row on, the service is asked first: signed out when it answers,
-// waited for when it is away, re-authenticated when it refuses the token. The failed socket is
-// given up, so that the close event that follows its error counts no further failure.
+// From the fifth failure in a row on, the service is asked first: signed out when it refuses the
+// account, waited for when it is away, re-authenticated when it refuses the token. A service that
+// answers with the profile may have come back from an outage just before the question: the
+// connection gets one more attempt, and the user is signed out when the service answers so again
+// after it. The failed socket is given up, so that the close event that follows its error counts
+// no further failure.
 function checkBeforeSignOut(hub: MainWindowHub): void {
   const { refs } = hub;
   if (checking.has(refs)) return;
@@ -66,9 +71,13 @@ function checkBeforeSignOut(hub: MainWindowHub): void {
     // Gone, or connecting again meanwhile (a wake, a re-authentication): that socket counts anew.
     if (refs.tornDownRef.current || trying) return;
     if (refs.failureCountRef.current < MAX_CONSECUTIVE_FAILURES) return;
-    if (answer === "answered") {
+    if (answer === "refused" || (answer === "profile" && vouched.has(refs))) {
       signOut(hub);
       return;
+    }
+    if (answer === "profile") {
+      vouched.add(refs);
+      console.warn("[WebSocket] The service answers, trying once more before logging out");
     }
     if (answer === "away") {
       console.warn("[WebSocket] The service cannot be reached, trying again");
@@ -121,6 +130,7 @@ function onOpen(hub: MainWindowHub, socket: WebSocket, token: string): void {
   }
   refs.backoffMsRef.current = FIRST_RECONNECT_DELAY_MS;
   refs.failureCountRef.current = 0;
+  vouched.delete(refs);
   clearNotConnected(hub);
   try {
     socket.send(encodeFrame("HELLO", { token, device: "desktop", client: "deskview-main" }));

@@ -2,10 +2,12 @@
 // alone for the operations that take it. The page, the stand-in service and the waits are in
 // ui/testing.
 import { render, renderHook, screen } from "@testing-library/react";
+import { afterEach } from "vitest";
 
 import { i18n, TranslationProvider } from "../foundation";
 import type { MainWindowHub } from "../hubCore";
 import { MainWindow } from "./MainWindow";
+import { teardown } from "./teardown";
 import { useMainWindowState } from "./useMainWindowState";
 
 // The buddy row whose text holds the name.
@@ -25,11 +27,20 @@ export function renderMainWindow(onLogout: () => void = () => undefined) {
   );
 }
 
+// Hubs rendered by the test that is running. Once it ends their timers stop, as the view's own
+// teardown stops them: a notice's timer firing after the test's page has gone fails the run.
+const rendered: (() => MainWindowHub)[] = [];
+afterEach(() => {
+  for (const hub of rendered.splice(0)) teardown(hub());
+});
+
 // The hub alone, with real state and references, for the operations that take it.
 export function renderHub(onLogout: () => void = () => undefined) {
-  const rendered = renderHook(() => useMainWindowState(onLogout));
+  const hook = renderHook(() => useMainWindowState(onLogout));
+  const hub = (): MainWindowHub => hook.result.current;
+  rendered.push(hub);
   return {
-    hub: (): MainWindowHub => rendered.result.current,
-    unmount: rendered.unmount,
+    hub,
+    unmount: hook.unmount,
   };
 }
