@@ -6,6 +6,7 @@ import { dayKeyOf } from "../history";
 import { linkForHost } from "./bridge/linkEvents";
 import { BRIDGE_LISTENERS, installEventBridge } from "./eventBridge";
 import { msgRecv } from "./frames/messages";
+import { openStartGroupChat } from "./windowOpeners";
 import { dropPrefetchedHistory, PREFETCH_FRESH_MS, prefetchChatHistory } from "./historyPrefetch";
 import type { MainWindowHub } from "../hubCore";
 import {
@@ -401,6 +402,25 @@ describe("typing notices, nudges and group requests", () => {
     await emitFrom("start-group-chat", "start-group-chat", { selectedUserIds: [CAROL, BOB] });
     expect(sent).toEqual([{ type: "CREATE_GROUP_SESSION", data: { inviteUserIds: [CAROL, BOB] } }]);
     expect(latest().view.toastText).toBe("Creating group chat...");
+  });
+
+  it('"start-group-chat" starts one group per picker window, however often it is asked', async () => {
+    const { hub } = await mountBridge();
+    const sent = fakeSocket(hub);
+    for (let i = 0; i < 5; i += 1) {
+      await emitFrom("start-group-chat", "start-group-chat", { selectedUserIds: [BOB, CAROL] });
+    }
+    expect(sent).toHaveLength(1);
+    // The user closes that picker and opens a new one, which may start one more.
+    page.host.destroyWindow("start-group-chat");
+    openStartGroupChat(hub);
+    await waitFor(() => expect(page.host.windows()).toContain("start-group-chat"));
+    await emitFrom("start-group-chat", "start-group-chat", { selectedUserIds: [CAROL, BOB] });
+    await emitFrom("start-group-chat", "start-group-chat", { selectedUserIds: [CAROL, BOB] });
+    expect(sent.map((frame) => frame.data)).toEqual([
+      { inviteUserIds: [BOB, CAROL] },
+      { inviteUserIds: [CAROL, BOB] },
+    ]);
   });
 
   it('"start-group-chat" without an open socket says so in the banner', async () => {
