@@ -675,6 +675,21 @@ describe('"open:url"', () => {
     expect(latest().view.errorText).toBeNull();
   });
 
+  it("opens a few of a flood of links from one window, and another window's still", async () => {
+    await mountBridge();
+    vi.spyOn(console, "warn").mockImplementation(() => undefined);
+    for (let i = 0; i < 20; i += 1) {
+      await emitFrom("chat-2", "open:url", { url: `https://example.com/${i}` });
+    }
+    await emitFrom("chat-3", "open:url", { url: "https://example.com/other" });
+    await page.host.flush();
+    expect(page.host.openedUrls).toEqual([
+      ...[0, 1, 2, 3, 4].map((i) => `https://example.com/${i}`),
+      "https://example.com/other",
+    ]);
+    expect(console.warn).toHaveBeenCalledWith("[MainWindow] Link not opened, too many from chat-2");
+  });
+
   it("ignores a failing host command", async () => {
     await mountBridge();
     page.host.failCommand("open_url");
