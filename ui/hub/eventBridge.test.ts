@@ -417,9 +417,9 @@ describe("typing notices, nudges and group requests", () => {
     await waitFor(() => expect(page.host.windows()).toContain("start-group-chat"));
     await emitFrom("start-group-chat", "start-group-chat", { selectedUserIds: [CAROL, BOB] });
     await emitFrom("start-group-chat", "start-group-chat", { selectedUserIds: [CAROL, BOB] });
-    expect(sent.map((frame) => frame.data)).toEqual([
-      { inviteUserIds: [BOB, CAROL] },
-      { inviteUserIds: [CAROL, BOB] },
+    expect(sent).toEqual([
+      { type: "CREATE_GROUP_SESSION", data: { inviteUserIds: [BOB, CAROL] } },
+      { type: "CREATE_GROUP_SESSION", data: { inviteUserIds: [CAROL, BOB] } },
     ]);
   });
 
