@@ -59,6 +59,12 @@ GObjectPtr<WebKitWebContext> create_web_context(const AppContext& context) {
       "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr));
   GObjectPtr<WebKitWebContext> web_context =
       adopt(webkit_web_context_new_with_website_data_manager(data.get()));
+  // The pages' process runs confined (bubblewrap, with its D-Bus filtered by xdg-dbus-proxy): a
+  // fault in the web engine that a buddy's content reached would not have the user's rights. It
+  // must be on before the first web process starts. The pages need nothing of the user's files:
+  // local storage lives in the network process, and the host serves the pages, plays the sounds
+  // and writes the data folder itself.
+  webkit_web_context_set_sandbox_enabled(web_context.get(), TRUE);
   register_app_scheme(web_context.get(), *context.assets);
   return web_context;
 }
