@@ -11,6 +11,8 @@ import { inWindow, signInWithToken } from "./support";
 // and reads in its own order.
 const ALICE = 1;
 const NAME = "\u202EMallory\u0007\u001B[31m Hacker\u2028Q";
+// Controls (C0, DEL, C1), line and paragraph separators, direction embeddings and isolates.
+// eslint-disable-next-line no-control-regex -- these are what the title must not hold
 const FORBIDDEN = /[\u0000-\u001F\u007F-\u009F\u2028\u2029\u202A-\u202E\u2066-\u2069]/u;
 
 describe("a buddy's name in a window title", () => {
