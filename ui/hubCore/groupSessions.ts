@@ -10,7 +10,7 @@ const CREATE_ANSWER_MS = 60_000;
 const SESSIONS_KEPT = 1_000;
 // No person asks for two groups faster than this (open the picker, tick two, Create): windows
 // for the user's own creates that come closer together count as unasked ones.
-export const GROUP_ASK_INTERVAL_MS = 2_000;
+export const GROUP_ASK_INTERVAL_MS = 1_000;
 
 export interface GroupSessions {
   known: Set<string>; // joined or created by this client
