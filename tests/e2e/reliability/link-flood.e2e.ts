@@ -6,6 +6,15 @@ import { sharedServiceAndDisplay } from "../harness/fixture";
 import { sleep, waitFor } from "../harness/wait";
 import { invokeMany, type SignedIn, startSignedIn } from "./taken-over";
 
+// The paces: through the main window five at once and one every 2 s more for each window; the
+// host's own, ten at once and one a second more.
+const MAIN_BURST = 5;
+const MAIN_REFILL_MS = 2_000;
+const HOST_BURST = 10;
+const HOST_REFILL_MS = 1_000;
+// At most that many in `ms` from a full allowance.
+const atMost = (burst: number, refillMs: number, ms: number) => burst + Math.ceil(ms / refillMs);
+
 // Scripts in two chat windows ask for 100 links each at once: one through the main window's
 // "open:url", one calling the host's command itself. The browser starts a few times for each
 // window, and a link clicked a moment later opens again.
@@ -32,6 +41,7 @@ describe("a page that opens links without end", () => {
 
   it("opens a few of 100 links that a window hands the main window", async () => {
     const chat = await alice.to("chat-2");
+    const start = Date.now();
     const sent = [
       ...(await invokeMany(
         chat,
@@ -49,23 +59,32 @@ describe("a page that opens links without end", () => {
     expect(sent.every((answer) => answer.ok)).toBe(true);
     await waitFor("the first link", () => (opened().length > 0 ? true : undefined));
     await sleep(3_000);
-    console.log(`${opened().length} browser starts for 100 links through the main window`);
-    expect(opened().length).toBeLessThanOrEqual(10);
+    const starts = opened().length;
+    console.log(`${starts} browser starts for 100 links through the main window`);
+    expect(starts).toBeLessThanOrEqual(atMost(MAIN_BURST, MAIN_REFILL_MS, Date.now() - start));
   });
 
   it("opens a few of 100 links that a window asks of the host itself", async () => {
     const before = opened().length;
+    const start = Date.now();
     const answers = await invokeMany(
       await alice.to("chat-3"),
       "open_url",
       (i) => ({ url: link(100 + i) }),
       100,
     );
-    await sleep(3_000);
+    const took = Date.now() - start;
     const accepted = answers.filter((answer) => answer.ok).length;
     console.log(`${accepted} of 100 links the host took from the window itself`);
     expect(accepted).toBeGreaterThan(0);
-    expect(accepted).toBeLessThanOrEqual(10);
+    expect(accepted).toBeLessThanOrEqual(atMost(HOST_BURST, HOST_REFILL_MS, took));
+    expect(answers.filter((answer) => !answer.ok).map((answer) => answer.reason)).toContain(
+      "open_url: too many links at once",
+    );
+    await waitFor("the browser starts", () =>
+      opened().length - before === accepted ? true : undefined,
+    );
+    await sleep(1_000);
     expect(opened().length - before).toBe(accepted);
   });
 

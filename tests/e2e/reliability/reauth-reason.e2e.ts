@@ -48,10 +48,12 @@ describe("the password dialog and the reasons other windows give", () => {
     const payload = { reason: HOSTILE };
     await invokeIn(chat, "event.emit", { event: "auth:required", payload });
     await invokeIn(chat, "event.emit_to", { label: "main", event: "auth:required", payload });
-    await sleep(1_500);
-    const shown = await dialogText();
-    expect(shown ?? "").not.toMatch(/SECURITY|hijacked|evil\.example|e-mail/);
-    if (shown !== undefined) await answerDialog();
+    // The dialog opens: a 401 may be real. What it says is the client's own.
+    const shown = await waitFor("the password dialog", dialogText, 30_000);
+    await sleep(500);
+    expect(shown).toContain("http 401");
+    expect((await dialogText()) ?? "").not.toMatch(/SECURITY|hijacked|evil\.example|e-mail/);
+    await answerDialog();
   });
 
   it("opens for a 401 on an attachment whose id the chat window announces as it is", async () => {
