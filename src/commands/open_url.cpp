@@ -1,6 +1,7 @@
 #include "commands/open_url.hpp"
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -137,7 +138,8 @@ std::string_view trim_white_space(std::string_view text) {
   return text;
 }
 
-Result<void> open_url(std::string_view url, platform::UrlOpener& opener) {
+Result<void> open_url(std::string_view url, platform::UrlOpener& opener,
+                      const std::function<bool()>& may_open) {
   const auto trimmed = trim_white_space(url);
   if (!trimmed.starts_with("https://") && !trimmed.starts_with("http://")) {
     return make_error(std::string(kOnlyHttp));
@@ -147,16 +149,20 @@ Result<void> open_url(std::string_view url, platform::UrlOpener& opener) {
   if (trimmed.find('\0') != std::string_view::npos) {
     return make_error("URLs containing a NUL character are not opened");
   }
+  if (may_open && !may_open()) {
+    return make_error(std::string(kTooManyLinks));
+  }
   return opener.open(std::string(trimmed));
 }
 
-void answer_open_url(platform::PageCall& call, platform::UrlOpener& opener) {
+void answer_open_url(platform::PageCall& call, platform::UrlOpener& opener,
+                     const std::function<bool()>& may_open) {
   auto url = bind_url(call.args);
   if (!url) {
     call.reply.reject(url.error().message);
     return;
   }
-  if (auto opened = open_url(url.value(), opener); !opened) {
+  if (auto opened = open_url(url.value(), opener, may_open); !opened) {
     call.reply.reject(opened.error().message);
     return;
   }

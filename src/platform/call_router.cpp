@@ -111,8 +111,11 @@ Result<json> CallRouter::run_event_op(const std::string& caller, std::string_vie
     case EventOp::emit:
       return json(bus_.emit_to_all(event.event, event.payload, caller));
     case EventOp::emit_to:
-      bus_.emit_to(event.label, event.event, event.payload, caller);
-      return json(nullptr);
+      // As for an event to all windows: the windows whose pages were handed it.
+      if (bus_.emit_to(event.label, event.event, event.payload, caller)) {
+        return json::array({event.label});
+      }
+      return json::array();
     case EventOp::listen: {
       auto id = bus_.listen(caller, std::move(event.event), std::move(event.target));
       if (!id) {

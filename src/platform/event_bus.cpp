@@ -65,16 +65,19 @@ std::vector<std::string> EventBus::emit_to_all(std::string_view event,
   return heard_in;
 }
 
-void EventBus::emit_to(std::string_view label, std::string_view event,
+bool EventBus::emit_to(std::string_view label, std::string_view event,
                        const nlohmann::json& payload, std::optional<std::string_view> sender) {
   const std::string payload_text = json_text(payload);
   const std::string from = sender_text(sender);
+  bool handed = false;
   for (const Listener& listener : listeners_) {
     if (listener.event == event && listener.window == label &&
         (!listener.target || *listener.target == label)) {
       deliver(listener, payload_text, from);
+      handed = true;
     }
   }
+  return handed;
 }
 
 bool EventBus::has_targeted_listener(std::string_view event, std::string_view label) const {

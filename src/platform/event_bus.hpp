@@ -43,8 +43,9 @@ class EventBus {
   // it, each once, so that a sender can tell whether the window it counts on listens.
   std::vector<std::string> emit_to_all(std::string_view event, const nlohmann::json& payload,
                                        std::optional<std::string_view> sender);
-  // To the listeners in the window labelled `label` only, whatever target others name.
-  void emit_to(std::string_view label, std::string_view event, const nlohmann::json& payload,
+  // To the listeners in the window labelled `label` only, whatever target others name. True when
+  // that window's page was handed it: a sender learns whether the window it counts on listens.
+  bool emit_to(std::string_view label, std::string_view event, const nlohmann::json& payload,
                std::optional<std::string_view> sender);
 
   // Whether a listener in the window `label` waits for the event addressed to that window.

@@ -106,6 +106,27 @@ describe("forced answers and delays", () => {
     expect(service.control.overrides()).toEqual([]);
   });
 
+  it("can hold the WebSocket upgrade and never answer it, while other requests are answered", async () => {
+    const id = service.control.holdRoute({ path: "/ws", times: 1 });
+    let settled = false;
+    const held = TestSocket.open(service).then(
+      () => (settled = true),
+      () => (settled = true),
+    );
+    const token = await login(service, "alice@example.com");
+    expect((await api(service, "GET", "/me", { token })).status).toBe(200);
+    await new Promise((resolve) => setTimeout(resolve, 500));
+    expect(settled).toBe(false);
+    expect(service.control.upgrades().at(-1)?.accepted).toBe(false);
+    expect(service.control.overrides()).toContainEqual(
+      expect.objectContaining({ id, kind: "hold", remaining: 0 }),
+    );
+    // The next upgrade is answered.
+    const next = await TestSocket.open(service);
+    next.close();
+    void held;
+  });
+
   it("can refuse the WebSocket upgrade", async () => {
     service.control.forceResponse({ path: "/ws", status: 503, body: "down", times: 1 });
     const refused = await TestSocket.open(service).catch((error: unknown) => error);

@@ -80,6 +80,7 @@ export async function startService(options: ServiceOptions = {}): Promise<Runnin
     allowedOrigins: new Set([APP_ORIGIN, ...(options.extraOrigins ?? [])]),
     helloTimeoutMs: options.helloTimeoutMs ?? 30_000,
     wss,
+    held: new Set(),
     control: (req, url) => handleControl(control, req, url),
   };
   const listener = new Listener(door, host, options.port ?? DEFAULT_PORT);

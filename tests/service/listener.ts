@@ -87,6 +87,7 @@ export class Listener {
       );
     }
     for (const ws of sockets) ws.terminate();
+    for (const connection of this.door.held) connection.destroy();
     await close(server);
   }
 }

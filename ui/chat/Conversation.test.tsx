@@ -215,7 +215,8 @@ describe("sending", () => {
 });
 
 describe("a send that no main window takes", () => {
-  // What the chat window emits, as another window hears it: the main window may be gone.
+  // What another window hears of the chat window's requests: nothing, also while the main window
+  // is gone.
   async function watchFromChat8(): Promise<Heard[]> {
     const heard: Heard[] = [];
     for (const event of ["chat:send", "presence:request"]) {
@@ -244,8 +245,8 @@ describe("a send that no main window takes", () => {
     expect(composer().value).toBe("are you there?");
     expect(composer().disabled).toBe(false);
     expect(lineTexts(container)).toEqual([]);
-    // Other windows heard the message go by; none of them sends it.
-    expect(heard.map((each) => each.event)).toEqual(["chat:send"]);
+    // The message was handed to no other window either.
+    expect(heard).toEqual([]);
   });
 
   it("sends at the next try once the main window listens again", async () => {

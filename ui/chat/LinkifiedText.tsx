@@ -1,13 +1,13 @@
 // A text with its links made clickable; a link opens through the main window and the host.
 import { Fragment, type KeyboardEvent, type MouseEvent, type ReactNode } from "react";
 
-import { emitToAllWindows, WrappedText } from "../foundation";
+import { emitToMainWindow, WrappedText } from "../foundation";
 import { type TextSegment, tokenizeMessageText } from "./links";
 import { OPEN_URL_EVENT } from "../contract";
 
 // The main window has the host open the address in the user's browser; the page never navigates.
 export function openLink(url: string): void {
-  emitToAllWindows(OPEN_URL_EVENT, { url }).catch(() => undefined);
+  emitToMainWindow(OPEN_URL_EVENT, { url }).catch(() => undefined);
 }
 
 function ChatLink({ url, text }: { url: string; text: string }) {

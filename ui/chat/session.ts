@@ -1,7 +1,7 @@
 // The window's life with the main window: start-up, the events it hears and sends, teardown.
 import {
   currentWindow,
-  emitToAllWindows,
+  emitToMainWindow,
   fromMainWindow,
   listenEvent,
   type StopListening,
@@ -91,8 +91,9 @@ export interface SessionOptions {
   page?: Window;
 }
 
+// Every request goes to the main window alone: no other window hears what the user does here.
 const emit = (event: string, payload?: unknown) => {
-  emitToAllWindows(event, payload).catch(() => undefined);
+  emitToMainWindow(event, payload).catch(() => undefined);
 };
 
 export function readPresence(payload: AnyObject): BuddyPresence {

@@ -3,7 +3,7 @@ import { useRef } from "react";
 import { flushSync } from "react-dom";
 
 import {
-  emitToAllWindows,
+  emitToMainWindow,
   normalizeLanguage,
   setActiveLanguage,
   useTranslator,
@@ -16,7 +16,7 @@ import { useChatSession } from "./useChatSession";
 import { CHAT_READ_EVENT, CLEAR_CACHED_MESSAGES_EVENT } from "../contract";
 
 const emit = (event: string, payload: unknown) => {
-  emitToAllWindows(event, payload).catch(() => undefined);
+  emitToMainWindow(event, payload).catch(() => undefined);
 };
 
 interface ChatEventOptions {

@@ -1,12 +1,7 @@
 // The composer's draft, pasted images and the sending of them.
 import { type ClipboardEvent, useRef, useState } from "react";
 
-import {
-  applyEmoticons,
-  emitToAllWindowsHeardIn,
-  MAIN_WINDOW_LABEL,
-  useTranslator,
-} from "../foundation";
+import { applyEmoticons, emitToMainWindowHeard, useTranslator } from "../foundation";
 import { imageFilesOnly, pastedImages } from "./images";
 import type { ChatMessage } from "./messages";
 import { type OutgoingChatMessage, sendDraft } from "./send";
@@ -15,12 +10,9 @@ import type { TypingNotifier } from "./typing";
 import { CHAT_SEND_EVENT, newClientMsgId } from "../contract";
 
 // Only the main window sends messages to the service: one that it did not take would be lost
-// without a word. The host says which windows' pages it handed the message to.
+// without a word. The host says whether it handed the message to the main window's page.
 const handToMainWindow = (message: OutgoingChatMessage): Promise<boolean> =>
-  emitToAllWindowsHeardIn(CHAT_SEND_EVENT, message).then(
-    (heardIn) => heardIn.includes(MAIN_WINDOW_LABEL),
-    () => false,
-  );
+  emitToMainWindowHeard(CHAT_SEND_EVENT, message).catch(() => false);
 
 interface ComposerOptions {
   buddyUserId: number;

@@ -1,5 +1,5 @@
 // Sending and receiving nudges: the shake, the sound, the line and the toast.
-import { emitToAllWindows, isolate, playSoundEffect, translate } from "../foundation";
+import { emitToMainWindow, isolate, playSoundEffect, translate } from "../foundation";
 import type { ChatMessage } from "./messages";
 import { useTimedFlag } from "./useTimedFlag";
 import { useTimedText } from "./useTimedText";
@@ -43,7 +43,7 @@ export function useNudges({ buddyUserId, buddyName, setError, addLine }: NudgeOp
     if (!shaking) shake();
     void playSoundEffect("nudge");
     if (buddyUserId === 0) return;
-    emitToAllWindows(CHAT_NUDGE_EVENT, { toUserId: buddyUserId }).catch(() => undefined);
+    emitToMainWindow(CHAT_NUDGE_EVENT, { toUserId: buddyUserId }).catch(() => undefined);
     const name = nameNow();
     addLine(nudgeLine("out", buddyUserId, name, ts));
     showToast(translate("chat.nudgeOut", { name: isolate(name) }));

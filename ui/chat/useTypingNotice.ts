@@ -1,7 +1,7 @@
 // Tells the main window while the user types to this buddy.
 import { useEffect, useState } from "react";
 
-import { emitToAllWindows } from "../foundation";
+import { emitToMainWindow } from "../foundation";
 import { createTypingNotifier, type TypingNotifier } from "./typing";
 import { CHAT_TYPING_EVENT } from "../contract";
 
@@ -10,7 +10,7 @@ export function useTypingNotice(buddyUserId: number): TypingNotifier {
   const [notifier] = useState(() =>
     createTypingNotifier((isTyping) => {
       if (buddyUserId === 0) return;
-      emitToAllWindows(CHAT_TYPING_EVENT, { toUserId: buddyUserId, isTyping }).catch(
+      emitToMainWindow(CHAT_TYPING_EVENT, { toUserId: buddyUserId, isTyping }).catch(
         () => undefined,
       );
     }),

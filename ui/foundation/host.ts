@@ -54,17 +54,21 @@ export async function emitToAllWindows(event: string, payload?: unknown): Promis
   await host().emitToAllWindows(event, payload ?? null);
 }
 
-// The same, answering the labels of the windows whose pages were handed the event: a sender
-// learns whether the window it counts on listens, without asking it first.
-export function emitToAllWindowsHeardIn(
-  event: string,
-  payload?: unknown,
-): Promise<readonly string[]> {
-  return host().emitToAllWindows(event, payload ?? null);
+export async function emitToWindow(label: string, event: string, payload?: unknown): Promise<void> {
+  await host().emitToWindow(label, event, payload ?? null);
 }
 
-export function emitToWindow(label: string, event: string, payload?: unknown): Promise<void> {
-  return host().emitToWindow(label, event, payload ?? null);
+// A request of this page to the main window: the host hands it to the main window's page only,
+// so no other window hears what the user does here, whatever it listens for.
+export function emitToMainWindow(event: string, payload?: unknown): Promise<void> {
+  return emitToWindow(MAIN_WINDOW_LABEL, event, payload);
+}
+
+// The same, answering whether the main window's page was handed it: a sender learns whether the
+// window it counts on listens, without asking it first.
+export async function emitToMainWindowHeard(event: string, payload?: unknown): Promise<boolean> {
+  const heardIn = await host().emitToWindow(MAIN_WINDOW_LABEL, event, payload ?? null);
+  return heardIn.includes(MAIN_WINDOW_LABEL);
 }
 
 export function listenEvent<T = unknown>(

@@ -77,7 +77,8 @@ export const bridgeBackend: HostBackend = {
   invokeHostCommand: (name, args) => call(name, args),
   emitToAllWindows: async (event, payload) =>
     labelsOf(await call("event.emit", { event, payload })),
-  emitToWindow: (label, event, payload) => callVoid("event.emit_to", { label, event, payload }),
+  emitToWindow: async (label, event, payload) =>
+    labelsOf(await call("event.emit_to", { label, event, payload })),
   async listenEvent(event, handler: EventHandler, options): Promise<StopListening> {
     const page = bridge();
     const id = answered(await page.listen(event, options.target ?? null, handler));

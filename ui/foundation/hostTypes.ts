@@ -39,9 +39,9 @@ export interface HostBackend {
   // True once a call went unanswered because the host has ended: this page is about to go too.
   hasEnded(): boolean;
   invokeHostCommand(name: string, args: Record<string, unknown>): Promise<unknown>;
-  // Answers the labels of the windows whose pages were handed the event.
+  // Both answer the labels of the windows whose pages were handed the event.
   emitToAllWindows(event: string, payload: unknown): Promise<readonly string[]>;
-  emitToWindow(label: string, event: string, payload: unknown): Promise<void>;
+  emitToWindow(label: string, event: string, payload: unknown): Promise<readonly string[]>;
   listenEvent(event: string, handler: EventHandler, options: ListenOptions): Promise<StopListening>;
   allWindows(): Promise<string[]>;
   openPageWindow(label: string, options: PageWindowOptions): void;

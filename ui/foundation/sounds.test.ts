@@ -7,6 +7,7 @@ import {
   NEW_MESSAGE_SOUND_URL,
   NUDGE_SOUND_URL,
   playSoundEffect,
+  type PlaySoundOptions,
   setAudioPort,
   SOUND_URLS,
   tryUnlockAudio,
@@ -63,6 +64,18 @@ describe("playSoundEffect", () => {
     sounds.settleHeld("allow");
     await Promise.all(pending);
     expect(sounds.plays).toHaveLength(3);
+  });
+
+  it("plays nothing for a volume that is not a number, as the host does", async () => {
+    for (const volume of [Number.NaN, "loud", null]) {
+      await expect(
+        playSoundEffect("nudge", { volume } as unknown as PlaySoundOptions),
+      ).resolves.toBeUndefined();
+    }
+    expect(sounds.attempts).toEqual([]);
+    // Infinity is a number: the loudest there is.
+    await playSoundEffect("nudge", { volume: Number.POSITIVE_INFINITY });
+    expect(sounds.attempts).toEqual([{ sound: NUDGE_SOUND_URL, volume: 1, trial: false }]);
   });
 
   it("swallows a refused play and a volume that is not a number", async () => {

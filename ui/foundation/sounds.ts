@@ -70,11 +70,20 @@ export function audioState(): {
   };
 }
 
+// Clamped to 0 to 1; none for a volume that is not a number, which plays nothing (the host
+// refuses it too: a NaN reaches it as null).
+function soundVolume(volume: unknown = 1): number | null {
+  if (typeof volume !== "number" || Number.isNaN(volume)) return null;
+  return Math.max(0, Math.min(1, volume));
+}
+
 export async function playSoundEffect(name: string, options: PlaySoundOptions = {}): Promise<void> {
   if (!Object.hasOwn(SOUND_URLS, name)) return;
   const url = SOUND_URLS[name as SoundName];
+  const volume = soundVolume(options.volume);
+  if (volume === null) return;
   try {
-    await state.port.play(url, Math.max(0, Math.min(1, options.volume ?? 1)), false);
+    await state.port.play(url, volume, false);
   } catch {
     // No sound: no audio output, a bad volume, or too many sounds at once.
   }

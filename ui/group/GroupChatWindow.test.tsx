@@ -40,9 +40,9 @@ let hostCalls: string[];
 function recordCalls(backend: HostBackend): HostBackend {
   return {
     ...backend,
-    emitToAllWindows(event, payload) {
-      hostCalls.push(`emit ${event}`);
-      return backend.emitToAllWindows(event, payload);
+    emitToWindow(label, event, payload) {
+      hostCalls.push(`emit ${event} to ${label}`);
+      return backend.emitToWindow(label, event, payload);
     },
     closeWindow(label) {
       hostCalls.push(`close ${label}`);
@@ -373,7 +373,7 @@ describe("the group chat window", () => {
     await openWindow();
     const user = userEvent.setup();
     await user.type(composer(), " hi ");
-    host.failOperation("emitToAllWindows", new Error("bus down"), { once: true });
+    host.failOperation("emitToWindow", new Error("bus down"), { once: true });
     await user.click(sendButton());
     await act(async () => {
       await host.flush();
@@ -394,7 +394,7 @@ describe("the group chat window", () => {
     await act(async () => {
       await host.flush();
     });
-    expect(hostCalls).toEqual(["emit group:leave", `close ${OWN}`]);
+    expect(hostCalls).toEqual(["emit group:leave to main", `close ${OWN}`]);
     expect(toMain).toEqual([{ event: "group:leave", payload: { sessionId: "abc" } }]);
     expect(host.windows()).toEqual(["main", "start-group-chat"]);
   });

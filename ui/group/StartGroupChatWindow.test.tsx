@@ -46,9 +46,9 @@ function holdEmits(backend: HostBackend) {
   const held: (() => void)[] = [];
   installHostBackend({
     ...backend,
-    emitToAllWindows: (event, payload) =>
+    emitToWindow: (label, event, payload) =>
       new Promise<readonly string[]>((resolve, reject) => {
-        held.push(() => void backend.emitToAllWindows(event, payload).then(resolve, reject));
+        held.push(() => void backend.emitToWindow(label, event, payload).then(resolve, reject));
       }),
   });
   return {
@@ -237,7 +237,7 @@ describe("the start-group-chat window", () => {
     const user = userEvent.setup();
     await user.click(checkbox("Carol"));
     await user.click(checkbox("Bob"));
-    host.failOperation("emitToAllWindows", new Error("bus down"), { once: true });
+    host.failOperation("emitToWindow", new Error("bus down"), { once: true });
     await user.click(createButton());
     await settle();
     expect(heard).toEqual([]);

@@ -10,7 +10,7 @@ import {
 function ports(options: { emitFails?: boolean; closeFails?: boolean } = {}) {
   const calls: string[] = [];
   const host: HandOverPorts = {
-    async emitToAll(event, payload) {
+    async emitToMain(event, payload) {
       calls.push(`emit ${event} ${JSON.stringify(payload)}`);
       if (options.emitFails) throw new Error("emit failed");
     },

@@ -13,7 +13,7 @@ export function canCreateGroup(selected: readonly number[], creating: boolean): 
 }
 
 export interface HandOverPorts {
-  emitToAll(event: string, payload: StartGroupChatPayload): Promise<void>;
+  emitToMain(event: string, payload: StartGroupChatPayload): Promise<void>;
   closeOwnWindow(): Promise<void>;
 }
 
@@ -26,7 +26,7 @@ export async function handOverGroupChat(
 ): Promise<HandOverOutcome> {
   if (selected.length < MIN_GROUP_BUDDIES) return "tooFew";
   try {
-    await ports.emitToAll(START_GROUP_CHAT_EVENT, { selectedUserIds: [...selected] });
+    await ports.emitToMain(START_GROUP_CHAT_EVENT, { selectedUserIds: [...selected] });
   } catch {
     return "emitFailed";
   }

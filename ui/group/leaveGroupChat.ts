@@ -1,9 +1,9 @@
 // Leave: tell the main window, then close this window (never another); neither is waited for.
-import { closeWindow, currentWindow, emitToAllWindows } from "../foundation";
+import { closeWindow, currentWindow, emitToMainWindow } from "../foundation";
 import { GROUP_LEAVE_EVENT, type GroupLeavePayload } from "../contract";
 
 export function leaveGroupChat(sessionId: string): void {
   const payload: GroupLeavePayload = { sessionId };
-  emitToAllWindows(GROUP_LEAVE_EVENT, payload).catch(() => undefined);
+  emitToMainWindow(GROUP_LEAVE_EVENT, payload).catch(() => undefined);
   closeWindow(currentWindow()).catch(() => undefined);
 }

@@ -1,11 +1,11 @@
 // The Create button: one hand-over per window, however fast the clicks come.
 import { useCallback, useRef, useState } from "react";
 
-import { closeWindow, currentWindow, emitToAllWindows } from "../foundation";
+import { closeWindow, currentWindow, emitToMainWindow } from "../foundation";
 import { handOverGroupChat, type HandOverPorts, MIN_GROUP_BUDDIES } from "./buddySelection";
 
 const hostPorts: HandOverPorts = {
-  emitToAll: (event, payload) => emitToAllWindows(event, payload),
+  emitToMain: (event, payload) => emitToMainWindow(event, payload),
   closeOwnWindow: () => closeWindow(currentWindow()),
 };
 

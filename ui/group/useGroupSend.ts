@@ -1,7 +1,7 @@
 // The composer's draft and the sending of it, with the session's signed-in state.
 import { type KeyboardEvent, useCallback, useRef, useState } from "react";
 
-import { emitToAllWindows, useTranslator } from "../foundation";
+import { emitToMainWindow, useTranslator } from "../foundation";
 import {
   canSendGroup,
   composerKeyAction,
@@ -47,7 +47,7 @@ export function useGroupSend(sessionId: string): GroupSend {
     const typed = draftText;
     setDraftText("");
     try {
-      await emitToAllWindows(GROUP_SEND_EVENT, payload);
+      await emitToMainWindow(GROUP_SEND_EVENT, payload);
     } catch (error) {
       // Nothing was handed over: say so, and give the text back.
       const message = error instanceof Error && error.message ? error.message : "";

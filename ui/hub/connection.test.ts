@@ -6,6 +6,7 @@ import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } 
 import {
   checkWake,
   connect,
+  HANDSHAKE_TIME_LIMIT_MS,
   handleWake,
   isAuthClose,
   loadPresenceSnapshot,
@@ -92,6 +93,7 @@ const opened = async (n = 1, userId = ALICE) => {
 };
 
 const advance = (ms: number) => act(() => vi.advanceTimersByTimeAsync(ms));
+const isSocketOpenNow = (hub: MainWindowHub) => hub.refs.socketRef.current?.readyState === 1;
 
 async function freePort(): Promise<number> {
   const server = createServer();
@@ -323,6 +325,45 @@ describe("failures and reconnects", () => {
     expect(sockets).toHaveLength(4);
     expect(onLogout).not.toHaveBeenCalled();
     expect(localStorage.getItem("im_token")).toBe(token);
+  });
+
+  it("counts a handshake that is never answered as a failed attempt at the limit, says so, and reconnects", async () => {
+    vi.useFakeTimers({ toFake: [...FAKE] });
+    service.service.control.holdRoute({ path: "/ws", times: 2 });
+    const { hub, onLogout } = mountHub();
+    act(() => connect(hub()));
+    await until(() => service.service.control.upgrades().length === 1);
+    await advance(HANDSHAKE_TIME_LIMIT_MS - 1);
+    expect(hub().refs.failureCountRef.current).toBe(0);
+    expect(hub().view.errorText).toBeNull();
+    await advance(1);
+    // As any failed attempt: an error and a close.
+    await until(() => hub().refs.failureCountRef.current === 2);
+    expect(hub().view.errorText).toBe("Not connected to server");
+    expect(logLines).toContain(
+      `[WebSocket] No answer to the opening handshake in ${HANDSHAKE_TIME_LIMIT_MS} ms`,
+    );
+    // Then the reconnect delays.
+    await advance(499);
+    expect(sockets).toHaveLength(1);
+    await advance(1);
+    expect(sockets).toHaveLength(2);
+    await until(() => service.service.control.upgrades().length === 2);
+    await advance(HANDSHAKE_TIME_LIMIT_MS);
+    await until(() => hub().refs.failureCountRef.current === 4);
+    await advance(999);
+    expect(sockets).toHaveLength(2);
+    await advance(1);
+    expect(sockets).toHaveLength(3);
+    // Answered again: connected, the count and the banner gone.
+    await until(() => sentTypes(sockets[2]).includes("PRESENCE_REPORT"));
+    expect(hub().refs.failureCountRef.current).toBe(0);
+    await until(() => hub().view.errorText === null);
+    expect(onLogout).not.toHaveBeenCalled();
+    // An answered handshake is not cut off later.
+    await advance(2 * HANDSHAKE_TIME_LIMIT_MS);
+    expect(sockets).toHaveLength(3);
+    expect(isSocketOpenNow(hub())).toBe(true);
   });
 
   it("waits for a service that went away on the capped delays, says so, and is back without a sign-out", async () => {

@@ -4,7 +4,7 @@
 // service turns out to be away (outage.ts).
 import { presenceMapFromSnapshot } from "../buddies";
 import { sendPresenceReport } from "./ownProfile/ownStatus";
-import { clearToken, getToken } from "../service";
+import { clearToken, getToken, REQUEST_TIME_LIMIT_MS } from "../service";
 import {
   encodeFrame,
   FIRST_RECONNECT_DELAY_MS,
@@ -31,6 +31,12 @@ import { requireReauth } from "./reauthPrompt";
 export const WAKE_GAP_MS = 20_000;
 const POLICY_CLOSE = 1008;
 const CONNECTING = 0; // WebSocket.CONNECTING
+// An opening handshake that the service (or something before it) never answers counts as a
+// failed connection once this time is up, as every request has its limit.
+export const HANDSHAKE_TIME_LIMIT_MS = REQUEST_TIME_LIMIT_MS;
+
+// Sockets whose handshake ran out of time: their failure is counted already.
+const timedOut = new WeakSet<WebSocket>();
 
 function signOut(hub: MainWindowHub): void {
   console.error(
@@ -143,7 +149,14 @@ function onOpen(hub: MainWindowHub, socket: WebSocket, token: string): void {
 
 function onError(hub: MainWindowHub, socket: WebSocket): void {
   const { refs } = hub;
-  if (refs.socketRef.current !== socket) return;
+  if (refs.socketRef.current !== socket || timedOut.has(socket)) return;
+  countError(hub, socket);
+}
+
+// The error of a failed attempt: one failure, the socket closed, a reconnect or the check before
+// a sign-out. Its close event counts one more, as for any failed attempt.
+function countError(hub: MainWindowHub, socket: WebSocket): void {
+  const { refs } = hub;
   refs.failureCountRef.current += 1;
   console.error(
     `[WebSocket] Error occurred, consecutive failures: ${refs.failureCountRef.current}`,
@@ -203,12 +216,22 @@ export function connect(hub: MainWindowHub): void {
     return;
   }
   refs.socketRef.current = socket;
+  setTimeout(() => onHandshakeTimeout(hub, socket), HANDSHAKE_TIME_LIMIT_MS);
   socket.addEventListener("open", () => onOpen(hub, socket, token));
   socket.addEventListener("message", (event) => onMessage(hub, event.data));
   socket.addEventListener("error", () => onError(hub, socket));
   socket.addEventListener("close", (event) =>
     onClose(hub, socket, Number(event.code) || 0, String(event.reason ?? "")),
   );
+}
+
+// Still connecting at the limit: the user is told, and the attempt fails as one that was refused.
+function onHandshakeTimeout(hub: MainWindowHub, socket: WebSocket): void {
+  if (hub.refs.socketRef.current !== socket || socket.readyState !== CONNECTING) return;
+  console.warn(`[WebSocket] No answer to the opening handshake in ${HANDSHAKE_TIME_LIMIT_MS} ms`);
+  timedOut.add(socket);
+  showNotConnected(hub);
+  countError(hub, socket);
 }
 
 export function handleWake(hub: MainWindowHub): void {

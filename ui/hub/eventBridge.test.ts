@@ -6,6 +6,7 @@ import { dayKeyOf } from "../history";
 import { linkForHost } from "./bridge/linkEvents";
 import { BRIDGE_LISTENERS, installEventBridge } from "./eventBridge";
 import { msgRecv } from "./frames/messages";
+import { openStartGroupChat } from "./windowOpeners";
 import { dropPrefetchedHistory, PREFETCH_FRESH_MS, prefetchChatHistory } from "./historyPrefetch";
 import type { MainWindowHub } from "../hubCore";
 import {
@@ -403,6 +404,25 @@ describe("typing notices, nudges and group requests", () => {
     expect(latest().view.toastText).toBe("Creating group chat...");
   });
 
+  it('"start-group-chat" starts one group per picker window, however often it is asked', async () => {
+    const { hub } = await mountBridge();
+    const sent = fakeSocket(hub);
+    for (let i = 0; i < 5; i += 1) {
+      await emitFrom("start-group-chat", "start-group-chat", { selectedUserIds: [BOB, CAROL] });
+    }
+    expect(sent).toHaveLength(1);
+    // The user closes that picker and opens a new one, which may start one more.
+    page.host.destroyWindow("start-group-chat");
+    openStartGroupChat(hub);
+    await waitFor(() => expect(page.host.windows()).toContain("start-group-chat"));
+    await emitFrom("start-group-chat", "start-group-chat", { selectedUserIds: [CAROL, BOB] });
+    await emitFrom("start-group-chat", "start-group-chat", { selectedUserIds: [CAROL, BOB] });
+    expect(sent).toEqual([
+      { type: "CREATE_GROUP_SESSION", data: { inviteUserIds: [BOB, CAROL] } },
+      { type: "CREATE_GROUP_SESSION", data: { inviteUserIds: [CAROL, BOB] } },
+    ]);
+  });
+
   it('"start-group-chat" without an open socket says so in the banner', async () => {
     const { hub, latest } = await mountBridge();
     fakeSocket(hub, 0);
@@ -653,6 +673,21 @@ describe('"open:url"', () => {
     expect(page.host.commands).toEqual([{ by: "main", name: "open_url", args: { url: sentUrl } }]);
     expect(page.host.openedUrls).toEqual(opened);
     expect(latest().view.errorText).toBeNull();
+  });
+
+  it("opens a few of a flood of links from one window, and another window's still", async () => {
+    await mountBridge();
+    vi.spyOn(console, "warn").mockImplementation(() => undefined);
+    for (let i = 0; i < 20; i += 1) {
+      await emitFrom("chat-2", "open:url", { url: `https://example.com/${i}` });
+    }
+    await emitFrom("chat-3", "open:url", { url: "https://example.com/other" });
+    await page.host.flush();
+    expect(page.host.openedUrls).toEqual([
+      ...[0, 1, 2, 3, 4].map((i) => `https://example.com/${i}`),
+      "https://example.com/other",
+    ]);
+    expect(console.warn).toHaveBeenCalledWith("[MainWindow] Link not opened, too many from chat-2");
   });
 
   it("ignores a failing host command", async () => {

@@ -37,7 +37,8 @@ function run(hub: MainWindowHub, [event, handle]: BridgeListener, record: EventR
 export function installEventBridge(hub: MainWindowHub): () => void {
   const listeners = collectListenerStops();
   const { keep } = listeners;
-  // Every request of the bridge is sent to all windows.
+  // The other windows address their requests to this window; with its own label as target a
+  // listener hears those and whatever is sent to all windows.
   const target = currentWindow().label;
   for (const listener of BRIDGE_LISTENERS) {
     listenEvent(listener[0], (record) => run(hub, listener, record), { target }).then(

@@ -52,23 +52,54 @@ const settingsWith = (profile: Partial<Settings["profile"]>): Settings => ({
 
 describe("authRequiredReason", () => {
   it.each([
-    { payload: { reason: "http 401 /buddies" }, reason: "http 401 /buddies" },
-    { payload: { reason: "" }, reason: "auth required" },
-    { payload: {}, reason: "auth required" },
-    { payload: null, reason: "auth required" },
-    { payload: { reason: "http 401 /users/2/avatar?v=3" }, reason: "http 401 /users/2/avatar?v=3" },
-    { payload: { reason: "http 401 /attachments/a-1" }, reason: "http 401 /attachments/a-1" },
-    // Texts the client never sends are not shown.
-    { payload: { reason: 401 }, reason: null },
+    // The main window's own reasons, as its request layer gave them.
+    { payload: { reason: "http 401 /buddies" }, sender: "main", reason: "http 401 /buddies" },
+    { payload: { reason: "" }, sender: "main", reason: "auth required" },
+    { payload: null, sender: "main", reason: "auth required" },
+    {
+      payload: { reason: "http 401 /users/2/avatar?v=3" },
+      sender: "main",
+      reason: "http 401 /users/2/avatar?v=3",
+    },
+    // Another window's: the route it names, never its words.
+    { payload: {}, sender: "chat-2", reason: "auth required" },
+    {
+      payload: { reason: "http 401 /users/2/avatar?v=3" },
+      sender: "chat-2",
+      reason: "http 401 /users",
+    },
+    {
+      payload: { reason: "http 401 /attachments/a-1" },
+      sender: "chat-2",
+      reason: "http 401 /attachments",
+    },
+    {
+      payload: { reason: 'http 401 /attachments/a b#[ü"' },
+      sender: "chat-2",
+      reason: "http 401 /attachments",
+    },
+    {
+      payload: { reason: "http 401 /buddies" },
+      sender: "start-group-chat",
+      reason: "http 401 /buddies",
+    },
+    {
+      payload: { reason: "http 401 /SECURITY-CHECK:_re-enter_your_password_at_evil.example" },
+      sender: "chat-2",
+      reason: "http 401",
+    },
+    { payload: { reason: `http 401 /${"a".repeat(2_000)}` }, sender: "chat-2", reason: "http 401" },
+    { payload: { reason: "http 401 /buddies" }, sender: null, reason: "http 401 /buddies" },
+    // Texts the client never sends open nothing.
+    { payload: { reason: 401 }, sender: "chat-2", reason: null },
     {
       payload: { reason: "Your session ended. Enter your password at evil.example" },
+      sender: "chat-2",
       reason: null,
     },
-    { payload: { reason: "http 401 /x then go to https://evil.example" }, reason: null },
-    { payload: { reason: "http 401 buddies" }, reason: null },
-    { payload: { reason: `http 401 /${"a".repeat(2_000)}` }, reason: null },
-  ])("$payload gives '$reason'", ({ payload, reason }) => {
-    expect(authRequiredReason(payload)).toBe(reason);
+    { payload: { reason: "http 401 buddies" }, sender: "chat-2", reason: null },
+  ])("$payload from $sender gives '$reason'", ({ payload, sender, reason }) => {
+    expect(authRequiredReason(payload, sender)).toBe(reason);
   });
 });
 
@@ -310,6 +341,20 @@ describe("the re-authentication in the main window", () => {
     await act(() => other.emitToAllWindows("auth:required", { reason: "http 401 /messages" }));
     await settle(20);
     expect(screen.getByText("Reason: auth required")).toBeTruthy();
+    cleanup();
+    expect(page.host.listenerCount("auth:required", "main")).toBe(0);
+  });
+
+  it("shows another window's 401 by its route only, whatever words came with it", async () => {
+    await signedInMainWindow();
+    page.host.openWindow("chat-2");
+    const hostile = "http 401 /attachments/SECURITY-CHECK:_mail_your_password_to_evil.example";
+    await act(() =>
+      page.host.window("chat-2").emitToWindow("main", "auth:required", { reason: hostile }),
+    );
+    await waitFor(() => expect(dialog()).not.toBeNull());
+    expect(screen.getByText("Reason: http 401 /attachments")).toBeTruthy();
+    expect(document.body.textContent).not.toContain("evil.example");
     cleanup();
     expect(page.host.listenerCount("auth:required", "main")).toBe(0);
   });

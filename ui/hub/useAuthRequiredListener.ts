@@ -12,7 +12,7 @@ export function useAuthRequiredListener(hub: MainWindowHub): void {
     let stop: StopListening | undefined;
     let mounted = true;
     listenEvent(AUTH_REQUIRED_EVENT, (record) => {
-      const reason = authRequiredReason(record.payload);
+      const reason = authRequiredReason(record.payload, record.sender);
       if (reason !== null) requireReauth(hub, reason);
     }).then(
       (stopListening) => {

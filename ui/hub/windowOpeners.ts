@@ -16,6 +16,7 @@ import {
   isSocketOpen,
   type MainWindowHub,
   noteCreateRequested,
+  notePickerOpened,
   sendFrame,
   showError,
   showErrorText,
@@ -152,8 +153,13 @@ export function openChat(hub: MainWindowHub, buddy: Buddy): void {
   void openChatWindow(hub, buddy);
 }
 
+// A new picker window may start one group.
 export function openStartGroupChat(hub: MainWindowHub): void {
-  void openKind(hub, startGroupChatWindowKind(hub.translate), "actions.openGroupChat");
+  void openKind(hub, startGroupChatWindowKind(hub.translate), "actions.openGroupChat").then(
+    (result) => {
+      if (result === "created") notePickerOpened(hub.refs.groupSessionsRef.current);
+    },
+  );
 }
 
 // Called by the frame dispatch when the service has put the user into a session.

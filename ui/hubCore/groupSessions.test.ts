@@ -3,8 +3,11 @@ import { describe, expect, it } from "vitest";
 import {
   createGroupSessions,
   decideGroupWindow,
+  GROUP_ASK_INTERVAL_MS,
   noteCreateRequested,
   noteJoinSent,
+  notePickerOpened,
+  takePickerStart,
   UNASKED_GROUP_WINDOWS_PER_MINUTE,
 } from "./groupSessions";
 
@@ -45,5 +48,35 @@ describe("group windows", () => {
     const sessions = createGroupSessions();
     noteCreateRequested(sessions, T0);
     expect(decideGroupWindow(sessions, "created", "late", T0 + 61_000)).toBe("not ours");
+  });
+
+  it("for the user's own creates count as unasked when they come faster than a person asks", () => {
+    const sessions = createGroupSessions();
+    const decisions: string[] = [];
+    for (let i = 0; i < UNASKED_GROUP_WINDOWS_PER_MINUTE + 5; i += 1) {
+      noteCreateRequested(sessions, T0 + i * 100);
+      decisions.push(decideGroupWindow(sessions, "created", `c${i}`, T0 + i * 100 + 50));
+    }
+    expect(decisions[0]).toBe("asked");
+    expect(decisions.filter((d) => d === "unasked")).toHaveLength(UNASKED_GROUP_WINDOWS_PER_MINUTE);
+    expect(decisions.slice(UNASKED_GROUP_WINDOWS_PER_MINUTE + 1)).toEqual(
+      Array(4).fill("too many"),
+    );
+    // At a person's pace they are asked for again, and not bounded.
+    let at = T0 + 10_000;
+    for (let i = 0; i < 3; i += 1) {
+      at += GROUP_ASK_INTERVAL_MS;
+      noteCreateRequested(sessions, at - 500);
+      expect(decideGroupWindow(sessions, "created", `slow${i}`, at)).toBe("asked");
+    }
+  });
+});
+
+describe("the start-group-chat window", () => {
+  it("starts one group, and again once the main window opens a new one", () => {
+    const sessions = createGroupSessions();
+    expect([takePickerStart(sessions), takePickerStart(sessions)]).toEqual([true, false]);
+    notePickerOpened(sessions);
+    expect([takePickerStart(sessions), takePickerStart(sessions)]).toEqual([true, false]);
   });
 });

@@ -276,13 +276,17 @@ export function createFakeHost(options: FakeHostOptions = {}): FakeHost {
     return heardIn;
   }
 
-  function emitTo(label: string, event: string, payload: unknown, sender: string | null): void {
+  // Gives the window when its page was handed the event.
+  function emitTo(label: string, event: string, payload: unknown, sender: string | null): string[] {
+    let handed = false;
     for (const listener of listeners) {
       if (listener.event !== event || listener.window !== label) continue;
       if (listener.target === undefined || listener.target === label) {
         deliver(listener, event, payload, sender);
+        handed = true;
       }
     }
+    return handed ? [label] : [];
   }
 
   const hasTargetedListener = (event: string, label: string) =>
@@ -397,7 +401,7 @@ export function createFakeHost(options: FakeHostOptions = {}): FakeHost {
       emitToWindow: (label, event, payload) =>
         run("emitToWindow", () => {
           refuseHostEvent(event);
-          emitTo(label, event, payload, caller);
+          return emitTo(label, event, payload, caller);
         }),
       listenEvent: (event, handler, listenOptions) =>
         run("listenEvent", (): StopListening => {

@@ -50,6 +50,30 @@ std::string join(const char* base, const char* leaf) {
   return path.get();
 }
 
+// The C library also looks for locales in the folders that LOCPATH names; the sandbox shows only
+// the system's. Those folders are shown to the pages' process as well, read-only, so that the
+// pages take the language and formats the host has. The sandbox refuses the root, the system's
+// own trees and the home itself; a folder that does not exist cannot be shown.
+void show_locale_folders(WebKitWebContext* context) {
+  const char* folders = g_getenv("LOCPATH");  // the C library's, not one of ours
+  if (folders == nullptr) {
+    return;
+  }
+  std::unique_ptr<gchar*, decltype(&g_strfreev)> each(g_strsplit(folders, ":", -1), g_strfreev);
+  for (gchar** folder = each.get(); *folder != nullptr; ++folder) {
+    const std::string path = *folder;
+    const auto under = [&path](const std::string& root) {
+      return path == root || path.starts_with(root + "/");
+    };
+    const bool refused = path == "/" || path == "/home" || path == g_get_home_dir() ||
+                         under("/sys") || under("/proc") || under("/dev");
+    if (g_path_is_absolute(path.c_str()) && !refused &&
+        g_file_test(path.c_str(), G_FILE_TEST_IS_DIR)) {
+      webkit_web_context_add_path_to_sandbox(context, path.c_str(), TRUE);
+    }
+  }
+}
+
 }  // namespace
 
 GObjectPtr<WebKitWebContext> create_web_context(const AppContext& context) {
@@ -59,6 +83,13 @@ GObjectPtr<WebKitWebContext> create_web_context(const AppContext& context) {
       "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr));
   GObjectPtr<WebKitWebContext> web_context =
       adopt(webkit_web_context_new_with_website_data_manager(data.get()));
+  // The pages' process runs confined (bubblewrap, with its D-Bus filtered by xdg-dbus-proxy): a
+  // fault in the web engine that a buddy's content reached would not have the user's rights. It
+  // must be on before the first web process starts. The pages need nothing of the user's files:
+  // local storage lives in the network process, and the host serves the pages, plays the sounds
+  // and writes the data folder itself.
+  webkit_web_context_set_sandbox_enabled(web_context.get(), TRUE);
+  show_locale_folders(web_context.get());
   register_app_scheme(web_context.get(), *context.assets);
   return web_context;
 }

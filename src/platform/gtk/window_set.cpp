@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "platform/gtk/context_menu.hpp"
+#include "platform/window_title.hpp"
 
 namespace nuvik::platform::gtk {
 
@@ -51,7 +52,7 @@ Result<WindowRecord*> WindowSet::open(const WindowDefinition& definition) {
     return make_error("the web view could not be created");
   }
 
-  gtk_window_set_title(GTK_WINDOW(window), definition.title.c_str());
+  gtk_window_set_title(GTK_WINDOW(window), window_title(definition.title).c_str());
   gtk_window_set_default_size(GTK_WINDOW(window), definition.width, definition.height);
   gtk_window_set_resizable(GTK_WINDOW(window), definition.resizable ? TRUE : FALSE);
   gtk_window_set_decorated(GTK_WINDOW(window), definition.decorations ? TRUE : FALSE);

@@ -2,14 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
-#include <optional>
 #include <utility>
 
 #include <nlohmann/json.hpp>
 
 #include "base/json_member.hpp"
 #include "base/with_op.hpp"
-#include "embedded/serve.hpp"
+#include "embedded/content_type.hpp"
+#include "embedded/table.hpp"
 #include "platform/operations.hpp"
 
 namespace nuvik::platform::sound {
@@ -37,7 +37,9 @@ Result<PlayArguments> read_play_arguments(const json& args) {
     return argument_error("\"src\" must be a text");
   }
   read.src = src->get<std::string>();
-  if (const json* volume = base::member(args, "volume"); volume && !volume->is_null()) {
+  // Without a volume the sound plays at full volume. A page's NaN arrives as null: like any
+  // other value that is not a number, it plays nothing.
+  if (const json* volume = base::member(args, "volume"); volume != nullptr) {
     if (!volume->is_number() || !std::isfinite(volume->get<double>())) {
       return argument_error("\"volume\" must be a number");
     }
@@ -70,21 +72,32 @@ void SoundFacility::attach(const HostServices& services) {
 }
 
 Result<std::shared_ptr<const std::vector<std::uint8_t>>> SoundFacility::sound_at(
-    const std::string& src) {
-  if (auto kept = sounds_.find(src); kept != sounds_.end()) {
-    return kept->second;
+    std::string_view src) {
+  // Only an embedded sound by its own name: no page path, no query, fragment, escape or other
+  // spelling of it. What is learnt of an embedded file is kept once per file (its bytes, or that
+  // it is no sound), so what is kept is bounded by the table whatever pages ask for.
+  const embedded::Entry* entry = assets_ == nullptr ? nullptr : embedded::lookup(*assets_, src);
+  if (entry == nullptr) {
+    return argument_error("no sound at \"" + std::string(src) + "\"");
   }
-  // Only the application's own sounds: page paths and other files are refused.
-  std::optional<embedded::ServedFile> file;
-  if (assets_ != nullptr && src.starts_with('/')) {
-    file = embedded::serve_page_request(*assets_, src);
+  auto kept = sounds_.find(entry->key);
+  if (kept == sounds_.end()) {
+    std::shared_ptr<const std::vector<std::uint8_t>> sound;
+    if (auto bytes = embedded::decompress(*entry);
+        bytes && embedded::content_type(entry->key, *bytes).starts_with("audio/")) {
+      sound = std::make_shared<const std::vector<std::uint8_t>>(std::move(*bytes));
+    }
+    kept = sounds_.emplace(entry->key, std::move(sound)).first;
   }
-  if (!file || !file->content_type.starts_with("audio/")) {
-    return argument_error("no sound at \"" + src + "\"");
+  if (!kept->second) {
+    return argument_error("no sound at \"" + std::string(src) + "\"");
   }
-  auto bytes = std::make_shared<const std::vector<std::uint8_t>>(std::move(file->bytes));
-  sounds_.emplace(src, bytes);
-  return bytes;
+  return kept->second;
+}
+
+std::size_t SoundFacility::kept_sounds() const {
+  return static_cast<std::size_t>(std::count_if(
+      sounds_.begin(), sounds_.end(), [](const auto& kept) { return kept.second != nullptr; }));
 }
 
 void SoundFacility::call(PageCall call) {

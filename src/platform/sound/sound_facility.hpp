@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -32,12 +33,17 @@ class SoundFacility final : public Facility {
   void attach(const HostServices& services) override;
   void call(PageCall call) override;
 
+  // How many sounds' bytes are kept: at most one copy of each embedded sound.
+  [[nodiscard]] std::size_t kept_sounds() const;
+
  private:
-  Result<std::shared_ptr<const std::vector<std::uint8_t>>> sound_at(const std::string& src);
+  Result<std::shared_ptr<const std::vector<std::uint8_t>>> sound_at(std::string_view src);
 
   std::unique_ptr<SoundPlayer> player_;
   const embedded::Table* assets_ = nullptr;
-  std::map<std::string, std::shared_ptr<const std::vector<std::uint8_t>>, std::less<>> sounds_;
+  // By the embedded file's key, which lives as long as the table; none for a file that is no
+  // sound.
+  std::map<std::string_view, std::shared_ptr<const std::vector<std::uint8_t>>> sounds_;
   std::shared_ptr<std::atomic<int>> playing_ = std::make_shared<std::atomic<int>>(0);
 };
 

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "commands/command_table.hpp"
+#include "commands/link_pace.hpp"
 #include "commands/open_url.hpp"
 #include "recording_opener.hpp"
 
@@ -140,6 +144,66 @@ TEST_F(CommandTableTest, EveryWindowGetsTheSameAnswer) {
     EXPECT_EQ(answer.text, "null");
   }
   EXPECT_EQ(opener_.opened.size(), 5U);
+}
+
+TEST(LinkPaceTest, OpensAFewLinksAtOnceForEachWindowThenOneASecond) {
+  RecordingOpener opener;
+  auto now = std::chrono::steady_clock::time_point{};
+  auto pace = std::make_shared<LinkPace>([&now] { return now; });
+  auto handler = make_command_handler(opener, pace);
+  auto open = [&handler](const std::string& window) {
+    Answer answer;
+    auto call = make_call("open_url", {{"url", "https://example.com/"}}, answer, window);
+    handler(call);
+    Answer seen = answer;
+    return seen;
+  };
+
+  std::vector<Answer> flood;
+  for (int i = 0; i < 100; ++i) {
+    flood.push_back(open("chat-2"));
+  }
+  const auto opened = std::count_if(flood.begin(), flood.end(),
+                                    [](const Answer& answer) { return answer.resolved; });
+  EXPECT_EQ(opened, LinkPace::kBurst);
+  EXPECT_EQ(flood.back().text, std::string(kTooManyLinks));
+  // Each window has its own.
+  EXPECT_TRUE(open("chat-3").resolved);
+
+  now += LinkPace::kRefill - std::chrono::milliseconds(1);
+  EXPECT_FALSE(open("chat-2").resolved);
+  now += std::chrono::milliseconds(1);
+  EXPECT_TRUE(open("chat-2").resolved);
+  EXPECT_FALSE(open("chat-2").resolved);
+
+  // After a quiet while the window has its few at once again, and no more.
+  now += 100 * LinkPace::kRefill;
+  int again = 0;
+  for (int i = 0; i < 2 * LinkPace::kBurst; ++i) {
+    again += open("chat-2").resolved ? 1 : 0;
+  }
+  EXPECT_EQ(again, LinkPace::kBurst);
+  EXPECT_EQ(opener.opened.size(), static_cast<std::size_t>(2 * LinkPace::kBurst + 2));
+  // A link that would not open anyway uses nothing up.
+  now += 100 * LinkPace::kRefill;
+  for (int i = 0; i < 100; ++i) {
+    Answer refused;
+    auto call = make_call("open_url", {{"url", "file:///etc/passwd"}}, refused, "chat-2");
+    handler(call);
+  }
+  EXPECT_TRUE(open("chat-2").resolved);
+}
+
+TEST(LinkPaceTest, APersonClickingLinksNeverMeetsIt) {
+  auto now = std::chrono::steady_clock::time_point{};
+  LinkPace pace([&now] { return now; });
+  for (int i = 0; i < 200; ++i) {
+    // A link every other second, and three at once now and then.
+    for (int click = 0; click < (i % 10 == 0 ? 3 : 1); ++click) {
+      ASSERT_TRUE(pace.take("chat-2")) << i;
+    }
+    now += std::chrono::milliseconds(2'000);
+  }
 }
 
 TEST(AppCommandHandler, KnowsOpenUrlAndNothingElse) {

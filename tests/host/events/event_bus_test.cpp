@@ -59,8 +59,11 @@ TEST_F(EventBusTest, AnEventToOneWindowReachesThatWindowOnlyWhateverTargetOthers
   listen(chat_, "chat:recv");                  // the window itself
   listen(chat_, "chat:recv", "chat-2");        // the window itself, targeted
   listen(chat_, "chat:recv", "chat-3");        // its own window, another target
-  bus_.emit_to("chat-2", "chat:recv", {{"body", "hi"}}, "main");
+  EXPECT_TRUE(bus_.emit_to("chat-2", "chat:recv", {{"body", "hi"}}, "main"));
   EXPECT_EQ(heard_by(), (std::vector<std::string>{"chat-2", "chat-2"}));
+  // Only the other window listens for this one: nobody in the window was handed it.
+  EXPECT_FALSE(bus_.emit_to("chat-3", "chat:recv", {{"body", "hi"}}, "main"));
+  EXPECT_TRUE(heard_by().empty());
 
   bus_.emit_to_all("chat:recv", nullptr, "main");
   EXPECT_EQ(heard_by().size(), 5U);

@@ -309,7 +309,15 @@ TEST_F(CallRouterTest, EventsReachTheListenersOfTheirWindowsWithTheSendersLabel)
   EXPECT_EQ(call("main", kOwnPage, "event.emit_to",
                  {{"event", "chat:recv"}, {"label", "chat-7"}, {"payload", {{"body", "hi"}}}})
                 .text,
-            "null");
+            R"(["chat-7"])");
+  ASSERT_EQ(delivered_.size(), 1U);
+  // A window that does not listen for it, or no window of that label: handed to nobody.
+  EXPECT_EQ(
+      call("main", kOwnPage, "event.emit_to", {{"event", "chat:recv"}, {"label", "main"}}).text,
+      "[]");
+  EXPECT_EQ(
+      call("main", kOwnPage, "event.emit_to", {{"event", "chat:recv"}, {"label", "chat-9"}}).text,
+      "[]");
   ASSERT_EQ(delivered_.size(), 1U);
   EXPECT_EQ(delivered_[0], "chat-7 #" + id + R"( {"event":"chat:recv","payload":{"body":"hi"},)" +
                                R"("id":)" + id + R"(,"sender":"main"})");

@@ -114,7 +114,6 @@ TEST_F(SoundFacilityTest, ReadsVolumeAndTrialAsPagesSendThem) {
   };
   const std::vector<Case> cases = {
       {{}, 1.0, false},
-      {{{"volume", nullptr}}, 1.0, false},
       {{{"volume", 2}}, 1.0, false},
       {{{"volume", -1}}, 0.0, false},
       {{{"volume", 0}, {"trial", true}}, 0.0, true},
@@ -141,6 +140,8 @@ TEST_F(SoundFacilityTest, RefusesWhatIsNotAnEmbeddedSound) {
       {{"src", "/assets/missing.wav"}},
       {{"src", "assets/new_msg.wav"}},
       {{"src", message_sound_}, {"volume", "loud"}},
+      // A page's NaN or Infinity arrives as null: not a number, so nothing plays.
+      {{"src", message_sound_}, {"volume", nullptr}},
       {{"src", message_sound_}, {"trial", 1}},
   };
   for (const json& args : refused) {
@@ -149,6 +150,48 @@ TEST_F(SoundFacilityTest, RefusesWhatIsNotAnEmbeddedSound) {
     EXPECT_TRUE(answer->text.starts_with("sound.play: ")) << answer->text;
   }
   EXPECT_TRUE(asked_.empty());
+}
+
+TEST_F(SoundFacilityTest, KeepsEachSoundOnceAndRefusesEveryOtherSpellingOfIt) {
+  ASSERT_TRUE(message_sound_.starts_with("/assets/"));
+  const std::string name = message_sound_.substr(std::string("/assets/").size());
+  ASSERT_TRUE(name.starts_with("new_msg"));
+  // What serving a page request would take for the same file.
+  const std::vector<std::string> spellings = {
+      message_sound_ + "?",
+      message_sound_ + "#x",
+      "/assets//" + name,
+      "//assets/" + name,
+      "/assets\\" + name,
+      "\\assets\\" + name,
+      "/assets/%6E" + name.substr(1),  // "n" escaped
+      "/assets/./" + name,
+      "/assets/../assets/" + name,
+      message_sound_ + "/",
+      message_sound_ + " ",
+      " " + message_sound_,
+  };
+  for (int i = 0; i < 10'000; ++i) {
+    const std::string src = i < static_cast<int>(spellings.size())
+                                ? spellings[static_cast<std::size_t>(i)]
+                                : message_sound_ + "?" + std::to_string(i);
+    auto answer = call({{"src", src}, {"volume", 0}, {"trial", true}});
+    ASSERT_TRUE(answer->answered && !answer->resolved) << src;
+    ASSERT_EQ(answer->text, "sound.play: no sound at \"" + src + "\"");
+  }
+  EXPECT_TRUE(asked_.empty());
+  EXPECT_EQ(facility_.kept_sounds(), 0U);
+
+  // The two sounds, each played many times, are kept once each.
+  for (int i = 0; i < 50; ++i) {
+    call({{"src", i % 2 == 0 ? message_sound_ : nudge_sound_}, {"volume", 0}, {"trial", true}});
+    asked_.back().started({});
+    asked_.back().ended();
+  }
+  EXPECT_EQ(asked_.size(), 50U);
+  EXPECT_EQ(facility_.kept_sounds(), 2U);
+  EXPECT_EQ(asked_[0].sound.wav, asked_[48].sound.wav);
+  EXPECT_NE(asked_[0].sound.wav, asked_[1].sound.wav);
 }
 
 TEST_F(SoundFacilityTest, PassesOnAFailureToStart) {

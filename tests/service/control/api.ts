@@ -17,7 +17,7 @@ import type {
 } from "../types";
 import type { ConnectionInfo } from "../ws/hub";
 import { type BurstInput, type BurstResult, sendBurst } from "./burst";
-import type { DelayRuleInput, Overrides, ResponseRuleInput, Rule } from "./overrides";
+import type { DelayRuleInput, Overrides, ResponseRuleInput, Rule, RuleScope } from "./overrides";
 
 // What tests may do to the service besides talking to it as a client would.
 
@@ -99,6 +99,8 @@ export interface Control {
 
   forceResponse(rule: ResponseRuleInput): number;
   delayRoute(rule: DelayRuleInput): number;
+  // Matching requests (a /ws upgrade too) are taken and never answered.
+  holdRoute(rule: RuleScope): number;
   removeOverride(id: number): boolean;
   clearOverrides(): void;
   overrides(): Rule[];
@@ -319,6 +321,7 @@ export function createControl({ core, overrides, listener, seedByDefault }: Cont
 
     forceResponse: (rule) => overrides.addResponse(rule),
     delayRoute: (rule) => overrides.addDelay(rule),
+    holdRoute: (rule) => overrides.addHold(rule),
     removeOverride: (id) => overrides.remove(id),
     clearOverrides: () => overrides.clear(),
     overrides: () => overrides.list(),

@@ -283,6 +283,8 @@ async function dispatch(control: Control, req: IncomingMessage, url: URL): Promi
           id: control.delayRoute({ ...ruleScope(body), ms: need(readNumber(body, "ms"), "ms") }),
         }),
       };
+    case "POST /overrides/hold":
+      return { reply: json({ id: control.holdRoute(ruleScope(body)) }) };
     case "POST /overrides/remove":
       return { reply: json({ removed: control.removeOverride(need(readId(body, "id"), "id")) }) };
     case "POST /overrides/clear":

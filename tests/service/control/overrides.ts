@@ -1,5 +1,5 @@
 // Rules that tests put in front of the routes: answer with a given status, body and headers (a
-// redirect's Location, say), or wait before handling. A rule names a path ("/buddies", or a prefix ending in "*", "/messages*"),
+// redirect's Location, say), wait before handling, or hold a request and never answer it. A rule names a path ("/buddies", or a prefix ending in "*", "/messages*"),
 // optionally a method (without one it matches every method but OPTIONS) and optionally how
 // many times it applies; rules are tried in the order they were added.
 
@@ -47,7 +47,16 @@ export interface DelayRule {
   ms: number;
 }
 
-export type Rule = ResponseRule | DelayRule;
+// A request that is taken and never answered, such as a WebSocket upgrade that a front swallows.
+export interface HoldRule {
+  id: number;
+  kind: "hold";
+  path: string;
+  method: string | null;
+  remaining: number | null;
+}
+
+export type Rule = ResponseRule | DelayRule | HoldRule;
 
 function matches(rule: Rule, method: string, pathname: string): boolean {
   if (rule.remaining !== null && rule.remaining <= 0) return false;
@@ -124,6 +133,12 @@ export class Overrides {
     if (!Number.isFinite(input.ms) || input.ms < 0)
       throw new Error("ms is a number of milliseconds");
     const rule: DelayRule = { id: this.nextId++, kind: "delay", ...scope(input), ms: input.ms };
+    this.rules.push(rule);
+    return rule.id;
+  }
+
+  addHold(input: RuleScope): number {
+    const rule: HoldRule = { id: this.nextId++, kind: "hold", ...scope(input) };
     this.rules.push(rule);
     return rule.id;
   }

@@ -23,6 +23,8 @@ export interface FrontDoor {
   allowedOrigins: ReadonlySet<string>;
   helloTimeoutMs: number;
   wss: WebSocketServer;
+  // The connections of held requests, cut off when the port closes.
+  held: Set<Duplex>;
   control(req: IncomingMessage, url: URL): Promise<ControlReply>;
 }
 
@@ -39,8 +41,19 @@ function originOf(req: IncomingMessage): string | undefined {
   return typeof origin === "string" ? origin : undefined;
 }
 
-// Waits out a delay rule, then hands back the response rule that applies, if any.
-async function applyOverrides(door: FrontDoor, method: string, pathname: string) {
+// Waits out a delay rule, then hands back the response rule that applies, if any. A held request
+// waits for good: its connection stays open until the client or the port closes it.
+async function applyOverrides(
+  door: FrontDoor,
+  method: string,
+  pathname: string,
+  connection: Duplex,
+) {
+  if (door.overrides.take("hold", method, pathname)) {
+    door.held.add(connection);
+    connection.once("close", () => door.held.delete(connection));
+    await new Promise<never>(() => undefined);
+  }
   const delay = door.overrides.take("delay", method, pathname);
   if (delay) await sleep(delay.ms);
   return door.overrides.take("response", method, pathname);
@@ -95,7 +108,7 @@ async function serve(door: FrontDoor, req: IncomingMessage, res: ServerResponse)
 
   const origin = originOf(req);
   const cors = corsHeaders(origin, door.allowedOrigins);
-  const forced = await applyOverrides(door, method, url.pathname);
+  const forced = await applyOverrides(door, method, url.pathname, req.socket);
   let reply: Reply;
   if (forced) {
     reply = {
@@ -157,7 +170,7 @@ export function handleUpgrade(
   );
   socket.on("error", () => socket.destroy());
   const attempt = door.core.hub.recordUpgrade();
-  applyOverrides(door, "GET", "/ws")
+  applyOverrides(door, "GET", "/ws", socket)
     .then((forced) => {
       attempt.accepted = !forced;
       if (forced) {

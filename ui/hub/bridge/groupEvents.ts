@@ -1,5 +1,5 @@
 // The group windows' requests: a new session from the picker, messages and leaving.
-import { sendFrame } from "../../hubCore";
+import { sendFrame, takePickerStart } from "../../hubCore";
 import { createGroupSession } from "../windowOpeners";
 import type { BridgeListener } from "./listener";
 import { isGroupPicker, speaksForSession } from "./scope";
@@ -22,7 +22,12 @@ export const groupStartListeners: BridgeListener[] = [
     (hub, payload, sender) => {
       if (!isGroupPicker(sender)) return;
       const invitees = groupInvitees(payload.selectedUserIds);
-      if (invitees) createGroupSession(hub, invitees);
+      if (!invitees) return;
+      if (!takePickerStart(hub.refs.groupSessionsRef.current)) {
+        console.warn("[MainWindow] Ignored start-group-chat: this picker has started its group");
+        return;
+      }
+      createGroupSession(hub, invitees);
     },
   ],
 ];
