@@ -77,6 +77,10 @@ export async function startClient(options: ClientOptions): Promise<Client> {
     XDG_RUNTIME_DIR: join(home.root, "run"),
     NO_AT_BRIDGE: "1",
     WEBKIT_DISABLE_DMABUF_RENDERER: "1",
+    // Sounds play in real time into nothing, unless a test records them. The system's default
+    // output here ends in a probe of JACK, and a client killed during that probe leaves JACK's
+    // shared database locked: every later program that probes JACK on the machine hangs.
+    NUVIK_AUDIO_SINK: "fakesink sync=true",
     ...options.env,
   };
   const port = await freePort();
