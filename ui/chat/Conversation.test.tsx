@@ -267,6 +267,61 @@ describe("a send that no main window takes", () => {
   });
 });
 
+describe("what the user types while a text is handed over", () => {
+  // The main window's answers to "chat:send", each held until the test gives it.
+  async function holdHandOvers(): Promise<(() => void)[]> {
+    const held: (() => void)[] = [];
+    world = await setUpWorld((backend) => ({
+      ...backend,
+      emitToAllWindows: (event, payload) =>
+        event !== "chat:send"
+          ? backend.emitToAllWindows(event, payload)
+          : new Promise((resolve, reject) => {
+              held.push(() => void backend.emitToAllWindows(event, payload).then(resolve, reject));
+            }),
+    }));
+    return held;
+  }
+
+  const screenshot = () => new File(["png"], "", { type: "image/png" });
+  const paste = (file: File) =>
+    fireEvent.paste(composer(), {
+      clipboardData: { items: [{ type: "image/png", getAsFile: () => file }] },
+    });
+
+  it.each<[string, { mainTakes: boolean; typed: string; draft: string; error?: string }]>([
+    ["stays once the main window took the text", { mainTakes: true, typed: "next", draft: "next" }],
+    [
+      "stays when the main window did not take it",
+      { mainTakes: false, typed: "next", draft: "next", error: "Send failed" },
+    ],
+    [
+      "is nothing: the text not taken comes back",
+      { mainTakes: false, typed: "", draft: "first", error: "Send failed" },
+    ],
+  ])("%s", async (_, { mainTakes, typed, draft, error }) => {
+    const held = await holdHandOvers();
+    const { container } = await openChatWindow(world);
+    if (!mainTakes) await world.mainListens("chat:send", false);
+    fireEvent.change(composer(), { target: { value: "first" } });
+    fireEvent.keyDown(composer(), { key: "Enter" });
+    // Cleared in the same step as the key press, before the main window's answer.
+    expect(composer().value).toBe("");
+    expect(composer().disabled).toBe(false);
+    if (typed !== "") fireEvent.change(composer(), { target: { value: typed } });
+    paste(screenshot());
+    await settle(world);
+    expect(held).toHaveLength(1);
+
+    held[0]?.();
+    await settle(world);
+    expect(composer().value).toBe(draft);
+    expect(chips()).toEqual([`pasted-${NOW}.png`]);
+    expect(errorLine()).toBe(error);
+    expect(lineTexts(container)).toEqual(mainTakes ? ["Bob says:15:00first"] : []);
+  });
+});
+
 describe("images in the composer", () => {
   it("drops chosen files that are not images, and removes a chip by its place", async () => {
     await openChatWindow(world);

@@ -1,26 +1,18 @@
 // The composer's draft, pasted images and the sending of them.
 import { type ClipboardEvent, useRef, useState } from "react";
 
-import {
-  applyEmoticons,
-  emitToAllWindowsHeardIn,
-  MAIN_WINDOW_LABEL,
-  useTranslator,
-} from "../foundation";
+import { applyEmoticons, emitHeardByMainWindow, useTranslator } from "../foundation";
 import { imageFilesOnly, pastedImages } from "./images";
 import type { ChatMessage } from "./messages";
 import { type OutgoingChatMessage, sendDraft } from "./send";
 import { hasSessionToken, uploadAttachment } from "./service";
 import type { TypingNotifier } from "./typing";
-import { CHAT_SEND_EVENT, newClientMsgId } from "../contract";
+import { CHAT_SEND_EVENT, draftAfterFailedSend, newClientMsgId } from "../contract";
 
 // Only the main window sends messages to the service: one that it did not take would be lost
-// without a word. The host says which windows' pages it handed the message to.
+// without a word.
 const handToMainWindow = (message: OutgoingChatMessage): Promise<boolean> =>
-  emitToAllWindowsHeardIn(CHAT_SEND_EVENT, message).then(
-    (heardIn) => heardIn.includes(MAIN_WINDOW_LABEL),
-    () => false,
-  );
+  emitHeardByMainWindow(CHAT_SEND_EVENT, message);
 
 interface ComposerOptions {
   buddyUserId: number;
@@ -77,8 +69,12 @@ export function useComposer({
     setError(undefined);
     let began = false;
     let locked = false;
+    // A text alone leaves the composer open: it is cleared at once, so that what the user types
+    // next, while the main window takes the message, is never wiped.
+    let clearedText: string | undefined;
+    const images = pendingImages;
     const outcome = await sendDraft(
-      { buddyUserId, draftText, pendingImages, sending: sendingRef.current },
+      { buddyUserId, draftText, pendingImages: images, sending: sendingRef.current },
       {
         hasToken: hasSessionToken,
         upload: uploadAttachment,
@@ -92,10 +88,17 @@ export function useComposer({
           if (uploading) {
             locked = true;
             setSending(true);
+          } else {
+            clearedText = draftText;
+            setDraftText("");
           }
         },
       },
     );
+    const giveTextBack = () => {
+      const sent = clearedText;
+      if (sent !== undefined) setDraftText((current) => draftAfterFailedSend(current, sent));
+    };
     switch (outcome.kind) {
       case "missingBuddy":
         setError(t("chat.errorMissingBuddyUid"));
@@ -105,15 +108,18 @@ export function useComposer({
         break;
       case "sent":
         addLine(outcome.line);
-        setDraftText("");
-        setPendingImages([]);
+        if (clearedText === undefined) setDraftText("");
+        // Only the images sent: any added meanwhile wait for the next message.
+        setPendingImages((current) => current.filter((file) => !images.includes(file)));
         break;
       case "failed":
         setError(outcome.message ?? t("chat.sendFailed"));
+        giveTextBack();
         break;
       // Nothing took the message: the draft stays for another try.
       case "noMainWindow":
         setError(t("chat.sendFailed"));
+        giveTextBack();
         break;
       case "nothingToSend":
         break;

@@ -63,6 +63,16 @@ export function emitToAllWindowsHeardIn(
   return host().emitToAllWindows(event, payload ?? null);
 }
 
+// Emits to all windows and tells whether the main window's page was handed the event: only the
+// main window acts on what the user sends, so an event it did not take is lost. A failed emit
+// counts as not taken.
+export function emitHeardByMainWindow(event: string, payload?: unknown): Promise<boolean> {
+  return emitToAllWindowsHeardIn(event, payload).then(
+    (heardIn) => heardIn.includes(MAIN_WINDOW_LABEL),
+    () => false,
+  );
+}
+
 export function emitToWindow(label: string, event: string, payload?: unknown): Promise<void> {
   return host().emitToWindow(label, event, payload ?? null);
 }

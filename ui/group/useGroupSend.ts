@@ -2,13 +2,9 @@
 import { type KeyboardEvent, useCallback, useRef, useState } from "react";
 
 import { emitToAllWindows, useTranslator } from "../foundation";
+import { canSendGroup, composerKeyAction, planGroupSend } from "./groupComposer";
 import {
-  canSendGroup,
-  composerKeyAction,
   draftAfterFailedSend,
-  planGroupSend,
-} from "./groupComposer";
-import {
   GROUP_SEND_EVENT,
   type GroupSendPayload,
   hasSessionToken,
