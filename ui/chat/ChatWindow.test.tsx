@@ -423,6 +423,24 @@ describe("nudges", () => {
   });
 });
 
+describe("a nudge that no main window takes", () => {
+  it.each<[string, () => Promise<void>]>([
+    ["is closed", () => Promise.resolve(world.host.destroyWindow("main"))],
+    ["does not listen for nudges", () => world.mainListens("chat:nudge", false)],
+  ])("is reported as failed when the main window %s", async (_, loseMain) => {
+    const { container } = await openChatWindow(world);
+    await loseMain();
+    fireEvent.click(nudgeButton());
+    await settle(world);
+    expect(screen.getByRole("alert").textContent).toBe("Send failed");
+    expect(lineTexts(container)).toEqual([]);
+    expect(screen.queryByTestId("nudge-toast")).toBeNull();
+    // The button still answers the press.
+    expect(root().className).toBe("shake");
+    expect(nudgeSounds()).toBe(1);
+  });
+});
+
 describe("language", () => {
   it("follows i18n:changed at once; names in nudge lines keep their language", async () => {
     const { container } = await openChatWindow(world, "/chat?uid=7");
