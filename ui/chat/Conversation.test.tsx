@@ -368,6 +368,17 @@ describe("the emoticon picker", () => {
     expect(heardOf(world, "chat:typing")).toEqual([]);
   });
 
+  it("closes on Escape, with the focus in the composer or on the picker", async () => {
+    await openChatWindow(world);
+    const button = screen.getByRole("button", { name: "Insert emoticon" });
+    for (const focused of [composer, () => screen.getAllByRole("menuitem")[3] as HTMLElement]) {
+      fireEvent.click(button);
+      fireEvent.keyDown(focused(), { key: "Escape" });
+      expect(screen.queryByTestId("emoticon-picker")).toBeNull();
+    }
+    expect(composer().value).toBe("");
+  });
+
   it("closes on a press outside it, and the button toggles it", async () => {
     await openChatWindow(world);
     const button = screen.getByRole("button", { name: "Insert emoticon" });

@@ -1,7 +1,7 @@
 // The emoticon picker: the popular emoji, one click puts one into the draft.
 import { useRef } from "react";
 
-import { useTranslator } from "../foundation";
+import { useEscapeLayer, useTranslator } from "../foundation";
 import { styles } from "./chatStyles";
 import { useOutsidePress } from "./useOutsidePress";
 
@@ -26,6 +26,7 @@ export function EmoticonPicker({
   const anchor = useRef<HTMLSpanElement>(null);
   // The button counts as inside, so that a press on it toggles rather than closes and reopens.
   useOutsidePress(anchor, open, onClose);
+  useEscapeLayer(open, onClose);
   const label = t("chat.insertEmoticon") || "Insert emoticon";
   return (
     <span ref={anchor} style={styles.pickerAnchor}>
