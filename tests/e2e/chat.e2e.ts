@@ -304,6 +304,28 @@ describe("the chat window with the test in the main window's place", () => {
     expect(await browser.$("textarea").getValue()).toBe("");
     expect((await lines(browser)).at(-1)).toContain("Alice Adams says:");
   });
+
+  it("keeps what is typed right after Enter while the message is handed over", async () => {
+    // The main window's page takes the messages (so that each send succeeds).
+    await inSingle("main");
+    await listenInMain(browser, ["chat:send"], { keepHeard: true });
+    await inSingle(label);
+    const area = await browser.$("textarea");
+    await typeIn(browser, "round 0");
+    await area.click();
+    // Each Enter is followed at once by the next round's key presses; once the sent line shows,
+    // the next round is what the composer holds.
+    const rounds = 8;
+    for (let round = 1; round <= rounds; round += 1) {
+      await browser.keys(["Enter", ..."round ", String(round)]);
+      await waitFor(`the line "round ${round - 1}"`, async () =>
+        (await lines(browser)).some((line) => line.endsWith(`round ${round - 1}`))
+          ? true
+          : undefined,
+      );
+      expect(await area.getValue()).toBe(`round ${round}`);
+    }
+  });
 });
 
 // The whole way, through the main window's event bridge and the service.
