@@ -68,9 +68,8 @@ describe("starting", () => {
       "nudge:recv",
       "chat:error",
     ]);
-    expect(world.listens.map((each) => each.event).slice(-7)).toEqual(
-      world.listenersAtFirstRequest,
-    );
+    const windowEvents = world.listens.filter((each) => !each.event.startsWith("host:"));
+    expect(windowEvents.map((each) => each.event).slice(-7)).toEqual(world.listenersAtFirstRequest);
     expect(root().dataset.listening).toBe("true");
   });
 
@@ -123,6 +122,7 @@ describe("starting", () => {
     const targets = Object.fromEntries(world.listens.map((each) => [each.event, each.target]));
     expect(targets).toEqual({
       "host:window-focus": OWN,
+      "host:pasted-picture": OWN,
       "i18n:changed": undefined,
       cachedMessages: undefined,
       "chat:history": undefined,
@@ -186,7 +186,11 @@ describe("starting", () => {
     await openChatWindow(world, "/chat?uid=abc&name=Ann", { keepHeard: true });
     await advance(world, 20_000);
     expect(world.heard).toEqual([]);
-    expect(world.listens.map((each) => each.event)).toEqual(["host:window-focus", "i18n:changed"]);
+    expect(world.listens.map((each) => each.event).sort()).toEqual([
+      "host:pasted-picture",
+      "host:window-focus",
+      "i18n:changed",
+    ]);
     fireEvent.change(composer(), { target: { value: "hello" } });
     fireEvent.click(sendButton());
     await settle(world);

@@ -345,6 +345,33 @@ describe("images in the composer", () => {
     });
     expect(textPaste).toBe(true);
   });
+  it("takes a picture the host pastes from the system clipboard, while the composer is open", async () => {
+    let fromHost: ((payload: unknown, sender?: string) => void) | undefined;
+    world = await setUpWorld((backend) => ({
+      ...backend,
+      listenEvent(event, handler, options) {
+        if (event === "host:pasted-picture") {
+          fromHost = (payload, sender) =>
+            handler({ event, payload, id: 0, sender: sender ?? null });
+        }
+        return backend.listenEvent(event, handler, options);
+      },
+    }));
+    await openChatWindow(world);
+    const hand = (payload: unknown, sender?: string) => act(() => fromHost?.(payload, sender));
+    hand({ type: "image/png", base64: btoa("png") });
+    expect(chips()).toEqual([`pasted-${NOW}.png`]);
+    // Only the host's own, and only pictures.
+    hand({ type: "image/png", base64: btoa("png") }, "chat-8");
+    hand({ type: "text/plain", base64: btoa("text") });
+    hand({ type: "image/gif", base64: "not base64!" });
+    expect(chips()).toEqual([`pasted-${NOW}.png`]);
+    // Not while signed out.
+    localStorage.removeItem("im_token");
+    await advance(world, 1_500);
+    hand({ type: "image/jpeg", base64: btoa("jpeg") });
+    expect(chips()).toEqual([`pasted-${NOW}.png`]);
+  });
 });
 
 describe("the emoticon picker", () => {

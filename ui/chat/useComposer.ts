@@ -1,13 +1,24 @@
 // The composer's draft, pasted images and the sending of them.
-import { type ClipboardEvent, useRef, useState } from "react";
+import { type ClipboardEvent, useEffect, useRef, useState } from "react";
 
-import { applyEmoticons, emitHeardByMainWindow, useTranslator } from "../foundation";
-import { imageFilesOnly, pastedImages } from "./images";
+import {
+  applyEmoticons,
+  currentWindow,
+  emitHeardByMainWindow,
+  useTranslator,
+  watchPastedPictures,
+} from "../foundation";
+import { imageFilesOnly, namePastedFile, pastedImages } from "./images";
 import type { ChatMessage } from "./messages";
 import { type OutgoingChatMessage, sendDraft } from "./send";
 import { hasSessionToken, uploadAttachment } from "./service";
 import type { TypingNotifier } from "./typing";
-import { CHAT_SEND_EVENT, draftAfterFailedSend, newClientMsgId } from "../contract";
+import {
+  CHAT_SEND_EVENT,
+  collectListenerStops,
+  draftAfterFailedSend,
+  newClientMsgId,
+} from "../contract";
 
 // Only the main window sends messages to the service: one that it did not take would be lost
 // without a word.
@@ -47,6 +58,22 @@ export function useComposer({
     const images = imageFilesOnly(files);
     if (images.length > 0) setPendingImages((current) => [...current, ...images]);
   };
+
+  // A picture pasted from the system clipboard comes from the host (the web view's paste carries
+  // none of it), and is taken as a pasted screenshot is, while the composer is open.
+  const composerOpen = useRef(false);
+  useEffect(() => {
+    composerOpen.current = loggedIn && !sending;
+  });
+  useEffect(() => {
+    const listeners = collectListenerStops();
+    watchPastedPictures(currentWindow(), ({ type, bytes }) => {
+      if (!composerOpen.current) return;
+      const picture = namePastedFile(new File([bytes], "", { type }), Date.now());
+      setPendingImages((current) => [...current, picture]);
+    }).then(listeners.keep, () => undefined);
+    return listeners.stopAll;
+  }, []);
 
   const handlePaste = (event: ClipboardEvent<HTMLTextAreaElement>) => {
     try {

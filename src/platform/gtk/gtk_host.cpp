@@ -11,6 +11,7 @@
 #include "platform/gtk/main_thread.hpp"
 #include "platform/gtk/page_bridge.hpp"
 #include "platform/gtk/page_probe.hpp"
+#include "platform/gtk/paste_pictures.hpp"
 #include "platform/gtk/web_context.hpp"
 #include "platform/host_events.hpp"
 #include "platform/origin.hpp"
@@ -112,6 +113,13 @@ std::optional<HostError> GtkHost::run() {
 void GtkHost::window_created(WindowRecord& window) {
   install_bridge(window.content.get(), window.view, window.label, &on_call_);
   install_page_probe(window.content.get());
+  take_pasted_pictures(
+      window.view,
+      PastePictures{
+          [this, label = window.label] { return takes_pasted_pictures(bus_, label); },
+          [this, label = window.label](const std::string& type, const std::string& base64) {
+            hand_pasted_picture(bus_, label, type, base64);
+          }});
 }
 
 void GtkHost::page_committed(WindowRecord& window) {
