@@ -241,6 +241,48 @@ describe("the chat window with the test in the main window's place", () => {
     expect(await browser.$("[role=alert]").getText()).toBe("403 you can only message your buddies");
   });
 
+  it("shows a picture at its own size up to the box's width, never blown up", async () => {
+    const token = world.service.control.issueToken(USERS.alice.id);
+    const upload = async (width: number, height: number) => {
+      const data = new FormData();
+      const bytes = encodePng(width, height, new Uint8Array(width * height * 4).fill(150));
+      data.append("file", new Blob([new Uint8Array(bytes)], { type: "image/png" }), `${width}.png`);
+      const answer = await fetch(`${world.service.url}/attachments`, {
+        method: "POST",
+        headers: { Authorization: `Bearer ${token}` },
+        body: data,
+      });
+      return (await answer.json()) as Record<string, unknown>;
+    };
+    const attachments = [await upload(200, 120), await upload(900, 300)];
+    await forward("chat:recv", {
+      fromUserId: 2,
+      body: "",
+      ts: Date.now(),
+      msgId: "pics",
+      attachments,
+    });
+    const shown = await waitFor("both pictures drawn", async () => {
+      const found = await browser.execute(() =>
+        [...document.querySelectorAll<HTMLImageElement>("img[data-attachment-id]")]
+          .filter((image) => image.complete && image.naturalWidth > 0)
+          .map((image) => {
+            const box = image.getBoundingClientRect();
+            const column = image.parentElement?.clientWidth ?? 0;
+            // The picture without its frame, and with it.
+            const picture = { width: image.clientWidth, height: image.clientHeight };
+            return { picture, width: box.width, column };
+          }),
+      );
+      return found.length === 2 ? found : undefined;
+    });
+    const [small, large] = shown;
+    expect(small?.picture).toEqual({ width: 200, height: 120 });
+    expect(large?.width).toBe(Math.min(420, large?.column ?? 0));
+    const scaled = large?.picture ?? { width: 0, height: 0 };
+    expect(scaled.height).toBeCloseTo((scaled.width * 300) / 900, 0);
+  });
+
   it("hands a clicked link to the main window, also a middle click, and stays on the page", async () => {
     const page = await browser.getUrl();
     const link = await browser.$(".chat-link");

@@ -144,7 +144,10 @@ export const styles = {
     margin: "6px 0",
   },
   attachments: { display: "flex", flexDirection: "column", gap: 8, marginLeft: 8, marginTop: 4 },
+  // At its own size, never stretched to the column: only a larger picture is scaled down.
   image: {
+    alignSelf: "flex-start",
+    boxSizing: "border-box",
     maxWidth: "min(420px, 100%)",
     borderRadius: 10,
     border: "1px solid #cfd8ea",
