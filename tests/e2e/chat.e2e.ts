@@ -283,6 +283,35 @@ describe("the chat window with the test in the main window's place", () => {
     expect(scaled.height).toBeCloseTo((scaled.width * 300) / 900, 0);
   });
 
+  it("fits the emoticon picker's eight columns inside the window", async () => {
+    await browser.$("button[aria-label='Insert emoticon']").click();
+    const picker = await browser.execute(() => {
+      const panel = document.querySelector("[data-testid=emoticon-picker]");
+      if (!panel) return undefined;
+      const box = panel.getBoundingClientRect();
+      const lefts = [...panel.querySelectorAll("button")].map((entry) =>
+        Math.round(entry.getBoundingClientRect().left),
+      );
+      const rights = [...panel.querySelectorAll("button")].map((entry) =>
+        Math.round(entry.getBoundingClientRect().right),
+      );
+      return {
+        left: box.left,
+        right: box.right,
+        windowWidth: document.documentElement.clientWidth,
+        columns: new Set(lefts).size,
+        rightmost: Math.max(...rights),
+      };
+    });
+    await browser.keys("Escape");
+    expect(picker).toBeDefined();
+    expect(picker?.columns).toBe(8);
+    expect(picker?.left).toBeGreaterThanOrEqual(0);
+    expect(picker?.right).toBeLessThanOrEqual(picker?.windowWidth ?? 0);
+    expect(picker?.rightmost).toBeLessThanOrEqual(picker?.right ?? 0);
+    expect(await browser.$("[data-testid=emoticon-picker]").isExisting()).toBe(false);
+  });
+
   it("hands a clicked link to the main window, also a middle click, and stays on the page", async () => {
     const page = await browser.getUrl();
     const link = await browser.$(".chat-link");

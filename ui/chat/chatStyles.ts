@@ -211,7 +211,11 @@ export const styles = {
     bottom: 45,
     zIndex: 30,
     display: "grid",
-    gridTemplateColumns: "repeat(8, 1fr)",
+    // Eight columns however narrow the window: the cells give way before the grid does.
+    gridTemplateColumns: "repeat(8, minmax(0, 1fr))",
+    boxSizing: "border-box",
+    width: "max-content",
+    maxWidth: "calc(100vw - 24px)",
     gap: 4,
     maxHeight: 260,
     overflowY: "auto",
