@@ -56,9 +56,10 @@ GtkHost::GtkHost(HostSettings settings, AppContext context)
     handle_call(view, std::move(op), std::move(args), std::move(reply));
   };
   const bool automated = automation_requested();
-  windows_ = std::make_unique<WindowSet>(
-      ViewOptions{web_context_.get(), view_settings_.get(), &navigation_, automated,
-                  context_.config.build.dev_server_url.value_or(std::string(kOrigin)), this});
+  windows_ = std::make_unique<WindowSet>(ViewOptions{
+      web_context_.get(), view_settings_.get(), &navigation_, automated,
+      context_.config.build.dev_server_url.value_or(std::string(kOrigin)), this,
+      context_.config.windows.empty() ? std::string() : context_.config.windows.front().label});
   window_control_ = std::make_unique<GtkWindowControl>(*windows_);
   router_ = std::make_unique<CallRouter>(context_.grants, navigation_, bus_, *window_control_,
                                          settings_.commands);
