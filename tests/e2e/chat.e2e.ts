@@ -312,6 +312,26 @@ describe("the chat window with the test in the main window's place", () => {
     expect(await browser.$("[data-testid=emoticon-picker]").isExisting()).toBe(false);
   });
 
+  it("selects nothing with Ctrl+A outside a text field, and the field's text inside it", async () => {
+    await browser.$("[data-testid=conversation]").click();
+    await browser.keys(["Control", "a"]);
+    await browser.keys("Control");
+    expect(await browser.execute(() => window.getSelection()?.toString() ?? "")).toBe("");
+
+    const area = await browser.$("textarea");
+    await typeIn(browser, "all of it");
+    await area.click();
+    await browser.keys(["Control", "a"]);
+    await browser.keys("Control");
+    expect(
+      await browser.execute(() => {
+        const field = document.querySelector("textarea");
+        return field ? field.value.slice(field.selectionStart, field.selectionEnd) : "";
+      }),
+    ).toBe("all of it");
+    await area.clearValue();
+  });
+
   it("hands a clicked link to the main window, also a middle click, and stays on the page", async () => {
     const page = await browser.getUrl();
     const link = await browser.$(".chat-link");
