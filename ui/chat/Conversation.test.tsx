@@ -434,7 +434,8 @@ describe("links", () => {
   it("open through open:url with a lower-case scheme, and never navigate", async () => {
     const link = await linkIn("see HTTPS://Example.com/a.");
     expect(link.textContent).toBe("HTTPS://Example.com/a");
-    expect(link.getAttribute("href")).toBeNull();
+    // The address is there to be copied, never followed.
+    expect(link.getAttribute("href")).toBe("https://Example.com/a");
     expect(link.title).toBe("https://Example.com/a");
     expect(screen.getByTestId("message-body").textContent).toBe("see HTTPS://Example.com/a.");
     const before = location.href;
