@@ -143,7 +143,7 @@ export function useComposer({
         setError(outcome.message ?? t("chat.sendFailed"));
         giveTextBack();
         break;
-      // Nothing took the message: the draft stays for another try.
+      // Nothing took the message: the text is there for another try, unless new text replaced it.
       case "noMainWindow":
         setError(t("chat.sendFailed"));
         giveTextBack();
