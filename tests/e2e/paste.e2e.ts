@@ -4,10 +4,10 @@ import { join } from "node:path";
 import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
 
 import { encodePng } from "../service/png";
-import { handlesByLabel } from "./harness/bridge";
-import { type Client, makeHome, startClient } from "./harness/client";
+import type { Client } from "./harness/client";
 import { sharedServiceAndDisplay } from "./harness/fixture";
 import { startProcess, stopProcess } from "./harness/processes";
+import { openChatFromList, startSignedIn } from "./harness/signed-in";
 import { waitFor } from "./harness/wait";
 import { X11 } from "./harness/x11";
 
@@ -63,27 +63,8 @@ async function focusComposer(): Promise<void> {
 describe("pasting into the chat window", () => {
   beforeAll(async () => {
     x11 = new X11(world.display.name);
-    client = await startClient({ display: world.display, home: makeHome("paste-alice") });
-    const { browser } = client;
-    await browser.$("main[data-view]").waitForExist({ timeout: 30_000 });
-    const token = world.service.control.issueToken(ALICE);
-    await browser.execute((value: string) => localStorage.setItem("im_token", value), token);
-    await browser.url("nuvik://localhost/");
-    await waitFor(
-      "alice's realtime connection",
-      () => (world.service.control.sockets({ userId: ALICE }).length > 0 ? true : undefined),
-      30_000,
-    );
-    const row = await browser.$("button*=Bob Brown");
-    await row.waitForClickable({ timeout: 30_000 });
-    await row.click();
-    const handle = await waitFor(
-      "the chat window",
-      async () => (await handlesByLabel(browser)).get(CHAT_LABEL),
-      30_000,
-    );
-    await browser.switchToWindow(handle);
-    await browser.$("main[data-listening=true]").waitForExist({ timeout: 30_000 });
+    client = await startSignedIn(world, ALICE, "paste-alice");
+    await openChatFromList(client, "Bob Brown", CHAT_LABEL);
     chatXid = await waitFor("the chat window on screen", async () => {
       const [found] = await x11.windowsOf(client.pid, CHAT_TITLE);
       return found;

@@ -1,8 +1,9 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
-import { type Client, makeHome, startClient } from "./harness/client";
+import type { Client } from "./harness/client";
 import { sharedServiceAndDisplay } from "./harness/fixture";
 import { startProcess } from "./harness/processes";
+import { startSignedIn } from "./harness/signed-in";
 import { waitFor } from "./harness/wait";
 import { X11 } from "./harness/x11";
 
@@ -71,17 +72,8 @@ const settledFrame = (xid: string) =>
 describe("new windows", () => {
   beforeAll(async () => {
     x11 = new X11(world.display.name);
-    client = await startClient({ display: world.display, home: makeHome("placement-alice") });
+    client = await startSignedIn(world, ALICE, "placement-alice");
     const { browser } = client;
-    await browser.$("main[data-view]").waitForExist({ timeout: 30_000 });
-    const token = world.service.control.issueToken(ALICE);
-    await browser.execute((value: string) => localStorage.setItem("im_token", value), token);
-    await browser.url("nuvik://localhost/");
-    await waitFor(
-      "alice's realtime connection",
-      () => (world.service.control.sockets({ userId: ALICE }).length > 0 ? true : undefined),
-      30_000,
-    );
     await browser.$("button*=Bob Brown").waitForClickable({ timeout: 30_000 });
     // A panel along the foot of the screen, which the window manager keeps free.
     const env = { ...process.env, DISPLAY: world.display.name };

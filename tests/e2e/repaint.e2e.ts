@@ -1,8 +1,8 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
-import { handlesByLabel } from "./harness/bridge";
-import { type Client, makeHome, startClient } from "./harness/client";
+import type { Client } from "./harness/client";
 import { sharedServiceAndDisplay } from "./harness/fixture";
+import { openChatFromList, startSignedIn } from "./harness/signed-in";
 import { sleep, waitFor } from "./harness/wait";
 import { type WindowPixels, X11 } from "./harness/x11";
 
@@ -95,31 +95,11 @@ describe("a window without the focus", () => {
 
   beforeAll(async () => {
     x11 = new X11(world.display.name);
-    client = await startClient({
-      display: world.display,
-      home: makeHome("repaint-alice"),
-      env: { WEBKIT_DISABLE_DMABUF_RENDERER: "0" },
+    client = await startSignedIn(world, ALICE, "repaint-alice", {
+      WEBKIT_DISABLE_DMABUF_RENDERER: "0",
     });
+    await openChatFromList(client, "Bob Brown", CHAT_LABEL);
     const { browser } = client;
-    await browser.$("main[data-view]").waitForExist({ timeout: 30_000 });
-    const token = world.service.control.issueToken(ALICE);
-    await browser.execute((value: string) => localStorage.setItem("im_token", value), token);
-    await browser.url("nuvik://localhost/");
-    await waitFor(
-      "alice's realtime connection",
-      () => (world.service.control.sockets({ userId: ALICE }).length > 0 ? true : undefined),
-      30_000,
-    );
-    const row = await browser.$("button*=Bob Brown");
-    await row.waitForClickable({ timeout: 30_000 });
-    await row.click();
-    const handle = await waitFor(
-      "the chat window",
-      async () => (await handlesByLabel(browser)).get(CHAT_LABEL),
-      30_000,
-    );
-    await browser.switchToWindow(handle);
-    await browser.$("main[data-listening=true]").waitForExist({ timeout: 30_000 });
     typingRow = await browser.execute(() => {
       const box = document.querySelector("[data-testid=typing-row]")?.getBoundingClientRect();
       if (!box) throw new Error("no typing row");
