@@ -237,6 +237,97 @@ describe("the chat window with the test in the main window's place", () => {
     expect(await browser.$("[role=alert]").getText()).toBe("403 you can only message your buddies");
   });
 
+  it("shows a picture at its own size up to the box's width, never blown up", async () => {
+    const token = world.service.control.issueToken(USERS.alice.id);
+    const upload = async (width: number, height: number) => {
+      const data = new FormData();
+      const bytes = encodePng(width, height, new Uint8Array(width * height * 4).fill(150));
+      data.append("file", new Blob([new Uint8Array(bytes)], { type: "image/png" }), `${width}.png`);
+      const answer = await fetch(`${world.service.url}/attachments`, {
+        method: "POST",
+        headers: { Authorization: `Bearer ${token}` },
+        body: data,
+      });
+      return (await answer.json()) as Record<string, unknown>;
+    };
+    const attachments = [await upload(200, 120), await upload(900, 300)];
+    await forward("chat:recv", {
+      fromUserId: 2,
+      body: "",
+      ts: Date.now(),
+      msgId: "pics",
+      attachments,
+    });
+    const shown = await waitFor("both pictures drawn", async () => {
+      const found = await browser.execute(() =>
+        [...document.querySelectorAll<HTMLImageElement>("img[data-attachment-id]")]
+          .filter((image) => image.complete && image.naturalWidth > 0)
+          .map((image) => {
+            const box = image.getBoundingClientRect();
+            const column = image.parentElement?.clientWidth ?? 0;
+            // The picture without its frame, and with it.
+            const picture = { width: image.clientWidth, height: image.clientHeight };
+            return { picture, width: box.width, column };
+          }),
+      );
+      return found.length === 2 ? found : undefined;
+    });
+    const [small, large] = shown;
+    expect(small?.picture).toEqual({ width: 200, height: 120 });
+    expect(large?.width).toBe(Math.min(420, large?.column ?? 0));
+    const scaled = large?.picture ?? { width: 0, height: 0 };
+    expect(scaled.height).toBeCloseTo((scaled.width * 300) / 900, 0);
+  });
+
+  it("fits the emoticon picker's eight columns inside the window", async () => {
+    await browser.$("button[aria-label='Insert emoticon']").click();
+    const picker = await browser.execute(() => {
+      const panel = document.querySelector("[data-testid=emoticon-picker]");
+      if (!panel) return undefined;
+      const box = panel.getBoundingClientRect();
+      const lefts = [...panel.querySelectorAll("button")].map((entry) =>
+        Math.round(entry.getBoundingClientRect().left),
+      );
+      const rights = [...panel.querySelectorAll("button")].map((entry) =>
+        Math.round(entry.getBoundingClientRect().right),
+      );
+      return {
+        left: box.left,
+        right: box.right,
+        windowWidth: document.documentElement.clientWidth,
+        columns: new Set(lefts).size,
+        rightmost: Math.max(...rights),
+      };
+    });
+    await browser.keys("Escape");
+    expect(picker).toBeDefined();
+    expect(picker?.columns).toBe(8);
+    expect(picker?.left).toBeGreaterThanOrEqual(0);
+    expect(picker?.right).toBeLessThanOrEqual(picker?.windowWidth ?? 0);
+    expect(picker?.rightmost).toBeLessThanOrEqual(picker?.right ?? 0);
+    expect(await browser.$("[data-testid=emoticon-picker]").isExisting()).toBe(false);
+  });
+
+  it("selects nothing with Ctrl+A outside a text field, and the field's text inside it", async () => {
+    await browser.$("[data-testid=conversation]").click();
+    await browser.keys(["Control", "a"]);
+    await browser.keys("Control");
+    expect(await browser.execute(() => window.getSelection()?.toString() ?? "")).toBe("");
+
+    const area = await browser.$("textarea");
+    await typeIn(browser, "all of it");
+    await area.click();
+    await browser.keys(["Control", "a"]);
+    await browser.keys("Control");
+    expect(
+      await browser.execute(() => {
+        const field = document.querySelector("textarea");
+        return field ? field.value.slice(field.selectionStart, field.selectionEnd) : "";
+      }),
+    ).toBe("all of it");
+    await area.clearValue();
+  });
+
   it("hands a clicked link to the main window, also a middle click, and stays on the page", async () => {
     const page = await browser.getUrl();
     const link = await browser.$(".chat-link");
@@ -299,6 +390,28 @@ describe("the chat window with the test in the main window's place", () => {
     expect(typing.at(-1)).toEqual({ toUserId: 2, isTyping: false });
     expect(await browser.$("textarea").getValue()).toBe("");
     expect((await lines(browser)).at(-1)).toContain("Alice Adams says:");
+  });
+
+  it("keeps what is typed right after Enter while the message is handed over", async () => {
+    // The main window's page takes the messages (so that each send succeeds).
+    await inSingle("main");
+    await listenInMain(browser, ["chat:send"], { keepHeard: true });
+    await inSingle(label);
+    const area = await browser.$("textarea");
+    await typeIn(browser, "round 0");
+    await area.click();
+    // Each Enter is followed at once by the next round's key presses; once the sent line shows,
+    // the next round is what the composer holds.
+    const rounds = 8;
+    for (let round = 1; round <= rounds; round += 1) {
+      await browser.keys(["Enter", ..."round ", String(round)]);
+      await waitFor(`the line "round ${round - 1}"`, async () =>
+        (await lines(browser)).some((line) => line.endsWith(`round ${round - 1}`))
+          ? true
+          : undefined,
+      );
+      expect(await area.getValue()).toBe(`round ${round}`);
+    }
   });
 });
 

@@ -73,7 +73,13 @@ interface Target {
 
 // Right-clicks the middle of the target in the window `label` and gives the entries of the menu
 // shown, which it closes again.
-async function rightClick(label: string, title: string, target: Target): Promise<string[]> {
+async function rightClick(
+  label: string,
+  title: string,
+  target: Target,
+  // Keys pressed in the menu shown; Escape closes it unchosen.
+  keys: string[] = ["Escape"],
+): Promise<string[]> {
   const browser = await inWindow(label);
   const centre = await browser.execute(({ selector, word }: Target) => {
     const element = document.querySelector(selector);
@@ -121,7 +127,7 @@ async function rightClick(label: string, title: string, target: Target): Promise
   await waitFor("the menu on screen", async () =>
     (await menuWindows()).length > 0 ? true : undefined,
   );
-  await x11().command("xdotool", ["key", "Escape"]);
+  await x11().command("xdotool", ["key", ...keys]);
   await waitFor("the menu to close", async () =>
     (await menuWindows()).length === 0 ? true : undefined,
   );
@@ -176,8 +182,7 @@ describe("the context menu of the program's windows", () => {
       { ...main, target: { selector: "img[alt=Avatar]" }, menu: ["copy-image"] },
       { ...chat, target: { selector: "[data-testid=message-body]", word: "plan" }, menu: [] },
       { ...chat, target: { selector: "[data-testid=conversation]" }, menu: [] },
-      // Drawn without an address, so that it never navigates: nothing to copy.
-      { ...chat, target: { selector: ".chat-link" }, menu: [] },
+      { ...chat, target: { selector: ".chat-link" }, menu: ["copy-link"] },
       { ...chat, target: { selector: "#addressed-link" }, menu: ["copy-link"] },
       { ...chat, target: { selector: "[data-testid=buddy-avatar] img" }, menu: ["copy-image"] },
     ];
@@ -211,5 +216,22 @@ describe("the context menu of the program's windows", () => {
       );
       expect(menu.filter((entry) => FOREIGN.includes(entry))).toEqual([]);
     }
+  });
+
+  // Last: the menu leaves the keyboard focus on the link.
+  it("copies a message's link with Copy Link", async () => {
+    const target = { selector: ".chat-link" };
+    expect(await rightClick(CHAT_LABEL, CHAT_TITLE, target, ["Down", "Return"])).toEqual([
+      "copy-link",
+    ]);
+    const copied = await waitFor("the link on the clipboard", async () => {
+      const text = await x11()
+        .command("xclip", ["-o", "-selection", "clipboard"])
+        .catch(() => "");
+      return text === "" ? undefined : text;
+    });
+    expect(copied).toBe("https://example.com/docs");
+    const chat = await inWindow(CHAT_LABEL);
+    expect(await chat.execute(() => location.pathname)).toBe("/chat");
   });
 });

@@ -1,7 +1,7 @@
 // Sends a buddy request by IM ID.
 import type { CSSProperties, KeyboardEvent } from "react";
 
-import { useTranslator } from "../foundation";
+import { useEscapeLayer, useTranslator } from "../foundation";
 import { backdrop, button, panel, primaryButton } from "./dialogStyles";
 
 export interface AddBuddyDialogProps {
@@ -25,6 +25,7 @@ const actions: CSSProperties = { display: "flex", justifyContent: "flex-end", ga
 
 export function AddBuddyDialog({ open, value, onChange, onClose, onSubmit }: AddBuddyDialogProps) {
   const t = useTranslator();
+  useEscapeLayer(open, onClose);
   if (!open) return null;
   const onKeyDown = (event: KeyboardEvent<HTMLInputElement>) => {
     // Enter while an input method is composing belongs to the composition.

@@ -2,6 +2,8 @@
 // a close button and content that scrolls.
 import type { CSSProperties, ReactNode } from "react";
 
+import { useEscapeLayer } from "../foundation";
+
 export interface ModalDialogProps {
   open: boolean;
   title: string;
@@ -48,6 +50,7 @@ const closeButton: CSSProperties = {
 const content: CSSProperties = { padding: 12, overflowY: "auto", minHeight: 0 };
 
 export function ModalDialog({ open, title, onClose, children }: ModalDialogProps) {
+  useEscapeLayer(open, onClose);
   if (!open) return null;
   return (
     <div style={backdrop} data-backdrop="modal" onMouseDown={onClose}>

@@ -1,7 +1,7 @@
 // The buddy requests that wait for the user's answer.
 import type { CSSProperties } from "react";
 
-import { useTranslator } from "../foundation";
+import { useEscapeLayer, useTranslator } from "../foundation";
 import type { PendingRequest } from "../service";
 import { asRecord, rowKeys } from "./buddyListModel";
 import { backdrop, button, panel, primaryButton } from "./dialogStyles";
@@ -46,6 +46,7 @@ export function PendingRequestsDialog({
   onDecline,
 }: PendingRequestsDialogProps) {
   const t = useTranslator();
+  useEscapeLayer(open, onClose);
   if (!open) return null;
   const requests = Array.isArray(pending) ? pending : [];
   const keys = rowKeys(requests);

@@ -68,9 +68,8 @@ describe("starting", () => {
       "nudge:recv",
       "chat:error",
     ]);
-    expect(world.listens.map((each) => each.event).slice(-7)).toEqual(
-      world.listenersAtFirstRequest,
-    );
+    const windowEvents = world.listens.filter((each) => !each.event.startsWith("host:"));
+    expect(windowEvents.map((each) => each.event).slice(-7)).toEqual(world.listenersAtFirstRequest);
     expect(root().dataset.listening).toBe("true");
   });
 
@@ -123,6 +122,7 @@ describe("starting", () => {
     const targets = Object.fromEntries(world.listens.map((each) => [each.event, each.target]));
     expect(targets).toEqual({
       "host:window-focus": OWN,
+      "host:pasted-picture": OWN,
       "i18n:changed": undefined,
       cachedMessages: undefined,
       "chat:history": undefined,
@@ -186,7 +186,11 @@ describe("starting", () => {
     await openChatWindow(world, "/chat?uid=abc&name=Ann", { keepHeard: true });
     await advance(world, 20_000);
     expect(world.heard).toEqual([]);
-    expect(world.listens.map((each) => each.event)).toEqual(["host:window-focus", "i18n:changed"]);
+    expect(world.listens.map((each) => each.event).sort()).toEqual([
+      "host:pasted-picture",
+      "host:window-focus",
+      "i18n:changed",
+    ]);
     fireEvent.change(composer(), { target: { value: "hello" } });
     fireEvent.click(sendButton());
     await settle(world);
@@ -420,6 +424,24 @@ describe("nudges", () => {
     await advance(world, 600);
     expect(nudgeButton().disabled).toBe(false);
     expect(nudgeButton().title).toBe("Nudge");
+  });
+});
+
+describe("a nudge that no main window takes", () => {
+  it.each<[string, () => Promise<void>]>([
+    ["is closed", () => Promise.resolve(world.host.destroyWindow("main"))],
+    ["does not listen for nudges", () => world.mainListens("chat:nudge", false)],
+  ])("is reported as failed when the main window %s", async (_, loseMain) => {
+    const { container } = await openChatWindow(world);
+    await loseMain();
+    fireEvent.click(nudgeButton());
+    await settle(world);
+    expect(screen.getByRole("alert").textContent).toBe("Send failed");
+    expect(lineTexts(container)).toEqual([]);
+    expect(screen.queryByTestId("nudge-toast")).toBeNull();
+    // The button still answers the press.
+    expect(root().className).toBe("shake");
+    expect(nudgeSounds()).toBe(1);
   });
 });
 

@@ -268,6 +268,63 @@ describe("a send that no main window takes", () => {
   });
 });
 
+describe("what the user types while a text is handed over", () => {
+  // The main window's answers to "chat:send", each held until the test gives it.
+  async function holdHandOvers(): Promise<(() => void)[]> {
+    const held: (() => void)[] = [];
+    world = await setUpWorld((backend) => ({
+      ...backend,
+      emitToWindow: (label, event, payload) =>
+        event !== "chat:send"
+          ? backend.emitToWindow(label, event, payload)
+          : new Promise((resolve, reject) => {
+              held.push(
+                () => void backend.emitToWindow(label, event, payload).then(resolve, reject),
+              );
+            }),
+    }));
+    return held;
+  }
+
+  const screenshot = () => new File(["png"], "", { type: "image/png" });
+  const paste = (file: File) =>
+    fireEvent.paste(composer(), {
+      clipboardData: { items: [{ type: "image/png", getAsFile: () => file }] },
+    });
+
+  it.each<[string, { mainTakes: boolean; typed: string; draft: string; error?: string }]>([
+    ["stays once the main window took the text", { mainTakes: true, typed: "next", draft: "next" }],
+    [
+      "stays when the main window did not take it",
+      { mainTakes: false, typed: "next", draft: "next", error: "Send failed" },
+    ],
+    [
+      "is nothing: the text not taken comes back",
+      { mainTakes: false, typed: "", draft: "first", error: "Send failed" },
+    ],
+  ])("%s", async (_, { mainTakes, typed, draft, error }) => {
+    const held = await holdHandOvers();
+    const { container } = await openChatWindow(world);
+    if (!mainTakes) await world.mainListens("chat:send", false);
+    fireEvent.change(composer(), { target: { value: "first" } });
+    fireEvent.keyDown(composer(), { key: "Enter" });
+    // Cleared in the same step as the key press, before the main window's answer.
+    expect(composer().value).toBe("");
+    expect(composer().disabled).toBe(false);
+    if (typed !== "") fireEvent.change(composer(), { target: { value: typed } });
+    paste(screenshot());
+    await settle(world);
+    expect(held).toHaveLength(1);
+
+    held[0]?.();
+    await settle(world);
+    expect(composer().value).toBe(draft);
+    expect(chips()).toEqual([`pasted-${NOW}.png`]);
+    expect(errorLine()).toBe(error);
+    expect(lineTexts(container)).toEqual(mainTakes ? ["Bob says:15:00first"] : []);
+  });
+});
+
 describe("images in the composer", () => {
   it("drops chosen files that are not images, and removes a chip by its place", async () => {
     await openChatWindow(world);
@@ -291,6 +348,33 @@ describe("images in the composer", () => {
     });
     expect(textPaste).toBe(true);
   });
+  it("takes a picture the host pastes from the system clipboard, while the composer is open", async () => {
+    let fromHost: ((payload: unknown, sender?: string) => void) | undefined;
+    world = await setUpWorld((backend) => ({
+      ...backend,
+      listenEvent(event, handler, options) {
+        if (event === "host:pasted-picture") {
+          fromHost = (payload, sender) =>
+            handler({ event, payload, id: 0, sender: sender ?? null });
+        }
+        return backend.listenEvent(event, handler, options);
+      },
+    }));
+    await openChatWindow(world);
+    const hand = (payload: unknown, sender?: string) => act(() => fromHost?.(payload, sender));
+    hand({ type: "image/png", base64: btoa("png") });
+    expect(chips()).toEqual([`pasted-${NOW}.png`]);
+    // Only the host's own, and only pictures.
+    hand({ type: "image/png", base64: btoa("png") }, "chat-8");
+    hand({ type: "text/plain", base64: btoa("text") });
+    hand({ type: "image/gif", base64: "not base64!" });
+    expect(chips()).toEqual([`pasted-${NOW}.png`]);
+    // Not while signed out.
+    localStorage.removeItem("im_token");
+    await advance(world, 1_500);
+    hand({ type: "image/jpeg", base64: btoa("jpeg") });
+    expect(chips()).toEqual([`pasted-${NOW}.png`]);
+  });
 });
 
 describe("the emoticon picker", () => {
@@ -312,6 +396,17 @@ describe("the emoticon picker", () => {
     expect(screen.queryByTestId("emoticon-picker")).toBeNull();
     await advance(world, 3_000);
     expect(heardOf(world, "chat:typing")).toEqual([]);
+  });
+
+  it("closes on Escape, with the focus in the composer or on the picker", async () => {
+    await openChatWindow(world);
+    const button = screen.getByRole("button", { name: "Insert emoticon" });
+    for (const focused of [composer, () => screen.getAllByRole("menuitem")[3] as HTMLElement]) {
+      fireEvent.click(button);
+      fireEvent.keyDown(focused(), { key: "Escape" });
+      expect(screen.queryByTestId("emoticon-picker")).toBeNull();
+    }
+    expect(composer().value).toBe("");
   });
 
   it("closes on a press outside it, and the button toggles it", async () => {
@@ -342,7 +437,8 @@ describe("links", () => {
   it("open through open:url with a lower-case scheme, and never navigate", async () => {
     const link = await linkIn("see HTTPS://Example.com/a.");
     expect(link.textContent).toBe("HTTPS://Example.com/a");
-    expect(link.getAttribute("href")).toBeNull();
+    // The address is there to be copied, never followed.
+    expect(link.getAttribute("href")).toBe("https://Example.com/a");
     expect(link.title).toBe("https://Example.com/a");
     expect(screen.getByTestId("message-body").textContent).toBe("see HTTPS://Example.com/a.");
     const before = location.href;

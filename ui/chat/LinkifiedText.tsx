@@ -6,6 +6,8 @@ import { type TextSegment, tokenizeMessageText } from "./links";
 import { OPEN_URL_EVENT } from "../contract";
 
 // The main window has the host open the address in the user's browser; the page never navigates.
+// The address stays on the link for its context menu's Copy Link; every click, middle click and
+// Enter is taken over, and the host lets no page navigate away from the program's own.
 export function openLink(url: string): void {
   emitToMainWindow(OPEN_URL_EVENT, { url }).catch(() => undefined);
 }
@@ -27,8 +29,7 @@ function ChatLink({ url, text }: { url: string; text: string }) {
   return (
     <a
       className="chat-link"
-      role="link"
-      tabIndex={0}
+      href={url}
       title={url}
       data-url={url}
       onClick={onClick}

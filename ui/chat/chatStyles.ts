@@ -144,7 +144,10 @@ export const styles = {
     margin: "6px 0",
   },
   attachments: { display: "flex", flexDirection: "column", gap: 8, marginLeft: 8, marginTop: 4 },
+  // At its own size, never stretched to the column: only a larger picture is scaled down.
   image: {
+    alignSelf: "flex-start",
+    boxSizing: "border-box",
     maxWidth: "min(420px, 100%)",
     borderRadius: 10,
     border: "1px solid #cfd8ea",
@@ -208,7 +211,11 @@ export const styles = {
     bottom: 45,
     zIndex: 30,
     display: "grid",
-    gridTemplateColumns: "repeat(8, 1fr)",
+    // Eight columns however narrow the window: the cells give way before the grid does.
+    gridTemplateColumns: "repeat(8, minmax(0, 1fr))",
+    boxSizing: "border-box",
+    width: "max-content",
+    maxWidth: "calc(100vw - 24px)",
     gap: 4,
     maxHeight: 260,
     overflowY: "auto",

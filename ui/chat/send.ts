@@ -19,8 +19,8 @@ export interface SendPorts {
   newClientMsgId(): string;
   now(): number;
   // The send has started: the typing notice ends and no second send starts. While images are
-  // uploaded the composer is locked; a text alone leaves it as it is, so that the line and the
-  // cleared composer come in one update.
+  // uploaded the composer is locked; a text alone leaves it open, and the sent text leaves the
+  // field at once.
   begin(uploading: boolean): void;
 }
 

@@ -1,18 +1,29 @@
 // The composer's draft, pasted images and the sending of them.
-import { type ClipboardEvent, useRef, useState } from "react";
+import { type ClipboardEvent, useEffect, useRef, useState } from "react";
 
-import { applyEmoticons, emitToMainWindowHeard, useTranslator } from "../foundation";
-import { imageFilesOnly, pastedImages } from "./images";
+import {
+  applyEmoticons,
+  currentWindow,
+  emitHeardByMainWindow,
+  useTranslator,
+  watchPastedPictures,
+} from "../foundation";
+import { imageFilesOnly, namePastedFile, pastedImages } from "./images";
 import type { ChatMessage } from "./messages";
 import { type OutgoingChatMessage, sendDraft } from "./send";
 import { hasSessionToken, uploadAttachment } from "./service";
 import type { TypingNotifier } from "./typing";
-import { CHAT_SEND_EVENT, newClientMsgId } from "../contract";
+import {
+  CHAT_SEND_EVENT,
+  collectListenerStops,
+  draftAfterFailedSend,
+  newClientMsgId,
+} from "../contract";
 
 // Only the main window sends messages to the service: one that it did not take would be lost
-// without a word. The host says whether it handed the message to the main window's page.
+// without a word. The host hands it to the main window's page alone, and says whether it did.
 const handToMainWindow = (message: OutgoingChatMessage): Promise<boolean> =>
-  emitToMainWindowHeard(CHAT_SEND_EVENT, message).catch(() => false);
+  emitHeardByMainWindow(CHAT_SEND_EVENT, message);
 
 interface ComposerOptions {
   buddyUserId: number;
@@ -48,6 +59,22 @@ export function useComposer({
     if (images.length > 0) setPendingImages((current) => [...current, ...images]);
   };
 
+  // A picture pasted from the system clipboard comes from the host (the web view's paste carries
+  // none of it), and is taken as a pasted screenshot is, while the composer is open.
+  const composerOpen = useRef(false);
+  useEffect(() => {
+    composerOpen.current = loggedIn && !sending;
+  });
+  useEffect(() => {
+    const listeners = collectListenerStops();
+    watchPastedPictures(currentWindow(), ({ type, bytes }) => {
+      if (!composerOpen.current) return;
+      const picture = namePastedFile(new File([bytes], "", { type }), Date.now());
+      setPendingImages((current) => [...current, picture]);
+    }).then(listeners.keep, () => undefined);
+    return listeners.stopAll;
+  }, []);
+
   const handlePaste = (event: ClipboardEvent<HTMLTextAreaElement>) => {
     try {
       const images = pastedImages(event.clipboardData.items, Date.now());
@@ -69,8 +96,12 @@ export function useComposer({
     setError(undefined);
     let began = false;
     let locked = false;
+    // A text alone leaves the composer open: it is cleared at once, so that what the user types
+    // next, while the main window takes the message, is never wiped.
+    let clearedText: string | undefined;
+    const images = pendingImages;
     const outcome = await sendDraft(
-      { buddyUserId, draftText, pendingImages, sending: sendingRef.current },
+      { buddyUserId, draftText, pendingImages: images, sending: sendingRef.current },
       {
         hasToken: hasSessionToken,
         upload: uploadAttachment,
@@ -84,10 +115,17 @@ export function useComposer({
           if (uploading) {
             locked = true;
             setSending(true);
+          } else {
+            clearedText = draftText;
+            setDraftText("");
           }
         },
       },
     );
+    const giveTextBack = () => {
+      const sent = clearedText;
+      if (sent !== undefined) setDraftText((current) => draftAfterFailedSend(current, sent));
+    };
     switch (outcome.kind) {
       case "missingBuddy":
         setError(t("chat.errorMissingBuddyUid"));
@@ -97,15 +135,18 @@ export function useComposer({
         break;
       case "sent":
         addLine(outcome.line);
-        setDraftText("");
-        setPendingImages([]);
+        if (clearedText === undefined) setDraftText("");
+        // Only the images sent: any added meanwhile wait for the next message.
+        setPendingImages((current) => current.filter((file) => !images.includes(file)));
         break;
       case "failed":
         setError(outcome.message ?? t("chat.sendFailed"));
+        giveTextBack();
         break;
-      // Nothing took the message: the draft stays for another try.
+      // Nothing took the message: the text is there for another try, unless new text replaced it.
       case "noMainWindow":
         setError(t("chat.sendFailed"));
+        giveTextBack();
         break;
       case "nothingToSend":
         break;

@@ -1,5 +1,5 @@
 // Sending and receiving nudges: the shake, the sound, the line and the toast.
-import { emitToMainWindow, isolate, playSoundEffect, translate } from "../foundation";
+import { emitHeardByMainWindow, isolate, playSoundEffect, translate } from "../foundation";
 import type { ChatMessage } from "./messages";
 import { useTimedFlag } from "./useTimedFlag";
 import { useTimedText } from "./useTimedText";
@@ -43,10 +43,16 @@ export function useNudges({ buddyUserId, buddyName, setError, addLine }: NudgeOp
     if (!shaking) shake();
     void playSoundEffect("nudge");
     if (buddyUserId === 0) return;
-    emitToMainWindow(CHAT_NUDGE_EVENT, { toUserId: buddyUserId }).catch(() => undefined);
     const name = nameNow();
-    addLine(nudgeLine("out", buddyUserId, name, ts));
-    showToast(translate("chat.nudgeOut", { name: isolate(name) }));
+    // Only the main window sends the nudge: one that it did not take was not sent.
+    void emitHeardByMainWindow(CHAT_NUDGE_EVENT, { toUserId: buddyUserId }).then((taken) => {
+      if (!taken) {
+        setError(translate("chat.sendFailed"));
+        return;
+      }
+      addLine(nudgeLine("out", buddyUserId, name, ts));
+      showToast(translate("chat.nudgeOut", { name: isolate(name) }));
+    });
   };
 
   const receiveNudge = () => {

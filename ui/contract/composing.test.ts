@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 
-import { isImeComposing } from "./composing";
+import { draftAfterFailedSend, isImeComposing } from "./composing";
 
 // The chat and the group composers both ask this before Enter sends.
 describe("isImeComposing", () => {
@@ -12,5 +12,12 @@ describe("isImeComposing", () => {
     [{ isComposing: false }, false],
   ])("%j is %j", (key, expected) => {
     expect(isImeComposing(key)).toBe(expected);
+  });
+});
+
+describe("draftAfterFailedSend", () => {
+  it("gives a failed draft back unless something new was typed", () => {
+    expect(draftAfterFailedSend("", " hi ")).toBe(" hi ");
+    expect(draftAfterFailedSend("new", " hi ")).toBe("new");
   });
 });

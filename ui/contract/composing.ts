@@ -8,3 +8,8 @@ export interface ComposingKey {
 
 export const isImeComposing = (key: ComposingKey): boolean =>
   key.isComposing || key.keyCode === 229;
+
+// After a failed hand-over the sent text comes back, unless the user has typed something since.
+export function draftAfterFailedSend(current: string, sent: string): string {
+  return current === "" ? sent : current;
+}

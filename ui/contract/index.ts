@@ -1,7 +1,7 @@
 // The contract between the windows: the events and their payloads, the window labels and page
 // parameters, the checked field readers, and the rules every window keeps alike.
 export { newClientMsgId } from "./clientMsgId";
-export { type ComposingKey, isImeComposing } from "./composing";
+export { type ComposingKey, draftAfterFailedSend, isImeComposing } from "./composing";
 export * from "./events";
 export {
   type AnyObject,

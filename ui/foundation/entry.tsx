@@ -7,6 +7,7 @@ import { i18n, initI18n, TranslationProvider } from "./i18n";
 import { desktopPlatformAdapter, setPlatformAdapter } from "./platformAdapter";
 import { installReadableConsole } from "./readableConsole";
 import { pickRootView, type RootViewName } from "./routing";
+import { keepSelectAllInFields } from "./selectAll";
 
 // The views come from the caller: this folder does not import the feature folders.
 export type RootViews = Readonly<Record<RootViewName, ComponentType>>;
@@ -42,6 +43,7 @@ function unloadedView(failure: unknown): ComponentType {
 // page never shows an empty or wrong view in between.
 export function startPage(loaders: RootViewLoaders): Promise<Root> {
   installReadableConsole();
+  keepSelectAllInFields();
   const loading = loaders[pickRootView(location.pathname)]();
   setPlatformAdapter(desktopPlatformAdapter);
   initI18n();

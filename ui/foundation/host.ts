@@ -8,6 +8,7 @@ import {
   type HostBackend,
   type ListenOptions,
   MAIN_WINDOW_LABEL,
+  PASTED_PICTURE_EVENT,
   type PageWindowOptions,
   type StopListening,
   WINDOW_CLOSE_REQUESTED_EVENT,
@@ -71,6 +72,12 @@ export async function emitToMainWindowHeard(event: string, payload?: unknown): P
   return heardIn.includes(MAIN_WINDOW_LABEL);
 }
 
+// Whether the main window's page was handed the request: only the main window acts on what the
+// user sends, so a request it did not take is lost. A failed emit counts as not taken.
+export function emitHeardByMainWindow(event: string, payload?: unknown): Promise<boolean> {
+  return emitToMainWindowHeard(event, payload).catch(() => false);
+}
+
 export function listenEvent<T = unknown>(
   event: string,
   handler: EventHandler<T>,
@@ -124,6 +131,39 @@ export function watchWindowFocus(
     WINDOW_FOCUS_EVENT,
     (record) => {
       if (fromHost(record)) handler(record.payload === true);
+    },
+    { target: window.label },
+  );
+}
+
+export interface PastedPicture {
+  type: string;
+  bytes: Uint8Array<ArrayBuffer>;
+}
+
+function pastedPicture(payload: unknown): PastedPicture | undefined {
+  if (typeof payload !== "object" || payload === null) return undefined;
+  const { type, base64 } = payload as Record<string, unknown>;
+  if (typeof type !== "string" || !type.startsWith("image/") || typeof base64 !== "string") {
+    return undefined;
+  }
+  try {
+    return { type, bytes: Uint8Array.from(atob(base64), (char) => char.charCodeAt(0)) };
+  } catch {
+    return undefined;
+  }
+}
+
+// While registered, the pictures the user pastes into the window from the system clipboard.
+export function watchPastedPictures(
+  window: WindowHandle,
+  handler: (picture: PastedPicture) => void,
+): Promise<StopListening> {
+  return listenEvent<unknown>(
+    PASTED_PICTURE_EVENT,
+    (record) => {
+      const picture = fromHost(record) ? pastedPicture(record.payload) : undefined;
+      if (picture) handler(picture);
     },
     { target: window.label },
   );

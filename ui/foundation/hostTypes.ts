@@ -68,6 +68,9 @@ export const MAIN_WINDOW_LABEL = "main";
 // Events the host itself sends to a window about that window. Pages cannot send these names.
 export const WINDOW_FOCUS_EVENT = "host:window-focus";
 export const WINDOW_CLOSE_REQUESTED_EVENT = "host:close-requested";
+// A picture the user pasted from the system clipboard: {type, base64}. The web view's own paste
+// carries none, so the host reads it and hands it to the page that listens for it.
+export const PASTED_PICTURE_EVENT = "host:pasted-picture";
 export const HOST_EVENT_PREFIX = "host:";
 // A page holds at most this many listeners; the host refuses more.
 export const MAX_LISTENERS_PER_PAGE = 1_000;

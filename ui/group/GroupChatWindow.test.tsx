@@ -35,6 +35,7 @@ let host: FakeHost;
 let sounds: SoundRecorder;
 let toMain: { event: string; payload: unknown }[];
 let hostCalls: string[];
+let mainStops: Map<string, () => void>;
 
 // The group window's host, recording the calls the page makes in order.
 function recordCalls(backend: HostBackend): HostBackend {
@@ -95,14 +96,16 @@ beforeEach(async () => {
   installHostBackend(recordCalls(host.window(OWN)));
   sounds = installSoundRecorder();
   localStorage.setItem("im_token", "aaa.bbb.ccc");
+  mainStops = new Map();
   for (const event of ["group:send", "group:leave"]) {
-    await host.window("main").listenEvent(
+    const stop = await host.window("main").listenEvent(
       event,
       (record: EventRecord) => {
         toMain.push({ event: record.event, payload: record.payload });
       },
       {},
     );
+    mainStops.set(event, stop);
   }
 });
 
@@ -387,6 +390,26 @@ describe("the group chat window", () => {
     expect(screen.queryByRole("alert")).toBeNull();
     expect(toMain).toHaveLength(1);
   });
+
+  it.each<[string, () => void]>([
+    ["is closed", () => host.destroyWindow("main")],
+    ["does not listen for messages", () => mainStops.get("group:send")?.()],
+  ])(
+    "reports a send lost when the main window %s, and gives the draft back",
+    async (_, loseMain) => {
+      await openWindow();
+      const user = userEvent.setup();
+      await user.type(composer(), "anyone?");
+      loseMain();
+      await user.click(sendButton());
+      await act(async () => {
+        await host.flush();
+      });
+      expect(screen.getByRole("alert").textContent).toBe("Send failed");
+      expect(composer().value).toBe("anyone?");
+      expect(toMain).toEqual([]);
+    },
+  );
 
   it("emits group:leave, then closes its own window and no other", async () => {
     await openWindow();

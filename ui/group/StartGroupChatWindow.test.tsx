@@ -24,6 +24,7 @@ type Reply = { status: number; body: string } | Error;
 
 let host: FakeHost;
 let heard: { payload: unknown; pickerOpen: boolean }[];
+let stopMainListening: () => void;
 let requests: { path: string; method: string; auth: string | null }[];
 
 function stubBuddies(reply: Reply) {
@@ -86,7 +87,7 @@ beforeEach(async () => {
   installHostBackend(host.window(PICKER));
   localStorage.setItem("im_token", "aaa.bbb.ccc");
   stubBuddies({ status: 200, body: JSON.stringify(BUDDIES) });
-  await host.window("main").listenEvent(
+  stopMainListening = await host.window("main").listenEvent(
     "start-group-chat",
     (record: EventRecord) => {
       heard.push({ payload: record.payload, pickerOpen: host.windows().includes(PICKER) });
@@ -232,7 +233,7 @@ describe("the start-group-chat window", () => {
     expect(host.windows()).not.toContain(PICKER);
   });
 
-  it("stays open with its selection when the emit fails, and Create works again", async () => {
+  it("stays open with its selection when the emit fails, says so, and Create works again", async () => {
     await showPicker();
     const user = userEvent.setup();
     await user.click(checkbox("Carol"));
@@ -243,12 +244,29 @@ describe("the start-group-chat window", () => {
     expect(heard).toEqual([]);
     expect(host.windows()).toContain(PICKER);
     expect(statusLine()).toBe("2 buddies selected");
+    expect(screen.getByRole("alert").textContent).toBe("Send failed");
     expect((createButton() as HTMLButtonElement).disabled).toBe(false);
 
     await user.click(createButton());
     await settle();
     expect(heard).toEqual([{ payload: { selectedUserIds: [3, 2] }, pickerOpen: true }]);
     expect(host.windows()).not.toContain(PICKER);
+  });
+
+  it.each<[string, () => void]>([
+    ["is closed", () => host.destroyWindow("main")],
+    ["does not listen for the choice", () => stopMainListening()],
+  ])("stays open and says so when the main window %s", async (_, loseMain) => {
+    await showPicker();
+    const user = userEvent.setup();
+    await user.click(checkbox("Carol"));
+    await user.click(checkbox("Bob"));
+    loseMain();
+    await user.click(createButton());
+    await settle();
+    expect(host.windows()).toContain(PICKER);
+    expect(screen.getByRole("alert").textContent).toBe("Send failed");
+    expect((createButton() as HTMLButtonElement).disabled).toBe(false);
   });
 
   it("closes without an event on Cancel", async () => {

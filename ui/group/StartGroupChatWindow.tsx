@@ -10,6 +10,7 @@ import {
   cancelStyle,
   createStyle,
   emptyStyle,
+  errorStyle,
   headingStyle,
   infoStyle,
   loadingStyle,
@@ -27,7 +28,7 @@ export function StartGroupChatWindow() {
   const t = useTranslator();
   const { buddies, loading } = useBuddyList();
   const [selectedUserIds, setSelectedUserIds] = useState<number[]>([]);
-  const { creating, create } = useCreateGroupChat(selectedUserIds);
+  const { creating, createError, create } = useCreateGroupChat(selectedUserIds);
   const createEnabled = canCreateGroup(selectedUserIds, creating);
 
   if (loading) {
@@ -59,6 +60,11 @@ export function StartGroupChatWindow() {
             {selectionStatusText(t, selectedUserIds.length)}
           </div>
         </>
+      )}
+      {createError !== null && (
+        <div style={errorStyle} role="alert">
+          {createError}
+        </div>
       )}
       <div style={buttonRowStyle}>
         <button type="button" style={cancelStyle} onClick={cancelStartGroupChat}>

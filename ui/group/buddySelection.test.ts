@@ -7,12 +7,12 @@ import {
   toggleBuddySelection,
 } from "./buddySelection";
 
-function ports(options: { emitFails?: boolean; closeFails?: boolean } = {}) {
+function ports(options: { notTaken?: boolean; closeFails?: boolean } = {}) {
   const calls: string[] = [];
   const host: HandOverPorts = {
-    async emitToMain(event, payload) {
+    async emitToMainWindow(event, payload) {
       calls.push(`emit ${event} ${JSON.stringify(payload)}`);
-      if (options.emitFails) throw new Error("emit failed");
+      return !options.notTaken;
     },
     async closeOwnWindow() {
       calls.push("close");
@@ -57,7 +57,7 @@ describe("handing the choice to the main window", () => {
   });
 
   it.each([
-    [{ emitFails: true }, [1, 2], "emitFailed", 1],
+    [{ notTaken: true }, [1, 2], "notTaken", 1],
     [{ closeFails: true }, [1, 2], "closeFailed", 2],
     [{}, [1], "tooFew", 0],
   ])("with %j and %j gives %s after %i calls", async (options, selected, outcome, count) => {

@@ -13,23 +13,24 @@ export function canCreateGroup(selected: readonly number[], creating: boolean): 
 }
 
 export interface HandOverPorts {
-  emitToMain(event: string, payload: StartGroupChatPayload): Promise<void>;
+  // True when the main window's page was handed the event.
+  emitToMainWindow(event: string, payload: StartGroupChatPayload): Promise<boolean>;
   closeOwnWindow(): Promise<void>;
 }
 
-export type HandOverOutcome = "tooFew" | "emitFailed" | "closed" | "closeFailed";
+export type HandOverOutcome = "tooFew" | "notTaken" | "closed" | "closeFailed";
 
-// Emits the choice, and closes the window only once the host has taken the event.
+// Emits the choice, and closes the window only once the main window has taken it: only the
+// main window starts the session, so a choice that it did not take is lost.
 export async function handOverGroupChat(
   selected: readonly number[],
   ports: HandOverPorts,
 ): Promise<HandOverOutcome> {
   if (selected.length < MIN_GROUP_BUDDIES) return "tooFew";
-  try {
-    await ports.emitToMain(START_GROUP_CHAT_EVENT, { selectedUserIds: [...selected] });
-  } catch {
-    return "emitFailed";
-  }
+  const taken = await ports.emitToMainWindow(START_GROUP_CHAT_EVENT, {
+    selectedUserIds: [...selected],
+  });
+  if (!taken) return "notTaken";
   try {
     await ports.closeOwnWindow();
     return "closed";

@@ -1,11 +1,6 @@
 import { describe, expect, it } from "vitest";
 
-import {
-  canSendGroup,
-  composerKeyAction,
-  draftAfterFailedSend,
-  planGroupSend,
-} from "./groupComposer";
+import { canSendGroup, composerKeyAction, planGroupSend } from "./groupComposer";
 
 describe("the group composer", () => {
   it.each([
@@ -38,10 +33,5 @@ describe("the group composer", () => {
     ["  ", false, false, { kind: "nothing" }],
   ])("plans %j (sending %s, token %s) as %j", (draft, sending, token, plan) => {
     expect(planGroupSend(draft, sending, token)).toEqual(plan);
-  });
-
-  it("gives a failed draft back unless something new was typed", () => {
-    expect(draftAfterFailedSend("", " hi ")).toBe(" hi ");
-    expect(draftAfterFailedSend("new", " hi ")).toBe("new");
   });
 });

@@ -32,8 +32,3 @@ export function planGroupSend(
   if (!hasToken) return { kind: "signedOut" };
   return { kind: "send", body };
 }
-
-// After a failed hand-over the text comes back, unless the user has typed something new.
-export function draftAfterFailedSend(current: string, sent: string): string {
-  return current === "" ? sent : current;
-}

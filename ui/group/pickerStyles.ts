@@ -81,6 +81,13 @@ export const statusStyle: CSSProperties = {
   opacity: 0.7,
 };
 
+export const errorStyle: CSSProperties = {
+  textAlign: "center",
+  marginTop: 12,
+  fontSize: 13,
+  color: "#c00",
+};
+
 export const buttonRowStyle: CSSProperties = { display: "flex", gap: 8, marginTop: 16 };
 
 const buttonBase: CSSProperties = {

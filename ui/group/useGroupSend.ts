@@ -1,14 +1,10 @@
 // The composer's draft and the sending of it, with the session's signed-in state.
 import { type KeyboardEvent, useCallback, useRef, useState } from "react";
 
-import { emitToMainWindow, useTranslator } from "../foundation";
+import { emitToMainWindowHeard, useTranslator } from "../foundation";
+import { canSendGroup, composerKeyAction, planGroupSend } from "./groupComposer";
 import {
-  canSendGroup,
-  composerKeyAction,
   draftAfterFailedSend,
-  planGroupSend,
-} from "./groupComposer";
-import {
   GROUP_SEND_EVENT,
   type GroupSendPayload,
   hasSessionToken,
@@ -46,17 +42,18 @@ export function useGroupSend(sessionId: string): GroupSend {
     const payload: GroupSendPayload = { sessionId, body: plan.body, clientMsgId: newClientMsgId() };
     const typed = draftText;
     setDraftText("");
-    try {
-      await emitToMainWindow(GROUP_SEND_EVENT, payload);
-    } catch (error) {
-      // Nothing was handed over: say so, and give the text back.
-      const message = error instanceof Error && error.message ? error.message : "";
-      setGroupErrorText(message || t("chat.sendFailed"));
+    // Only the main window sends the message: one that it did not take was not sent.
+    const failure = await emitToMainWindowHeard(GROUP_SEND_EVENT, payload).then(
+      (taken) => (taken ? undefined : ""),
+      (error: unknown) => (error instanceof Error ? error.message : ""),
+    );
+    if (failure !== undefined) {
+      // Say so, and give the text back.
+      setGroupErrorText(failure || t("chat.sendFailed"));
       setDraftText((current) => draftAfterFailedSend(current, typed));
-    } finally {
-      sendingRef.current = false;
-      setSending(false);
     }
+    sendingRef.current = false;
+    setSending(false);
   }, [draftText, sessionId, t]);
 
   const handleGroupComposerKeyDown = useCallback(

@@ -329,6 +329,23 @@ describe("the layout's wiring", () => {
     await waitFor(() => expect(screen.getByRole("heading").textContent).toBe("Buddy list (3/3)"));
   });
 
+  it("closes the dialog on top with Escape", async () => {
+    service.signIn(ALICE);
+    renderMainWindow();
+    await shown();
+    const dialogs = [
+      { button: "Add buddy", open: () => screen.queryByPlaceholderText("483 921 774") },
+      { button: "Pending requests", open: () => screen.queryByText("No pending requests.") },
+      { button: "Settings", open: () => screen.queryByRole("dialog", { name: "Settings" }) },
+    ];
+    for (const dialog of dialogs) {
+      fireEvent.click(screen.getByTitle(dialog.button));
+      expect({ [dialog.button]: dialog.open() !== null }).toEqual({ [dialog.button]: true });
+      fireEvent.keyDown(document.activeElement ?? document.body, { key: "Escape" });
+      expect({ [dialog.button]: dialog.open() }).toEqual({ [dialog.button]: null });
+    }
+  });
+
   it("keeps the search text while the list reloads", async () => {
     service.service.control.addBuddyRequest(4, ALICE);
     service.signIn(ALICE);

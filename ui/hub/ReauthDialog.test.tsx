@@ -2,6 +2,7 @@ import { act, cleanup, fireEvent, render, screen } from "@testing-library/react"
 import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 
 import { i18n, initI18n, setActiveLanguage, TranslationProvider } from "../foundation";
+import { AddBuddyDialog } from "../buddies";
 import { ReauthDialog, type ReauthDialogProps } from "./ReauthDialog";
 
 beforeAll(() => {
@@ -132,6 +133,27 @@ describe("ReauthDialog", () => {
     expect(screen.queryByRole("button", { name: "X" })).toBeNull();
     fireEvent.click(logout());
     expect(onLogout).toHaveBeenCalledTimes(1);
+  });
+
+  it("keeps Escape from the dialog it opened over", () => {
+    const closeAddBuddy = vi.fn();
+    render(
+      <TranslationProvider i18n={i18n}>
+        <AddBuddyDialog
+          open
+          value=""
+          onChange={vi.fn()}
+          onClose={closeAddBuddy}
+          onSubmit={vi.fn()}
+        />
+      </TranslationProvider>,
+    );
+    const { rerender } = dialog({ open: false });
+    fireEvent.keyDown(document.body, { key: "Escape" });
+    expect(closeAddBuddy).toHaveBeenCalledTimes(1);
+    rerender({ open: true });
+    fireEvent.keyDown(passwordField(), { key: "Escape" });
+    expect(closeAddBuddy).toHaveBeenCalledTimes(1);
   });
 
   it("puts the focus into the password field at every opening, from a 0 ms timer", () => {

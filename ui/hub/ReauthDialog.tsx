@@ -2,7 +2,7 @@
 // overlay, the Escape key and a close button do nothing.
 import { type CSSProperties, type KeyboardEvent, useEffect, useRef } from "react";
 
-import { useTranslator } from "../foundation";
+import { useEscapeLayer, useTranslator } from "../foundation";
 
 export interface ReauthDialogProps {
   open: boolean;
@@ -93,6 +93,8 @@ export function ReauthDialog(props: ReauthDialogProps) {
   const { open, loading } = props;
   const t = useTranslator();
   const passwordField = useRef<HTMLInputElement>(null);
+  // On top of every other dialog, and Escape leaves it open.
+  useEscapeLayer(open);
 
   // Each opening puts the cursor into the password field.
   useEffect(() => {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/gtk/gobject_ptr.hpp"
+#include "platform/gtk/paste_pictures.hpp"
 
 namespace nuvik::platform::gtk {
 namespace {
@@ -49,9 +50,15 @@ void trim(WebKitContextMenu* menu, const MenuRules& rules) {
   }
 }
 
-gboolean on_context_menu(WebKitWebView* /*view*/, WebKitContextMenu* menu, GdkEvent* /*event*/,
+gboolean on_context_menu(WebKitWebView* view, WebKitContextMenu* menu, GdkEvent* /*event*/,
                          WebKitHitTestResult* /*hit*/, gpointer data) {
   trim(menu, *static_cast<const MenuRules*>(data));
+  for (GList* item = webkit_context_menu_get_items(menu); item != nullptr; item = item->next) {
+    auto* entry = WEBKIT_CONTEXT_MENU_ITEM(item->data);
+    if (webkit_context_menu_item_get_stock_action(entry) == WEBKIT_CONTEXT_MENU_ACTION_PASTE) {
+      hand_pictures_on_menu_paste(view, entry);
+    }
+  }
   if (kRecordMenus) {
     // Numbered, so that a test tells two equal menus apart.
     static unsigned long menus_shown = 0;

@@ -11,6 +11,7 @@
 #include "platform/gtk/main_thread.hpp"
 #include "platform/gtk/page_bridge.hpp"
 #include "platform/gtk/page_probe.hpp"
+#include "platform/gtk/paste_pictures.hpp"
 #include "platform/gtk/web_context.hpp"
 #include "platform/host_events.hpp"
 #include "platform/origin.hpp"
@@ -55,9 +56,10 @@ GtkHost::GtkHost(HostSettings settings, AppContext context)
     handle_call(view, std::move(op), std::move(args), std::move(reply));
   };
   const bool automated = automation_requested();
-  windows_ = std::make_unique<WindowSet>(
-      ViewOptions{web_context_.get(), view_settings_.get(), &navigation_, automated,
-                  context_.config.build.dev_server_url.value_or(std::string(kOrigin)), this});
+  windows_ = std::make_unique<WindowSet>(ViewOptions{
+      web_context_.get(), view_settings_.get(), &navigation_, automated,
+      context_.config.build.dev_server_url.value_or(std::string(kOrigin)), this,
+      context_.config.windows.empty() ? std::string() : context_.config.windows.front().label});
   window_control_ = std::make_unique<GtkWindowControl>(*windows_);
   router_ = std::make_unique<CallRouter>(context_.grants, navigation_, bus_, *window_control_,
                                          settings_.commands);
@@ -112,6 +114,13 @@ std::optional<HostError> GtkHost::run() {
 void GtkHost::window_created(WindowRecord& window) {
   install_bridge(window.content.get(), window.view, window.label, &on_call_);
   install_page_probe(window.content.get());
+  take_pasted_pictures(
+      window.view,
+      PastePictures{
+          [this, label = window.label] { return takes_pasted_pictures(bus_, label); },
+          [this, label = window.label](const std::string& type, const std::string& base64) {
+            hand_pasted_picture(bus_, label, type, base64);
+          }});
 }
 
 void GtkHost::page_committed(WindowRecord& window) {

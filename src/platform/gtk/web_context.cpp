@@ -117,6 +117,11 @@ GObjectPtr<WebKitSettings> create_view_settings() {
   webkit_settings_set_enable_media_stream(settings.get(), FALSE);
   webkit_settings_set_enable_mediasource(settings.get(), FALSE);
   webkit_settings_set_enable_encrypted_media(settings.get(), FALSE);
+  // No accelerated compositing: with it, on an X desktop without a compositing manager (Xvfb and
+  // openbox, as many X11 desktops run), the part of a window without the focus that another
+  // window had covered stayed grey until the page painted there again.
+  webkit_settings_set_hardware_acceleration_policy(settings.get(),
+                                                   WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
 #ifdef NUVIK_PAGE_CONSOLE
   webkit_settings_set_enable_write_console_messages_to_stdout(settings.get(), TRUE);
 #endif

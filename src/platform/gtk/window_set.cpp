@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "platform/gtk/context_menu.hpp"
+#include "platform/window_placement.hpp"
 #include "platform/window_title.hpp"
 
 namespace nuvik::platform::gtk {
@@ -196,6 +197,7 @@ void WindowSet::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpoi
   // A load that failed before committing finishes all the same: the window shows then.
   if (record->show_when_committed) {
     record->show_when_committed = false;
+    set->place_beside_anchor(*record);
     gtk_widget_show_all(GTK_WIDGET(record->window.get()));
   }
   if (event == WEBKIT_LOAD_COMMITTED && set->options_.observer != nullptr) {
@@ -218,6 +220,43 @@ void WindowSet::on_web_process_terminated(WebKitWebView* view,
   }
   record->page_ended = true;
   set->options_.observer->page_ended(*record, end);
+}
+
+// Before the window is first shown: beside the anchor window, inside the work area of its monitor.
+// The anchor's frame tells how much the window manager adds around a window.
+void WindowSet::place_beside_anchor(const WindowRecord& record) {
+  WindowRecord* anchor = find(options_.anchor_label);
+  if (anchor == nullptr || anchor == &record ||
+      gtk_widget_get_mapped(GTK_WIDGET(record.window.get())) ||
+      !gtk_widget_get_mapped(GTK_WIDGET(anchor->window.get()))) {
+    return;
+  }
+  GdkWindow* anchor_window = gtk_widget_get_window(GTK_WIDGET(anchor->window.get()));
+  GdkRectangle frame{};
+  gdk_window_get_frame_extents(anchor_window, &frame);
+  const int added_width = frame.width - gdk_window_get_width(anchor_window);
+  const int added_height = frame.height - gdk_window_get_height(anchor_window);
+  GdkMonitor* monitor =
+      gdk_display_get_monitor_at_window(gdk_window_get_display(anchor_window), anchor_window);
+  if (monitor == nullptr) {
+    return;
+  }
+  GdkRectangle area{};
+  gdk_monitor_get_workarea(monitor, &area);
+  int width = 0;
+  int height = 0;
+  gtk_window_get_default_size(record.window.get(), &width, &height);
+  int others_open = 0;
+  for (const auto& [label, other] : windows_) {
+    if (other.get() != &record && other.get() != anchor &&
+        gtk_widget_get_visible(GTK_WIDGET(other->window.get()))) {
+      ++others_open;
+    }
+  }
+  const ScreenPoint corner = place_beside({area.x, area.y, area.width, area.height},
+                                          {frame.x, frame.y, frame.width, frame.height},
+                                          width + added_width, height + added_height, others_open);
+  gtk_window_move(record.window.get(), corner.x, corner.y);
 }
 
 // GTK ignores a close for a window that has no native window yet; realizing makes one without

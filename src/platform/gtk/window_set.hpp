@@ -60,6 +60,8 @@ struct ViewOptions {
   bool controlled_by_automation = false;
   std::string page_base;  // prefix of every page address
   WindowObserver* observer = nullptr;
+  // The window that new windows are placed beside, on its monitor (the main window).
+  std::string anchor_label;
 };
 
 class WindowSet {
@@ -93,6 +95,7 @@ class WindowSet {
   static void on_web_process_terminated(WebKitWebView* view,
                                         WebKitWebProcessTerminationReason reason, gpointer self);
   WindowRecord* find_widget(const GtkWidget* widget);
+  void place_beside_anchor(const WindowRecord& record);
   WebKitWebView* new_view(WebKitUserContentManager* content);
 
   ViewOptions options_;

@@ -82,5 +82,29 @@ TEST(HostEvents, TheFocusGoesToTheWindowsOwnPage) {
   EXPECT_TRUE(EventBus::is_reserved(kCloseRequestedEvent));
 }
 
+TEST(HostEvents, APastedPictureGoesOnlyToAPageThatTakesPicturesForItsOwnWindow) {
+  std::vector<Heard> heard;
+  EventBus bus([&heard](std::string_view window, std::uint64_t, const std::string& record) {
+    heard.push_back({std::string(window), json::parse(record)});
+  });
+  const std::string picture(kPastedPictureEvent);
+  EXPECT_TRUE(EventBus::is_reserved(picture));
+  EXPECT_FALSE(takes_pasted_pictures(bus, "chat-7"));
+  ASSERT_TRUE(bus.listen("chat-7", picture, std::nullopt).ok());
+  ASSERT_TRUE(bus.listen("chat-8", picture, "chat-7").ok());
+  EXPECT_FALSE(takes_pasted_pictures(bus, "chat-7"));
+  ASSERT_TRUE(bus.listen("chat-7", picture, "chat-7").ok());
+  EXPECT_TRUE(takes_pasted_pictures(bus, "chat-7"));
+  EXPECT_FALSE(takes_pasted_pictures(bus, "chat-8"));
+
+  hand_pasted_picture(bus, "chat-7", "image/png", "iVBORw0K");
+  ASSERT_EQ(heard.size(), 2U);  // both listeners of the window's page
+  for (const auto& one : heard) {
+    EXPECT_EQ(one.window, "chat-7");
+    EXPECT_EQ(one.record.at("payload"), (json{{"type", "image/png"}, {"base64", "iVBORw0K"}}));
+    EXPECT_TRUE(one.record.at("sender").is_null());
+  }
+}
+
 }  // namespace
 }  // namespace nuvik::platform
