@@ -16,7 +16,13 @@ run() {
   shift
   if [[ -n "${BENCH_ONLY:-}" && "$name" != *"$BENCH_ONLY"* ]]; then return; fi
   echo "== $name"
-  "$@" || echo "!! $name did not finish (exit $?)"
+  local status=0
+  "$@" || status=$?
+  if ((status != 0)); then
+    echo "!! $name did not finish (exit $status)"
+    # The table shows it as a row of its own.
+    printf '{"name":"%s","didNotFinish":true}\n' "$name" >>"$BENCH_RESULTS"
+  fi
 }
 # A benchmark that hangs after its figures ends the run no later than BENCH_TIME_LIMIT seconds.
 # Words after the file name are settings for that benchmark alone (NAME=value).
@@ -37,6 +43,7 @@ run "message latency, two clients, 400 ms apart" bench latency/messages.ts PACE_
 run "scale: 5,000 buddies" bench scale/buddies.ts
 run "scale: a history of 10,000 records" bench scale/history.ts
 run "scale: settings with 10,000 cached messages" bench scale/settings.ts
+run "received messages, 1, 10 and 100 a second" bench received/messages.ts
 run "host bridge" bench host/bridge.ts
 
 echo "== table ($BENCH_RESULTS)"
