@@ -33,8 +33,9 @@ constexpr guint kStartLimitMs = 5'000;
 constexpr guint kPlayLimitMs = 30'000;
 // How long the player's end waits for its thread before leaving it behind.
 constexpr auto kStopLimit = std::chrono::seconds(2);
-// Stopped pipelines kept for later sounds: as many as usually overlap.
-constexpr std::size_t kSparePipelines = 2;
+// Stopped pipelines kept for later sounds: as many as the sound facility lets play at once, so
+// that a burst of messages reuses them too.
+constexpr std::size_t kSparePipelines = 8;
 // How long a kept pipeline's audio output stays open after its sound.
 constexpr guint kOutputLingerMs = 3'000;
 
