@@ -31,10 +31,13 @@ function typeInComposer(browser: WebdriverIO.Browser, keys: number, burst: numbe
       burstCount: number,
       apart: number,
       burstApart: number,
-      done: (typed: Typed | string) => void,
+      done: (typed: string) => void,
     ) => {
       const area = document.querySelector("textarea");
-      if (!area) return done("no composer");
+      if (!area) {
+        done("no composer");
+        return;
+      }
       const setValue = Object.getOwnPropertyDescriptor(HTMLTextAreaElement.prototype, "value")?.set;
       const type = (char: string) => {
         setValue?.call(area, area.value + char);
@@ -59,7 +62,9 @@ function typeInComposer(browser: WebdriverIO.Browser, keys: number, burst: numbe
           const check = () =>
             afterFrame((at) => {
               if (area.value.length >= wanted) {
-                done({ keys: keysTimes, burstTail: at - last, burstLength: wanted });
+                done(
+                  JSON.stringify({ keys: keysTimes, burstTail: at - last, burstLength: wanted }),
+                );
               } else check();
             });
           check();
@@ -117,8 +122,8 @@ await withServiceAndDisplay(async ({ service, display }) => {
     60_000,
   );
   const answer = await typeInComposer(browser, KEYSTROKES, BURST);
-  if (typeof answer === "string") throw new Error(answer);
-  typed = answer;
+  if (!answer.startsWith("{")) throw new Error(answer);
+  typed = JSON.parse(answer) as Typed;
   await client.stop();
 });
 
