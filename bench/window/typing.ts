@@ -33,22 +33,25 @@ function typeInComposer(browser: WebdriverIO.Browser, keys: number, burst: numbe
       burstApart: number,
       done: (typed: string) => void,
     ) => {
-      const area = document.querySelector("textarea");
-      if (!area) {
-        done("no composer");
-        return;
-      }
+      // The composer may be drawn anew meanwhile: each character goes to the one in the page.
+      const field = () => document.querySelector("textarea");
       const setValue = Object.getOwnPropertyDescriptor(HTMLTextAreaElement.prototype, "value")?.set;
       const type = (char: string) => {
+        const area = field();
+        if (!area) return;
         setValue?.call(area, area.value + char);
         area.dispatchEvent(new InputEvent("input", { bubbles: true, data: char }));
       };
+      const length = () => field()?.value.length ?? 0;
       const afterFrame = (then: (at: number) => void) =>
         requestAnimationFrame(() => setTimeout(() => then(performance.now()), 0));
       const keysTimes: number[] = [];
       const burstPhase = () => {
-        setValue?.call(area, "");
-        area.dispatchEvent(new InputEvent("input", { bubbles: true }));
+        const area = field();
+        if (area) {
+          setValue?.call(area, "");
+          area.dispatchEvent(new InputEvent("input", { bubbles: true }));
+        }
         let typed = 0;
         const next = () => {
           type(String.fromCharCode(97 + (typed % 26)));
@@ -58,10 +61,10 @@ function typeInComposer(browser: WebdriverIO.Browser, keys: number, burst: numbe
             return;
           }
           const last = performance.now();
-          const wanted = area.value.length;
+          const wanted = length();
           const check = () =>
             afterFrame((at) => {
-              if (area.value.length >= wanted) {
+              if (length() >= wanted) {
                 done(
                   JSON.stringify({ keys: keysTimes, burstTail: at - last, burstLength: wanted }),
                 );
@@ -85,7 +88,14 @@ function typeInComposer(browser: WebdriverIO.Browser, keys: number, burst: numbe
           setTimeout(key, apart);
         });
       };
-      key();
+      // Once the composer is there (it may be drawn anew just after the lines).
+      const until = performance.now() + 10_000;
+      const begin = () => {
+        if (field()) key();
+        else if (performance.now() > until) done(`no composer in ${location.pathname}`);
+        else setTimeout(begin, 10);
+      };
+      begin();
     },
     keys,
     burst,
