@@ -1,10 +1,11 @@
-// The main script's size as shipped (plain) and as Brotli at quality 11: the scripts that the
-// built page shell loads, with every chunk they import statically, which every page must load
-// before its first paint. Then, for each page, the same for all the chunks that page loads.
-// Run with `bench/run.sh` (not a test).
+// The main script's size as shipped (plain), as Brotli at quality 11 (the form the program stores
+// its files in, and the form the target is set in) and, for comparison, as gzip -9: the scripts
+// that the built page shell loads, with every chunk they import statically, which every page must
+// load before its first paint. Then, for each page, the same for its whole script: the main script
+// and every chunk that page loads before its first paint. Run with `bench/run.sh` (not a test).
 import { readdirSync, readFileSync } from "node:fs";
 import { resolve } from "node:path";
-import { brotliCompressSync, constants } from "node:zlib";
+import { brotliCompressSync, constants, gzipSync } from "node:zlib";
 
 import { distDir } from "../lib/clients";
 import { report } from "../lib/report";
@@ -36,7 +37,13 @@ function withStaticImports(start: readonly string[]): string[] {
   return [...found];
 }
 
-const sizes = new Map<string, { plain: number; brotli: number }>();
+interface Size {
+  plain: number;
+  brotli: number;
+  gzip: number;
+}
+
+const sizes = new Map<string, Size>();
 function sizeOf(name: string) {
   let size = sizes.get(name);
   if (!size) {
@@ -47,24 +54,26 @@ function sizeOf(name: string) {
         [constants.BROTLI_PARAM_SIZE_HINT]: bytes.length,
       },
     }).length;
-    size = { plain: bytes.length, brotli };
+    size = { plain: bytes.length, brotli, gzip: gzipSync(bytes, { level: 9 }).length };
     sizes.set(name, size);
   }
   return size;
 }
 
-const total = (names: readonly string[]) =>
-  names
-    .map(sizeOf)
-    .reduce((sum, size) => ({ plain: sum.plain + size.plain, brotli: sum.brotli + size.brotli }), {
-      plain: 0,
-      brotli: 0,
-    });
+const total = (names: readonly string[]): Size =>
+  names.map(sizeOf).reduce(
+    (sum, size) => ({
+      plain: sum.plain + size.plain,
+      brotli: sum.brotli + size.brotli,
+      gzip: sum.gzip + size.gzip,
+    }),
+    { plain: 0, brotli: 0, gzip: 0 },
+  );
 
 const mainScript = withStaticImports(shellScripts);
 for (const name of mainScript) {
-  const { plain, brotli } = sizeOf(name);
-  console.log(`${name}: ${plain} bytes, ${brotli} bytes as Brotli (quality 11)`);
+  const { plain, brotli, gzip } = sizeOf(name);
+  console.log(`${name}: ${plain} bytes, ${brotli} as Brotli (quality 11), ${gzip} as gzip -9`);
 }
 
 // The chunks each page's route imports, by the folder of its root view (Vite names a folder's
@@ -81,15 +90,33 @@ const chunkOf = (folder: string) => {
   if (found.length !== 1) throw new Error(`no single chunk for ${folder} in ${assets}`);
   return found[0] ?? "";
 };
+const { plain, brotli, gzip } = total(mainScript);
+report({ name: "Bundle: main script, plain", ours: plain, unit: "bytes", target: "≤ 300,000" });
+report({
+  name: "Bundle: main script, Brotli 11 (the form the program stores; the target's form)",
+  ours: brotli,
+  unit: "bytes",
+  target: "≤ 90,000",
+});
+report({
+  name: "Bundle: main script, gzip -9 (for comparison only)",
+  ours: gzip,
+  unit: "bytes",
+  target: "– (the target is in Brotli)",
+});
 for (const [page, folders] of PAGES) {
   const loaded = withStaticImports([...mainScript, ...folders.map(chunkOf)]);
-  const { plain, brotli } = total(loaded);
+  const whole = total(loaded);
+  const after = loaded.filter((name) => !mainScript.includes(name));
   console.log(
-    `page ${page}: ${plain} bytes, ${brotli} bytes as Brotli in ${loaded.length} scripts ` +
-      `(${loaded.filter((name) => !mainScript.includes(name)).join(", ")} after the main script)`,
+    `page ${page}: ${whole.plain} bytes, ${whole.brotli} as Brotli, ${whole.gzip} as gzip -9 in ` +
+      `${loaded.length} scripts (${after.join(", ")} after the main script)`,
   );
+  report({
+    name: `Bundle: the ${page} page's whole script (the main script and what the page loads before its first paint), Brotli 11`,
+    ours: whole.brotli,
+    unit: "bytes",
+    target: "–",
+    note: `${whole.plain} bytes plain, ${whole.gzip} as gzip -9; ${after.length} chunks after the main script`,
+  });
 }
-
-const { plain, brotli } = total(mainScript);
-report({ name: "Bundle: main script, plain", ours: plain, unit: "bytes", target: "≤ 300,000" });
-report({ name: "Bundle: main script, Brotli 11", ours: brotli, unit: "bytes", target: "≤ 90,000" });

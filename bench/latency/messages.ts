@@ -28,8 +28,7 @@ const PACE_MS = Number(process.env.PACE_MS ?? 40);
 const SCRIPT_TIMEOUT_MS = 600_000;
 
 // In the receiving page: the epoch time at which each "lat <n>" line was painted, as
-// window.benchSeen[n]: the frame after it entered the page, or, when no frame comes within 100 ms
-// (a window the display has covered draws none), the time it entered.
+// window.benchSeen[n]: the frame after it entered the page, however long that takes.
 // Each time is also posted to `collector`, so that it is read without asking the page.
 function watchLines(browser: WebdriverIO.Browser, collector: string) {
   return browser.execute((target: string) => {
@@ -46,14 +45,12 @@ function watchLines(browser: WebdriverIO.Browser, collector: string) {
         const found = /^lat (\d+)$/.exec(body.textContent?.trim() ?? "");
         if (!found) continue;
         const n = Number(found[1]);
-        const entered = clock();
-        const note = (at: number) => {
+        requestAnimationFrame(() => {
           if (page.benchSeen[n] !== undefined) return;
+          const at = clock();
           page.benchSeen[n] = at;
           void fetch(target, { method: "POST", mode: "no-cors", body: `${n} ${at}` });
-        };
-        requestAnimationFrame(() => note(clock()));
-        setTimeout(() => note(entered), 100);
+        });
       }
     };
     new MutationObserver((records) => {
@@ -220,6 +217,10 @@ const latencies = (sent: Record<number, number>, seen: Record<number, number>) =
   return { found, lost };
 };
 
+// A message not painted this long after the last batch counts as lost; one painted before that
+// counts at its time, however late.
+const LOST_AFTER_MS = 30_000;
+
 // Each side on a display of its own, so that no side's windows cover another's.
 const samples = { ours: [] as number[], bare: [] as number[], path: [] as number[] };
 const lost = { ours: 0, bare: 0, path: 0 };
@@ -269,16 +270,15 @@ await withServiceAndDisplays(3, async (service, displays) => {
   await relaySends(pa.browser, service.url, pathAliceToken);
   await pa.browser.switchToWindow(pathA.chat);
 
-  const take = (side: Side, first: number, result: ReturnType<typeof latencies>) => {
-    if (first < BATCH) return;
-    samples[side].push(...result.found);
-    lost[side] += result.lost;
+  // Every counted message's send time, by side; the times they were painted are read at the end.
+  const sentAt = { ours: {}, bare: {}, path: {} } as Record<Side, Record<number, number>>;
+  const keep = (side: Side, first: number, sent: Record<number, number>) => {
+    if (first >= BATCH) Object.assign(sentAt[side], sent);
   };
   const sides: ((first: number, count: number) => Promise<void>)[] = [
     async (first, count) => {
-      const sent = await sendInChat(a.browser, first, count, PACE_MS);
+      keep("ours", first, await sendInChat(a.browser, first, count, PACE_MS));
       await sleep(2_000);
-      take("ours", first, latencies(sent, collector.seen));
     },
     async (first, count) => {
       const sent = await floorSend(
@@ -290,13 +290,12 @@ await withServiceAndDisplays(3, async (service, displays) => {
         count,
         PACE_MS,
       );
+      keep("bare", first, sent);
       await sleep(2_000);
-      take("bare", first, latencies(sent, await readSeen(fb.browser)));
     },
     async (first, count) => {
-      const sent = await sendThroughBus(pa.browser, pathBob, first, count, PACE_MS);
+      keep("path", first, await sendThroughBus(pa.browser, pathBob, first, count, PACE_MS));
       await sleep(2_000);
-      take("path", first, latencies(sent, pathCollector.seen));
     },
   ];
   // One batch of each first, not counted; then a batch of each side in turn, in an order that
@@ -305,6 +304,26 @@ await withServiceAndDisplays(3, async (service, displays) => {
     const count = Math.min(BATCH, total + BATCH - first);
     for (let i = 0; i < sides.length; i += 1)
       await sides[(round + i) % sides.length]?.(first, count);
+  }
+  const seenBy = async (): Promise<Record<Side, Record<number, number>>> => ({
+    ours: collector.seen,
+    bare: await readSeen(fb.browser),
+    path: pathCollector.seen,
+  });
+  const missing = (seen: Record<Side, Record<number, number>>) =>
+    (Object.keys(sentAt) as Side[]).some((side) =>
+      Object.keys(sentAt[side]).some((n) => seen[side][Number(n)] === undefined),
+    );
+  const deadline = Date.now() + LOST_AFTER_MS;
+  let seen = await seenBy();
+  while (missing(seen) && Date.now() < deadline) {
+    await sleep(500);
+    seen = await seenBy();
+  }
+  for (const side of Object.keys(sentAt) as Side[]) {
+    const result = latencies(sentAt[side], seen[side]);
+    samples[side].push(...result.found);
+    lost[side] += result.lost;
   }
   collector.stop();
   pathCollector.stop();
@@ -317,11 +336,10 @@ const path = summarize(samples.path);
 console.log(`client: Enter in A's chat to the line painted in B's chat ${spread(own)}`);
 console.log(`floor:  POST in one page to the frame in the other ${spread(floor)}`);
 console.log(`same-path floor: A's chat view to the line painted in B's ${spread(path)}`);
-if (lost.ours + lost.bare + lost.path > 0) {
-  console.log(
-    `not seen within 2 s: client ${lost.ours}, floor ${lost.bare}, same-path floor ${lost.path}`,
-  );
-}
+console.log(
+  `not painted within ${LOST_AFTER_MS / 1000} s of the last batch: client ${lost.ours}, ` +
+    `floor ${lost.bare}, same-path floor ${lost.path}`,
+);
 const pace = `${PACE_MS} ms apart`;
 report({
   name: `Message latency, median of ${total} (${pace})`,
@@ -330,7 +348,7 @@ report({
   unit: "ms",
   target: "≤ 1.5 × floor",
   bound: 1.5,
-  note: `p99 ours ${own.p99.toFixed(1)} ms, floor ${floor.p99.toFixed(1)} ms`,
+  note: `p99 ours ${own.p99.toFixed(1)} ms, floor ${floor.p99.toFixed(1)} ms; every message painted counts, the late ones at their time`,
 });
 report({
   name: `Message latency, against the same-path floor, median of ${total} (${pace})`,
@@ -348,6 +366,14 @@ report({
   unit: "ms",
   target: "≤ 2 × floor",
   bound: 2,
+});
+report({
+  name: `Message latency, messages never painted (${pace})`,
+  ours: lost.ours,
+  floor: lost.path,
+  unit: "messages",
+  target: "0",
+  note: `not painted within ${LOST_AFTER_MS / 1000} s of the last batch; the same-path floor as floor, the bare floor lost ${lost.bare}`,
 });
 
 // Nothing more to wait for: a handle the driver leaves behind must not keep the run alive.

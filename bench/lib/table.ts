@@ -11,7 +11,13 @@ if (!file) throw new Error("usage: table.ts <results file>");
 const figures = readFileSync(file, "utf8")
   .split("\n")
   .filter((line) => line.trim() !== "")
-  .map((line) => JSON.parse(line) as Figure & { ratio?: number });
+  .map((line) => JSON.parse(line) as (Figure & { ratio?: number }) | DidNotFinish);
+
+// A benchmark that failed before its figures: bench/run.sh writes its title alone.
+interface DidNotFinish {
+  name: string;
+  didNotFinish: true;
+}
 
 const number = (value: number | undefined, unit: string) =>
   value === undefined
@@ -32,6 +38,10 @@ function met(figure: Figure & { ratio?: number }): string {
 console.log("| benchmark | ours | floor | ratio | target | met? |");
 console.log("|---|---|---|---|---|---|");
 for (const figure of figures) {
+  if ("didNotFinish" in figure) {
+    console.log(`| ${figure.name} | did not finish | – | – | – | no |`);
+    continue;
+  }
   const ratio =
     figure.ratio === undefined || !Number.isFinite(figure.ratio) ? "–" : fixed(figure.ratio, 2);
   console.log(

@@ -5,6 +5,7 @@
 import { waitFor } from "../../tests/e2e/harness/wait";
 import { addUser, startSignedIn } from "../lib/clients";
 import { withServiceAndDisplay } from "../lib/fixture";
+import { dropped, frameGaps } from "../lib/frames";
 import { report } from "../lib/report";
 import { spread, summarize } from "../lib/stats";
 
@@ -12,7 +13,6 @@ const BUDDIES = Number(process.env.BUDDIES ?? 5000);
 const RATE = 200; // presence updates a second
 const SECONDS = Number(process.env.PRESENCE_SECONDS ?? 10);
 const TICK_MS = 50;
-const FRAME_MS = 1000 / 60;
 const QUERIES = ["s", "sc", "sca", "scale b", "scale buddy 1", "scale buddy 12", "scale buddy 123"];
 
 // Types each query's characters one at a time, then clears the field; for each keystroke the time
@@ -58,26 +58,6 @@ async function searchKeystrokes(browser: WebdriverIO.Browser, queries: string[])
   if (result.failure !== "") throw new Error(`search keystrokes: ${result.failure}`);
   return result.times;
 }
-
-// The gaps between animation frames over `ms`.
-function frameGaps(browser: WebdriverIO.Browser, ms: number) {
-  return browser.executeAsync((span: number, done: (gaps: number[]) => void) => {
-    const gaps: number[] = [];
-    let last = 0;
-    const end = performance.now() + span;
-    const frame = (at: number) => {
-      if (last > 0) gaps.push(at - last);
-      last = at;
-      if (at < end) requestAnimationFrame(frame);
-      else done(gaps);
-    };
-    requestAnimationFrame(frame);
-  }, ms);
-}
-
-// Frames missed at 60 Hz: a gap of two frame times stands for one missed frame, and so on.
-const dropped = (gaps: number[]) =>
-  gaps.reduce((sum, gap) => sum + Math.max(0, Math.round(gap / FRAME_MS) - 1), 0);
 
 const search: number[] = [];
 const idle: number[] = [];

@@ -1,6 +1,7 @@
 // Opening a conversation whose history holds 10,000 records, against the same with 50: a click on
-// the buddy in the main window to the chat window painted with the newest history line. The two
-// buddies alternate; the first round is not counted. Run with `bench/run.sh` (not a test).
+// the buddy in the main window to the chat window painted with the newest history line. The chat
+// window asks for the last 250 records, so the large one draws 250 lines and the small one 50.
+// The two buddies alternate; the first round is not counted. Run with `bench/run.sh`.
 import { handlesByLabel } from "../../tests/e2e/harness/bridge";
 import {
   addUser,
@@ -89,7 +90,7 @@ console.log(`open with ${SMALL} records (${lines.get(SMALL)} lines shown): ${spr
 console.log(`open with ${LARGE} records (${lines.get(LARGE)} lines shown): ${spread(long)}`);
 if (late > 0) console.log(`rounds timed late (line shown before the observer): ${late}`);
 report({
-  name: `Scale: open a conversation of ${LARGE} records, vs ${SMALL}`,
+  name: `Scale: open a conversation of ${LARGE} records (250 lines drawn), vs one of ${SMALL} (${SMALL} lines)`,
   ours: long.median,
   floor: short.median,
   unit: "ms",

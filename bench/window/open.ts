@@ -220,7 +220,7 @@ report({
   note: `medians of ${lines.n} rounds`,
 });
 report({
-  name: `Window open, against the same-path floor: click to ${HISTORY} lines painted`,
+  name: `Window open, against the same-path floor (asking the service at every open): click to ${HISTORY} lines painted`,
   ours: lines.median,
   floor: floorPath.median,
   unit: "ms",

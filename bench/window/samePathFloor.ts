@@ -1,7 +1,8 @@
 // The floor's chat view on the client's path: a second, related view of the chat page that asks
 // the first view for the history through the floor's bus (one request event, one answer event)
-// and draws the lines as plain elements in the page's conversation box. The first view holds the
-// lines already; the request goes out as the page starts.
+// and draws the lines as plain elements in the page's conversation box. The first view asks the
+// service for them at every request, as the client's main window does at every click; the
+// request goes out as the page starts.
 import { linesProbeScript } from "./linesProbe";
 
 export const SAME_PATH_BUTTON = "bench-open-same";
@@ -71,17 +72,23 @@ export function setUpSamePathFloor(
           emit(event: string, payload: unknown): Promise<unknown>;
         };
       };
-      void (async () => {
+      const history = async () => {
         const answer = await fetch(`${base}/messages/history?buddyId=${buddy}&limit=250`, {
           headers: { Authorization: `Bearer ${token}` },
         });
-        const { messages } = (await answer.json()) as { messages: unknown[] };
+        return ((await answer.json()) as { messages: unknown[] }).messages;
+      };
+      void (async () => {
+        const messages = await history();
+        // Asked of the service at every open, as the client's main window does.
         await page.__floorBus.listen("history:request", (payload) => {
           const { count } = payload as { count: number };
-          void page.__floorBus.emit("history:answer", {
-            buddyUserId: buddy,
-            messages: messages.slice(-count),
-          });
+          void history().then((lines) =>
+            page.__floorBus.emit("history:answer", {
+              buddyUserId: buddy,
+              messages: lines.slice(-count),
+            }),
+          );
         });
         const button = document.createElement("button");
         button.id = id;

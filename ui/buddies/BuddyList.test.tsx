@@ -4,7 +4,7 @@ import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vite
 import { i18n, initI18n, setActiveLanguage, TranslationProvider } from "../foundation";
 import type { Buddy } from "../service";
 import { wholeText } from "../testing";
-import { BuddyList, type BuddyListProps } from "./BuddyList";
+import { BuddyList, type BuddyListProps, sameListProps } from "./BuddyList";
 import type { PresenceInfo } from "./presenceMap";
 
 beforeAll(() => {
@@ -113,6 +113,35 @@ describe("BuddyList", () => {
       "unreadCounts:",
       { "2": 1 },
     );
+  });
+
+  it("draws again for a new unread map only when it marks other buddies", () => {
+    const base: BuddyListProps = {
+      buddies: [],
+      presence,
+      query: "",
+      onQueryChange: () => undefined,
+      onOpenChat: () => undefined,
+    };
+    const cases: [
+      before: BuddyListProps["unreadCounts"],
+      after: BuddyListProps["unreadCounts"],
+      same: boolean,
+    ][] = [
+      [{ "2": 1 }, { "2": 5 }, true],
+      [{ "2": 1, "3": 0 }, { "2": 2 }, true],
+      [undefined, {}, true],
+      [{ "2": 1 }, { "2": 1, "3": 1 }, false],
+      [{ "2": 1 }, { "2": 0 }, false],
+      [null, { "4": "1" }, false],
+    ];
+    for (const [before, after, same] of cases) {
+      expect(
+        sameListProps({ ...base, unreadCounts: before }, { ...base, unreadCounts: after }),
+        JSON.stringify([before, after]),
+      ).toBe(same);
+    }
+    expect(sameListProps(base, { ...base, query: "c" })).toBe(false);
   });
 
   it("shows records with missing or odd fields and a missing unread map", () => {

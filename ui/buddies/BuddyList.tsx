@@ -44,7 +44,28 @@ const rows: CSSProperties = { flex: 1, minHeight: 0, overflowY: "auto" };
 const empty: CSSProperties = { color: "#667", padding: "6px 2px" };
 const NO_BUDDIES: readonly Buddy[] = [];
 
-// Rendered again only when one of its props changes.
+// The buddies an unread map marks: the rows show whether a buddy has unread messages, not how
+// many.
+function markedIds(counts: UnreadCounts | null | undefined): string[] {
+  if (!counts || typeof counts !== "object") return [];
+  return Object.keys(counts).filter((id) => hasUnread(counts, id));
+}
+
+// Rendered again only when one of its props changes, and for a new unread map only when it marks
+// other buddies: a received message raises a count that the list does not show.
+export function sameListProps(before: BuddyListProps, after: BuddyListProps): boolean {
+  const keys = new Set([...Object.keys(before), ...Object.keys(after)]) as Set<
+    keyof BuddyListProps
+  >;
+  for (const key of keys) {
+    if (key !== "unreadCounts" && !Object.is(before[key], after[key])) return false;
+  }
+  if (before.unreadCounts === after.unreadCounts) return true;
+  const was = markedIds(before.unreadCounts);
+  const now = new Set(markedIds(after.unreadCounts));
+  return was.length === now.size && was.every((id) => now.has(id));
+}
+
 export const BuddyList = memo(function BuddyList({
   buddies,
   presence,
@@ -104,4 +125,4 @@ export const BuddyList = memo(function BuddyList({
       )}
     </div>
   );
-});
+}, sameListProps);

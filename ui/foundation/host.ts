@@ -38,6 +38,9 @@ function host(): HostBackend {
   return installed ?? bridgeBackend;
 }
 
+// The backend calls go to now: what a page learnt of its host holds while this stays the same.
+export const currentHostBackend = (): object => host();
+
 const handle = (label: string): WindowHandle => ({ label });
 
 export function hostHasEnded(): boolean {

@@ -248,6 +248,20 @@ describe("saveSettings", () => {
     expect(JSON.parse(host.fs.read(FILE) ?? "").profile.language).toBe("after");
   });
 
+  // A save per received message: one host call each, the folder made once.
+  it("makes the folder once for a stream of saves, and again after a failed write", async () => {
+    const made = () => host.fs.history.filter((call) => call.op === "createDirectory").length;
+    for (let i = 0; i < 5; i += 1) {
+      await saveSettings(withDefaults({ profile: { language: `s${i}` } }));
+    }
+    expect(made()).toBe(1);
+    host.fs.failNext("writeFileText");
+    await expect(saveSettings(DEFAULT_SETTINGS)).rejects.toThrow();
+    await saveSettings(withDefaults({ profile: { language: "after" } }));
+    expect(made()).toBe(2);
+    expect(JSON.parse(host.fs.read(FILE) ?? "").profile.language).toBe("after");
+  });
+
   it("fails when the folder cannot be created, leaving the old file", async () => {
     host.fs.write(FILE, "old");
     host.fs.failNext("createDirectory");

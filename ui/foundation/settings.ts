@@ -2,6 +2,7 @@
 import { APP_NAME } from "./constants";
 import {
   createDirectory,
+  currentHostBackend,
   fileExists,
   joinPath,
   readFileText,
@@ -148,9 +149,18 @@ export function settingsFileUnreadable(): boolean {
   return unreadableFile !== undefined;
 }
 
+// The folder this page has made for its settings, and for which host: a save per received
+// message then costs one host call, not two. After a failed write the next save makes it again.
+let madeDir: { dir: string; host: object } | undefined;
+const folderMade = (dir: string) => madeDir?.dir === dir && madeDir.host === currentHostBackend();
+const noteFolderMade = (dir: string) => {
+  madeDir = { dir, host: currentHostBackend() };
+};
+
 export async function loadSettings(): Promise<Settings> {
   const { dir, file } = await getSettingsPaths();
   await ensureDir(dir);
+  noteFolderMade(dir);
   if (!(await fileExists(file))) {
     await writeFileText(file, settingsText(DEFAULT_SETTINGS));
     unreadableFile = undefined;
@@ -180,10 +190,18 @@ async function writeSettings(settings: Settings): Promise<void> {
   if (unreadableFile === file) {
     throw new Error("the settings file could not be read, so it is not overwritten");
   }
-  await ensureDir(dir);
   // A chat history not yet migrated stays in the file: only there does it outlive this page.
   const kept = holdsLegacyChatHistory(settings) ? settings : stripLegacyChatHistory(settings);
-  await writeFileText(file, settingsText(kept));
+  if (!folderMade(dir)) {
+    await ensureDir(dir);
+    noteFolderMade(dir);
+  }
+  try {
+    await writeFileText(file, settingsText(kept));
+  } catch (error) {
+    madeDir = undefined;
+    throw error;
+  }
 }
 
 interface QueuedSave {

@@ -1,16 +1,22 @@
-// The sound player on GStreamer. Every sound is a pipeline of its own, built, started and torn
-// down on one thread of the player's, with its own main context: starting an audio output can
-// take a while (a sound server that is slow to answer), and the windows' thread never waits for it.
+// The sound player on GStreamer. Every sound plays in a pipeline of its own, started and stopped
+// on one thread of the player's, with its own main context: starting an audio output can take a
+// while (a sound server that is slow to answer), and the windows' thread never waits for it.
+// GStreamer starts with the first sound, not with the program: its first start in a new home
+// builds its plugin registry, which the first window must not wait for. A pipeline whose sound
+// ended well is kept, stopped, for the next sound, so that a sound costs no new elements.
 #include <gio/gio.h>
 #include <gst/gst.h>
+#include <pthread.h>
 
 #include <chrono>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "platform/gtk/gobject_ptr.hpp"
 #include "platform/sound/sound_player.hpp"
@@ -27,6 +33,11 @@ constexpr guint kStartLimitMs = 5'000;
 constexpr guint kPlayLimitMs = 30'000;
 // How long the player's end waits for its thread before leaving it behind.
 constexpr auto kStopLimit = std::chrono::seconds(2);
+// Stopped pipelines kept for later sounds: as many as the sound facility lets play at once, so
+// that a burst of messages reuses them too.
+constexpr std::size_t kSparePipelines = 8;
+// How long a kept pipeline's audio output stays open after its sound.
+constexpr guint kOutputLingerMs = 3'000;
 
 struct GstObjectUnref {
   void operator()(gpointer object) const { gst_object_unref(object); }
@@ -55,6 +66,7 @@ struct Sound {
   SoundEnded ended;
   bool stop_when_started = false;
   bool reported = false;
+  bool played_out = false;  // the stream's end reached the output: its pipeline may be used again
 
   void report(Result<void> outcome) {
     if (!reported) {
@@ -78,15 +90,21 @@ class Worker {
   }
 
   void run(std::promise<void>& stopped) {
+    // Named, so that its share of the program's time can be told apart.
+    pthread_setname_np(pthread_self(), "sound");
     g_main_context_push_thread_default(context_);
     GErrorSlot error;
     if (gst_init_check(nullptr, nullptr, error.out()) == FALSE) {
       init_error_ = error.failed() ? error.message() : "GStreamer could not start";
     }
     g_main_loop_run(loop_);
+    quitting_ = true;
     while (!sounds_.empty()) {
       finish(*sounds_.begin());
     }
+    output_linger_.reset();
+    close_outputs();
+    spare_.clear();
     g_main_context_pop_thread_default(context_);
     stopped.set_value();
   }
@@ -122,12 +140,12 @@ class Worker {
       fail(sound, init_error_);
       return;
     }
-    auto pipeline = build(play);
+    auto pipeline = pipeline_for(play);
     if (!pipeline) {
       fail(sound, pipeline.error().message);
       return;
     }
-    sound->pipeline.reset(pipeline.value());
+    sound->pipeline = std::move(pipeline.value());
     GstBus* bus = gst_element_get_bus(sound->pipeline.get());
     sound->bus_watch.reset(gst_bus_create_watch(bus));
     gst_object_unref(bus);
@@ -143,19 +161,18 @@ class Worker {
   }
 
  private:
-  Result<GstElement*> build(const SoundPlay& play) {
-    const std::string description =
-        "giostreamsrc name=source ! wavparse ! audioconvert ! audioresample ! "
-        "volume name=volume ! " +
-        (sink_.empty() ? std::string(kDefaultSink) : sink_);
-    GErrorSlot error;
-    GstElement* parsed = gst_parse_launch(description.c_str(), error.out());
-    if (parsed != nullptr) {
-      gst_object_ref_sink(parsed);
-    }
-    ElementPtr pipeline(parsed);
-    if (!pipeline || error.failed()) {
-      return make_error(std::string("no audio pipeline: ") + error.message());
+  // A kept pipeline or a new one, holding the sound's bytes at its volume.
+  Result<ElementPtr> pipeline_for(const SoundPlay& play) {
+    ElementPtr pipeline;
+    if (!spare_.empty()) {
+      pipeline = std::move(spare_.back());
+      spare_.pop_back();
+    } else {
+      auto built = build();
+      if (!built) {
+        return built.error();
+      }
+      pipeline.reset(built.value());
     }
     ElementPtr source(gst_bin_get_by_name(GST_BIN(pipeline.get()), "source"));
     ElementPtr volume(gst_bin_get_by_name(GST_BIN(pipeline.get()), "volume"));
@@ -174,12 +191,29 @@ class Worker {
         gtk::adopt(g_memory_input_stream_new_from_bytes(bytes.get()));
     g_object_set(source.get(), "stream", stream.get(), nullptr);
     g_object_set(volume.get(), "volume", play.volume, nullptr);
+    return pipeline;
+  }
+
+  Result<GstElement*> build() {
+    const std::string description =
+        "giostreamsrc name=source ! wavparse ! audioconvert ! audioresample ! "
+        "volume name=volume ! " +
+        (sink_.empty() ? std::string(kDefaultSink) : sink_);
+    GErrorSlot error;
+    GstElement* parsed = gst_parse_launch(description.c_str(), error.out());
+    if (parsed != nullptr) {
+      gst_object_ref_sink(parsed);
+    }
+    ElementPtr pipeline(parsed);
+    if (!pipeline || error.failed()) {
+      return make_error(std::string("no audio pipeline: ") + error.message());
+    }
     return pipeline.release();
   }
 
-  SourcePtr attach_timeout(guint ms, GSourceFunc callback, Sound* sound) {
+  SourcePtr attach_timeout(guint ms, GSourceFunc callback, gpointer data) {
     SourcePtr source(g_timeout_source_new(ms));
-    g_source_set_callback(source.get(), callback, sound, nullptr);
+    g_source_set_callback(source.get(), callback, data, nullptr);
     g_source_attach(source.get(), context_);
     return source;
   }
@@ -193,14 +227,54 @@ class Worker {
     std::unique_ptr<Sound> owned(sound);
     sounds_.erase(sound);
     sound->report(make_error("the sound stopped before it was heard"));
-    if (sound->pipeline) {
-      gst_element_set_state(sound->pipeline.get(), GST_STATE_NULL);
-    }
     sound->bus_watch.reset();
     sound->start_limit.reset();
     sound->play_limit.reset();
+    if (sound->pipeline) {
+      // Only a pipeline that played its stream out is clean: one stopped on the way (a trial,
+      // a failure, the time limit) may still hold samples of its sound.
+      const bool keep = sound->played_out && !quitting_ && spare_.size() < kSparePipelines;
+      // A kept pipeline stays ready, its output open, for a while: sounds close together then
+      // cost no new start of the audio output.
+      const GstState rest = keep ? GST_STATE_READY : GST_STATE_NULL;
+      const bool stopped =
+          gst_element_set_state(sound->pipeline.get(), rest) == GST_STATE_CHANGE_SUCCESS;
+      // The stream goes now (and the bytes with it); what the bus still holds is of this sound.
+      ElementPtr source(gst_bin_get_by_name(GST_BIN(sound->pipeline.get()), "source"));
+      if (source) {
+        g_object_set(source.get(), "stream", nullptr, nullptr);
+      }
+      GstBus* bus = gst_element_get_bus(sound->pipeline.get());
+      gst_bus_set_flushing(bus, TRUE);
+      gst_bus_set_flushing(bus, FALSE);
+      gst_object_unref(bus);
+      if (keep && stopped) {
+        spare_.push_back(std::move(sound->pipeline));
+        close_outputs_later();
+      } else if (keep) {
+        gst_element_set_state(sound->pipeline.get(), GST_STATE_NULL);
+      }
+    }
     sound->pipeline.reset();
     sound->ended();
+  }
+
+  // Once no sound has ended for kOutputLingerMs, the kept pipelines close their outputs.
+  void close_outputs_later() {
+    output_linger_ = attach_timeout(kOutputLingerMs, on_output_linger, this);
+  }
+
+  void close_outputs() {
+    for (const auto& pipeline : spare_) {
+      gst_element_set_state(pipeline.get(), GST_STATE_NULL);
+    }
+  }
+
+  static gboolean on_output_linger(gpointer data) {
+    auto* worker = static_cast<Worker*>(data);
+    worker->close_outputs();
+    worker->output_linger_.reset();
+    return G_SOURCE_REMOVE;
   }
 
   static gboolean on_bus_message(GstBus* /*bus*/, GstMessage* message, gpointer data) {
@@ -232,6 +306,7 @@ class Worker {
         return G_SOURCE_REMOVE;
       }
       case GST_MESSAGE_EOS:
+        sound->played_out = true;
         sound->worker->finish(sound);
         return G_SOURCE_REMOVE;
       default:
@@ -255,22 +330,25 @@ class Worker {
   std::string init_error_;
   GMainContext* context_;
   GMainLoop* loop_;
-  std::set<Sound*> sounds_;  // the worker's thread only
+  // The worker's thread only:
+  std::set<Sound*> sounds_;
+  std::vector<ElementPtr> spare_;  // stopped, without a stream
+  SourcePtr output_linger_;
+  bool quitting_ = false;
 };
 
 class GstSoundPlayer final : public SoundPlayer {
  public:
-  explicit GstSoundPlayer(std::string sink) : worker_(std::make_shared<Worker>(std::move(sink))) {
-    auto stopped = std::make_shared<std::promise<void>>();
-    stopped_ = stopped->get_future();
-    thread_ = std::thread([worker = worker_, stopped] { worker->run(*stopped); });
-  }
+  explicit GstSoundPlayer(std::string sink) : worker_(std::make_shared<Worker>(std::move(sink))) {}
   GstSoundPlayer(const GstSoundPlayer&) = delete;
   GstSoundPlayer& operator=(const GstSoundPlayer&) = delete;
   GstSoundPlayer(GstSoundPlayer&&) = delete;
   GstSoundPlayer& operator=(GstSoundPlayer&&) = delete;
 
   ~GstSoundPlayer() override {
+    if (!thread_.joinable()) {
+      return;
+    }
     worker_->post([](Worker& worker) { worker.quit(); });
     // An audio output that hangs while it closes must not keep the program from ending.
     if (stopped_.wait_for(kStopLimit) == std::future_status::ready) {
@@ -281,6 +359,11 @@ class GstSoundPlayer final : public SoundPlayer {
   }
 
   void play(SoundPlay sound, SoundStarted started, SoundEnded ended) override {
+    std::call_once(started_, [this] {
+      auto stopped = std::make_shared<std::promise<void>>();
+      stopped_ = stopped->get_future();
+      thread_ = std::thread([worker = worker_, stopped] { worker->run(*stopped); });
+    });
     worker_->post([sound = std::move(sound), started = std::move(started),
                    ended = std::move(ended)](Worker& worker) mutable {
       worker.start(sound, std::move(started), std::move(ended));
@@ -289,6 +372,7 @@ class GstSoundPlayer final : public SoundPlayer {
 
  private:
   std::shared_ptr<Worker> worker_;
+  std::once_flag started_;
   std::future<void> stopped_;
   std::thread thread_;
 };

@@ -1,5 +1,6 @@
 // The GStreamer player with real pipelines: to a WAV file (what was played, sample by sample),
 // to a sink that keeps real time (streams that overlap), and to the system's default output.
+#include <gst/gst.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -160,6 +161,75 @@ TEST_F(GstSoundPlayerTest, PlaysTheWholeSoundSampleForSampleAndAtTheVolumeAsked)
       }
     }
     EXPECT_EQ(off_by_more_than_one, 0) << volume;
+  }
+}
+
+// The threads of this process, as the kernel lists them.
+std::size_t thread_count() {
+  return static_cast<std::size_t>(
+      std::distance(fs::directory_iterator("/proc/self/task"), fs::directory_iterator()));
+}
+
+TEST_F(GstSoundPlayerTest, StartsGStreamerWithTheFirstSoundAndNotBefore) {
+  const std::size_t before = thread_count();
+  auto player = recorder(folder_ / "out.wav");
+  EXPECT_EQ(thread_count(), before);
+  EXPECT_FALSE(gst_is_initialized());
+  auto outcome = play(*player, {sound_file("new_msg.wav"), 1.0, false});
+  ASSERT_TRUE(outcome->wait_ended());
+  EXPECT_EQ(outcome->started, std::optional<bool>(true)) << outcome->error;
+  EXPECT_TRUE(gst_is_initialized());
+}
+
+TEST_F(GstSoundPlayerTest, PlaysSoundsOneAfterAnotherEachWholeAtItsOwnVolume) {
+  // Raw samples appended to one file: each sound's follow the one's before.
+  const fs::path file = folder_ / "out.raw";
+  auto player = make_platform_player(
+      "audioconvert ! audio/x-raw,format=S16LE,channels=2,rate=48000 ! filesink append=true "
+      "location=" +
+      file.string());
+  auto sound = sound_file("new_msg.wav");
+  const auto original = samples_of(*sound);
+  const std::vector<double> volumes = {1.0, 0.5, 1.0, 0.25};
+  for (const double volume : volumes) {
+    auto outcome = play(*player, {sound, volume, false});
+    ASSERT_TRUE(outcome->wait_ended()) << volume;
+    EXPECT_EQ(outcome->started, std::optional<bool>(true)) << outcome->error;
+  }
+  player.reset();
+  const auto bytes = read_file(file);
+  ASSERT_EQ(bytes.size(), volumes.size() * original.size() * 2);
+  for (std::size_t round = 0; round < volumes.size(); ++round) {
+    int off_by_more_than_one = 0;
+    for (std::size_t i = 0; i < original.size(); ++i) {
+      const std::size_t at = (round * original.size() + i) * 2;
+      const auto sample = static_cast<std::int16_t>(bytes[at] | (bytes[at + 1] << 8));
+      if (std::abs(sample - original[i] * volumes[round]) > 1.0) {
+        ++off_by_more_than_one;
+      }
+    }
+    EXPECT_EQ(off_by_more_than_one, 0) << "sound " << round;
+  }
+}
+
+TEST_F(GstSoundPlayerTest, AddsNothingOfATrialToTheSoundsAfterIt) {
+  const fs::path file = folder_ / "out.raw";
+  auto player = make_platform_player(
+      "audioconvert ! audio/x-raw,format=S16LE,channels=2,rate=48000 ! filesink append=true "
+      "location=" +
+      file.string());
+  const auto recorded = [&] { return fs::exists(file) ? fs::file_size(file) : 0; };
+  auto trial = play(*player, {sound_file("new_msg.wav"), 0.0, true});
+  ASSERT_TRUE(trial->wait_ended());
+  for (int round = 0; round < 3; ++round) {
+    const auto before = recorded();
+    auto nudge = play(*player, {sound_file("hello.wav"), 1.0, false});
+    auto message = play(*player, {sound_file("new_msg.wav"), 1.0, false});
+    ASSERT_TRUE(nudge->wait_ended());
+    ASSERT_TRUE(message->wait_ended());
+    EXPECT_EQ(recorded() - before, 2 * (samples_of(*sound_file("hello.wav")).size() +
+                                        samples_of(*sound_file("new_msg.wav")).size()))
+        << "round " << round;
   }
 }
 
