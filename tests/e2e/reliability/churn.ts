@@ -3,6 +3,7 @@
 // 0–500 ms after it appears, while messages, nudges and group messages arrive and play their
 // sounds (the group's arrive in the newest group). After every round the main window must answer; a round that it
 // does not is a freeze, and the run stops there.
+import { GROUP_ASK_INTERVAL_MS } from "../../../ui/hubCore/groupSessions";
 import { handlesByLabel } from "../harness/bridge";
 import { type Client, makeHome, startClient } from "../harness/client";
 import type { Display } from "../harness/display";
@@ -199,9 +200,13 @@ export async function runChurn(options: ChurnOptions): Promise<ChurnFigures> {
       }
     })();
 
+    // A person asks for a group no faster than this; quicker creates count as windows nobody
+    // asked for, of which the client opens only a few a minute.
+    let lastGroupWindowAt = 0;
     const open: Record<ChurnKind, () => Promise<void>> = {
       chat: () => openChatFromList(client),
       group: async () => {
+        await sleep(lastGroupWindowAt + GROUP_ASK_INTERVAL_MS + 100 - Date.now());
         const before = service.control.groups().length;
         await startGroupFromPicker(client, x11);
         // Bob joins the new group, and its messages arrive there from now on.
@@ -236,6 +241,7 @@ export async function runChurn(options: ChurnOptions): Promise<ChurnFigures> {
           }
         })(),
       );
+      if (kind === "group") lastGroupWindowAt = Date.now();
       await sleep(Math.random() * maxDelay);
       await x11.command("wmctrl", ["-i", "-c", xid]);
       await within(
@@ -261,6 +267,7 @@ export async function runChurn(options: ChurnOptions): Promise<ChurnFigures> {
         if (!(error instanceof Frozen)) throw error;
         figures.freeze = { kind, round: index + 1, what: error.message };
         log(`${kind} round ${index + 1}: no answer from ${error.message}`);
+        log(`the client's last lines:\n${client.output().split("\n").slice(-40).join("\n")}`);
         break;
       }
       const done = figures.rounds.chat + figures.rounds.group;
