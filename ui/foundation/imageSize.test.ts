@@ -381,6 +381,16 @@ describe("the type that the signature names", () => {
       type.mime,
     ]),
     ["AVIF", view(AVIF_PICTURE.bytes), "image/avif"],
+    [
+      "an AVIF named by a compatible brand",
+      view(box("ftyp", ascii("mif1"), u32be(0), ascii("miafavif"))),
+      "image/avif",
+    ],
+    [
+      "a HEIC picture, of the same box family",
+      view(box("ftyp", ascii("heic"), u32be(0), ascii("mif1heic"))),
+      undefined,
+    ],
     ["an SVG document", view(ascii("<svg/>")), undefined],
   ])("%s: %s", (_name, bytes, type) => {
     expect(imageTypeOf(bytes)).toBe(type);

@@ -196,6 +196,20 @@ function avifSize(b: Uint8Array): ImageSize | undefined {
   return sized(width, height);
 }
 
+// An ISO media file is an AVIF when its file-type box names the brand of an AVIF picture or
+// sequence, as its major brand or a compatible one; HEIC and other kin share the box.
+const AVIF_BRANDS: ReadonlySet<string> = new Set(["avif", "avis"]);
+
+function isAvif(b: Uint8Array): boolean {
+  if (!startsWith(b, 4, "ftyp")) return false;
+  const end = Math.min(u32be(b, 0), b.length);
+  if (end >= 12 && AVIF_BRANDS.has(fourCc(b, 8))) return true;
+  for (let at = 16; at + 4 <= end; at += 4) {
+    if (AVIF_BRANDS.has(fourCc(b, at))) return true;
+  }
+  return false;
+}
+
 // Each type by its signature, as the web view tells them apart.
 interface ImageFormat {
   type: string;
@@ -222,7 +236,7 @@ const FORMATS: readonly ImageFormat[] = [
     size: webpSize,
   },
   { type: "image/bmp", matches: (b) => startsWith(b, 0, "BM"), size: bmpSize },
-  { type: "image/avif", matches: (b) => startsWith(b, 4, "ftyp"), size: avifSize },
+  { type: "image/avif", matches: isAvif, size: avifSize },
 ];
 
 const formatOf = (bytes: Uint8Array) => FORMATS.find((format) => format.matches(bytes));
