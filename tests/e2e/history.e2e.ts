@@ -212,7 +212,7 @@ describe("a data folder in the older layouts", () => {
     expect(bob[1]).toMatchObject({ messageType: "nudge" });
     expect(summary(recordsOf(home, CAROL))).toHaveLength(4);
     expect(readSettings(home)?.value?.profile?.lastLoginEmail).toBe("alice@example.com");
-  }, 180_000);
+  });
 });
 
 // A 3 × 2 picture of one shade, uploaded by Bob.

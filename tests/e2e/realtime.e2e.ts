@@ -162,7 +162,11 @@ describe("the realtime connection of the real program", () => {
         data: { fromUserId: BOB, body: "numbered", msgId: 4711, tsUnix: String(tsUnix) },
       }),
     });
-    const ack = await service.control.waitForFrame({ userId: ALICE, type: "MSG_ACK" });
+    const ack = await service.control.waitForFrame({
+      userId: ALICE,
+      type: "MSG_ACK",
+      timeoutMs: WAIT_MS,
+    });
     expect(ack.text).toBe('{"type":"MSG_ACK","data":{"msgId":"4711"}}');
     await waitFor("the unread mark", async () =>
       (await alice.browser.$('[title="Unread message"]').isExisting()) ? true : undefined,

@@ -11,7 +11,7 @@ import { type Client, makeHome, startClient } from "./harness/client";
 import { sharedServiceAndDisplay } from "./harness/fixture";
 import { productDir } from "./harness/data-folder";
 import { OTHER_ORIGIN_PICTURE, type OtherOrigin, startOtherOrigin } from "./harness/other-origin";
-import { sleep, waitFor } from "./harness/wait";
+import { sleep, WAIT_MS, waitFor } from "./harness/wait";
 
 // Service requests under attack: answers that redirect to another origin (followed by downloads
 // alone, never with the token), and requests that the service accepts and never answers.
@@ -99,7 +99,7 @@ async function submitRegistration(browser: WebdriverIO.Browser): Promise<void> {
   await browser.$('button[type="submit"]').click();
 }
 
-const alertText = async (browser: WebdriverIO.Browser, timeoutMs = 15_000) => {
+const alertText = async (browser: WebdriverIO.Browser, timeoutMs = WAIT_MS) => {
   const alert = browser.$('[role="alert"]');
   await alert.waitForExist({ timeout: timeoutMs });
   return alert.getText();

@@ -177,7 +177,7 @@ beforeAll(async () => {
   client = await startClient({ display: world.display, home: makeHome("text-direction") });
   await signInWithToken(client, world.service, ALICE);
   peer = await connectPeer(world.service, buddy);
-}, 120_000);
+});
 
 afterAll(async () => {
   await peer?.close();
@@ -196,7 +196,7 @@ describe("the chat window", () => {
     for (const { body } of Object.values(LINES)) {
       world.service.control.sendMessage({ fromUserId: buddy, toUserId: ALICE, body });
     }
-  }, 120_000);
+  });
 
   it.each(Object.entries(LINES))("lays out a %s line in its own direction", async (_, line) => {
     expectShown(await measured(chat, CHAT, line.body, line.shown.leftToRight), line.shown);
@@ -275,7 +275,7 @@ describe("a group chat window", () => {
     Object.values(LINES).forEach(({ body }, index) => {
       peer?.send("GROUP_MSG_SEND", { sessionId, body, clientMsgId: `d${index}` });
     });
-  }, 120_000);
+  });
 
   it.each(Object.entries(LINES))("lays out a %s line in its own direction", async (_, line) => {
     const found = await measured(group, GROUP, line.body, line.shown.leftToRight);

@@ -202,8 +202,9 @@ interface Failure {
   once: boolean;
 }
 
-// What a page hands the real host crosses the bridge as JSON: NaN and infinities arrive as null,
-// undefined fields vanish, anything else loses its prototype. Bytes travel as base64 and keep.
+// Every argument a page hands the real host crosses the bridge as JSON: NaN and infinities
+// arrive as null, undefined fields vanish (and become null in a list), anything else loses its
+// prototype. Bytes travel as base64 and keep.
 const viaJson = <T>(value: T): T =>
   value === undefined ? value : (JSON.parse(JSON.stringify(value)) as T);
 
@@ -214,7 +215,24 @@ function overTheBridge(backend: HostBackend): HostBackend {
     emitToAllWindows: (event, payload) => backend.emitToAllWindows(event, viaJson(payload)),
     emitToWindow: (label, event, payload) => backend.emitToWindow(label, event, viaJson(payload)),
     openPageWindow: (label, options) => backend.openPageWindow(label, viaJson(options)),
-    playSound: (src, volume, trial) => backend.playSound(src, viaJson(volume), viaJson(trial)),
+    playSound: (src, volume, trial) =>
+      backend.playSound(viaJson(src), viaJson(volume), viaJson(trial)),
+    listenEvent: (event, handler, options) =>
+      backend.listenEvent(viaJson(event), handler, viaJson(options)),
+    showWindow: (label) => backend.showWindow(viaJson(label)),
+    focusWindow: (label) => backend.focusWindow(viaJson(label)),
+    closeWindow: (label) => backend.closeWindow(viaJson(label)),
+    destroyWindow: (label) => backend.destroyWindow(viaJson(label)),
+    isWindowFocused: (label) => backend.isWindowFocused(viaJson(label)),
+    requestWindowAttention: (label, kind) =>
+      backend.requestWindowAttention(viaJson(label), viaJson(kind)),
+    joinPath: (segments) => backend.joinPath(viaJson(segments)),
+    fileExists: (path) => backend.fileExists(viaJson(path)),
+    createDirectory: (path, options) => backend.createDirectory(viaJson(path), viaJson(options)),
+    readFileText: (path) => backend.readFileText(viaJson(path)),
+    writeFileText: (path, text) => backend.writeFileText(viaJson(path), viaJson(text)),
+    // Bytes travel as base64 and arrive as they left.
+    writeFileBytes: (path, bytes) => backend.writeFileBytes(viaJson(path), bytes),
   };
 }
 

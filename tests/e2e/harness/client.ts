@@ -116,6 +116,8 @@ export async function startClient(options: ClientOptions): Promise<Client> {
     await stopProcess(driver);
     throw new Error(`the client did not start: ${String(error)}\n${output()}`, { cause: error });
   }
+  // A page's own script may wait as long as a test does.
+  await browser.setTimeout({ script: WAIT_MS });
   const pid = Number(await waitFor("the client's pid", () => readText(join(state, "pid"))));
   const startedAtMs = Number(readText(join(state, "started"))) / 1e6;
 

@@ -5,6 +5,8 @@ export const sleep = (ms: number) => new Promise<void>((resolve) => setTimeout(r
 // that shows what must not happen stays short, where it is written.
 export const WAIT_MS = 60_000;
 export const TEST_TIME_LIMIT_MS = 5 * WAIT_MS;
+// A wait inside a page's script, which the driver lets run for WAIT_MS.
+export const IN_PAGE_WAIT_MS = WAIT_MS / 2;
 
 // Polls `probe` until it gives a value other than undefined, or fails after `timeoutMs`.
 export async function waitFor<T>(

@@ -8,7 +8,7 @@ import { handlesByLabel } from "../harness/bridge";
 import { type Client, makeHome, startClient } from "../harness/client";
 import type { Display } from "../harness/display";
 import type { StandIn } from "../harness/service";
-import { sleep, WAIT_MS, waitFor } from "../harness/wait";
+import { IN_PAGE_WAIT_MS, sleep, WAIT_MS, waitFor } from "../harness/wait";
 import { X11 } from "../harness/x11";
 import { connectPeer, type Peer } from "./peer";
 import { signInWithToken } from "./support";
@@ -91,7 +91,7 @@ async function startGroupFromPicker(client: Client, x11: X11): Promise<void> {
   try {
     const chosen = await within(
       "the picker to list the buddies",
-      browser.executeAsync((done: (chosen: boolean) => void) => {
+      browser.executeAsync((limitMs: number, done: (chosen: boolean) => void) => {
         const started = Date.now();
         const choose = () => {
           const boxes = [2, 3].map((id) =>
@@ -100,7 +100,7 @@ async function startGroupFromPicker(client: Client, x11: X11): Promise<void> {
             ),
           );
           if (boxes.some((box) => !box)) {
-            if (Date.now() - started > 8_000) return done(false);
+            if (Date.now() - started > limitMs) return done(false);
             return setTimeout(choose, 10);
           }
           for (const box of boxes) box?.click();
@@ -112,7 +112,7 @@ async function startGroupFromPicker(client: Client, x11: X11): Promise<void> {
           done(create !== undefined);
         };
         choose();
-      }),
+      }, IN_PAGE_WAIT_MS),
     );
     if (!chosen) throw new Error("the picker listed no buddies to choose");
   } finally {

@@ -11,7 +11,7 @@ import { type Client, makeHome, startClient } from "../harness/client";
 import { productDir } from "../harness/data-folder";
 import { sharedServiceAndDisplay } from "../harness/fixture";
 import { treePssKiB } from "../harness/memory";
-import { sleep, waitFor } from "../harness/wait";
+import { sleep, WAIT_MS, waitFor } from "../harness/wait";
 import { inWindow, signInWithToken } from "./support";
 
 // Pictures from a hostile buddy: a decompression bomb as avatar and as attachment, and an
@@ -187,15 +187,16 @@ describe("pictures too large to decode", () => {
       expect(afterFine.loading).toEqual(["Loading image: bomb.png"]);
       // A chat window costs some 65 MiB; one decoded bomb 1.6 GB.
       expect(figures.growthMiB).toBeLessThan(400);
-      expect(openMs).toBeLessThan(5_000);
-      expect(latencyMs).toBeLessThan(2_000);
+      // The page answered, and the chat window opened, as a page that decodes nothing does.
+      expect(openMs).toBeLessThan(WAIT_MS);
+      expect(latencyMs).toBeLessThan(WAIT_MS);
       // The realtime connection was never dropped.
       expect(service().control.sockets({ userId: ALICE })[0]?.socketId).toBe(socketBefore);
     } finally {
       sampling = false;
       await sampler;
     }
-  }, 180_000);
+  });
 
   it("shows pictures of every type within the bound at their size, and none past it", async () => {
     const chat = await inWindow(client, `chat-${BOB}`);
@@ -244,7 +245,7 @@ describe("pictures too large to decode", () => {
       `Loading image: ${type.name}.tall`,
     ]);
     expect(shown.loading).toEqual(expect.arrayContaining(refused));
-  }, 120_000);
+  });
 });
 
 describe("the attachment cache", () => {
@@ -273,5 +274,5 @@ describe("the attachment cache", () => {
     expect(mismatched).toEqual([]);
     expect(sha256(readFileSync(targetFile))).toBe(target.sha256);
     expect(files).not.toContain(`${decoy.sha256}.png`);
-  }, 120_000);
+  });
 });

@@ -8,7 +8,7 @@ import { handlesByLabel, invokeIn } from "../harness/bridge";
 import type { Client, ClientHome } from "../harness/client";
 import { productDir, settingsPath } from "../harness/data-folder";
 import type { StandIn } from "../harness/service";
-import { WAIT_MS, waitFor } from "../harness/wait";
+import { IN_PAGE_WAIT_MS, WAIT_MS, waitFor } from "../harness/wait";
 
 export const historyDir = (home: ClientHome, me: number) =>
   join(productDir(home), "history", `u_${me}`);
@@ -142,27 +142,31 @@ export async function waitForSocket(service: StandIn, userId: number, timeoutMs 
 
 // The header's "now playing" line, edited as the user does: a click, the text, Enter.
 export async function setNowPlaying(browser: WebdriverIO.Browser, text: string): Promise<void> {
-  await browser.executeAsync((value: string, done: (ok: boolean) => void) => {
-    const line = document.querySelector<HTMLElement>('[title="Click to edit now playing"]');
-    if (!line) return done(false);
-    line.click();
-    const started = Date.now();
-    const typeIn = () => {
-      const input = document.querySelector<HTMLInputElement>(
-        'input[title="Click to edit now playing"]',
-      );
-      if (!input) {
-        if (Date.now() - started > 2_000) return done(false);
-        return setTimeout(typeIn, 20);
-      }
-      const setValue = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")?.set;
-      setValue?.call(input, value);
-      input.dispatchEvent(new Event("input", { bubbles: true }));
-      input.dispatchEvent(new KeyboardEvent("keydown", { key: "Enter", bubbles: true }));
-      done(true);
-    };
-    typeIn();
-  }, text);
+  await browser.executeAsync(
+    (value: string, limitMs: number, done: (ok: boolean) => void) => {
+      const line = document.querySelector<HTMLElement>('[title="Click to edit now playing"]');
+      if (!line) return done(false);
+      line.click();
+      const started = Date.now();
+      const typeIn = () => {
+        const input = document.querySelector<HTMLInputElement>(
+          'input[title="Click to edit now playing"]',
+        );
+        if (!input) {
+          if (Date.now() - started > limitMs) return done(false);
+          return setTimeout(typeIn, 20);
+        }
+        const setValue = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")?.set;
+        setValue?.call(input, value);
+        input.dispatchEvent(new Event("input", { bubbles: true }));
+        input.dispatchEvent(new KeyboardEvent("keydown", { key: "Enter", bubbles: true }));
+        done(true);
+      };
+      typeIn();
+    },
+    text,
+    IN_PAGE_WAIT_MS,
+  );
 }
 
 // Sends an event into the main window's page from the window the browser is in, as that window

@@ -6,7 +6,7 @@ import { afterAll, describe, expect, it } from "vitest";
 import { type Client, type ClientHome, makeHome, startClient } from "../harness/client";
 import { sharedServiceAndDisplay } from "../harness/fixture";
 import { processTree } from "../harness/memory";
-import { sleep, waitFor } from "../harness/wait";
+import { sleep, WAIT_MS, waitFor } from "../harness/wait";
 import { X11 } from "../harness/x11";
 import { connectPeer, type Peer } from "./peer";
 import { readDayFiles, readSettings, setNowPlaying, signInWithToken } from "./support";
@@ -38,7 +38,7 @@ function end(pid: number, how: Ending): void {
   }
   execFileSync("gdb", ["-p", String(pid), "-batch", "-nx", "-ex", "set $pc = 0", "-ex", "detach"], {
     stdio: "ignore",
-    timeout: 30_000,
+    timeout: WAIT_MS,
   });
 }
 

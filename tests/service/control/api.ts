@@ -1,3 +1,4 @@
+import { TEST_WAIT_MS } from "../../../ui/testing/waits";
 import { makeBuddies, addRequest } from "../buddies";
 import { nowSeconds, type ServiceCore } from "../core";
 import { storeAndDeliver } from "../delivery";
@@ -118,8 +119,9 @@ export interface ControlDeps {
   seedByDefault: boolean;
 }
 
-// Sized for a busy machine: a test waits this long for a frame that must come.
-const DEFAULT_WAIT_MS = 30_000;
+// A test waits for a frame that must come as long as the interface's tests wait for anything;
+// the real program's tests pass their own, longer wait.
+const DEFAULT_WAIT_MS = TEST_WAIT_MS;
 
 function isValidCloseCode(code: number): boolean {
   return (
