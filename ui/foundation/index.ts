@@ -23,3 +23,4 @@ export { WrappedText } from "./WrappedText";
 export { IsolatedText } from "./IsolatedText";
 export { isolate } from "./isolation";
 export { formatClock } from "./clock";
+export { useScrollToBottom } from "./useScrollToBottom";
