@@ -4,7 +4,7 @@ import { type ChangeEvent, type CSSProperties, useRef } from "react";
 
 import type { DefaultAvatarItem } from "../service";
 import { button } from "./dialogStyles";
-import { ModalDialog } from "./ModalDialog";
+import { TitledDialog } from "./TitledDialog";
 import { asText } from "./text";
 import type { Thumbnails } from "./useAvatarPicker";
 
@@ -86,7 +86,7 @@ export function DefaultAvatarPicker(props: DefaultAvatarPickerProps) {
   };
 
   return (
-    <ModalDialog open={props.open} title="Choose a profile picture" onClose={onClose}>
+    <TitledDialog open={props.open} title="Choose a profile picture" onClose={onClose}>
       <p style={lead}>Pick a default avatar or upload your own.</p>
       <div style={actions}>
         <button type="button" style={button} onClick={() => chooser.current?.click()}>
@@ -135,6 +135,6 @@ export function DefaultAvatarPicker(props: DefaultAvatarPickerProps) {
           })}
         </div>
       )}
-    </ModalDialog>
+    </TitledDialog>
   );
 }

@@ -4,7 +4,7 @@ import { type CSSProperties, useState } from "react";
 
 import { FLAG_DA_IMAGE, FLAG_EN_IMAGE, type Translate, useTranslator } from "../foundation";
 import { primaryButton } from "./dialogStyles";
-import { ModalDialog } from "./ModalDialog";
+import { TitledDialog } from "./TitledDialog";
 
 export interface SettingsDialogProps {
   open: boolean;
@@ -55,13 +55,13 @@ const footer: CSSProperties = { display: "flex", justifyContent: "flex-end" };
 export function SettingsDialog(props: SettingsDialogProps) {
   const t = useTranslator();
   return (
-    <ModalDialog
+    <TitledDialog
       open={props.open}
       title={textOr(t, "settings.title", "Settings")}
       onClose={props.onClose}
     >
       <SettingsFields {...props} t={t} />
-    </ModalDialog>
+    </TitledDialog>
   );
 }
 

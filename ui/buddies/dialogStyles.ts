@@ -1,17 +1,6 @@
 // Looks shared by the two buddy dialogs.
 import type { CSSProperties } from "react";
 
-export const backdrop = (shade: number): CSSProperties => ({
-  position: "fixed",
-  inset: 0,
-  zIndex: 1000,
-  background: `rgba(0,0,0,${shade})`,
-  display: "flex",
-  alignItems: "center",
-  justifyContent: "center",
-  padding: 12,
-});
-
 export const panel: CSSProperties = {
   boxSizing: "border-box",
   width: 360,

@@ -4,6 +4,7 @@ export * from "./emoticons";
 export * from "./entry";
 export * from "./fonts";
 export * from "./ErrorBoundary";
+export { DialogFrame, type DialogFrameProps, type DialogLayer } from "./DialogFrame";
 export { pushEscapeLayer, useEscapeLayer } from "./escapeLayers";
 export * from "./host";
 export * from "./i18n";

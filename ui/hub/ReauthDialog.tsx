@@ -1,8 +1,8 @@
 // The re-authentication dialog over the main window. It ends only by logging in or out: the
 // overlay, the Escape key and a close button do nothing.
-import { type CSSProperties, type KeyboardEvent, useEffect, useRef } from "react";
+import { type CSSProperties, type KeyboardEvent, useRef } from "react";
 
-import { useEscapeLayer, useTranslator } from "../foundation";
+import { DialogFrame, useTranslator } from "../foundation";
 
 export interface ReauthDialogProps {
   open: boolean;
@@ -16,17 +16,6 @@ export interface ReauthDialogProps {
   onSubmit(): void;
   onLogout(): void;
 }
-
-const overlay: CSSProperties = {
-  position: "fixed",
-  inset: 0,
-  zIndex: 10000,
-  background: "rgba(0,0,0,0.45)",
-  display: "flex",
-  alignItems: "center",
-  justifyContent: "center",
-  padding: 16,
-};
 
 const panel: CSSProperties = {
   boxSizing: "border-box",
@@ -93,16 +82,6 @@ export function ReauthDialog(props: ReauthDialogProps) {
   const { open, loading } = props;
   const t = useTranslator();
   const passwordField = useRef<HTMLInputElement>(null);
-  // On top of every other dialog, and Escape leaves it open.
-  useEscapeLayer(open);
-
-  // Each opening puts the cursor into the password field.
-  useEffect(() => {
-    if (!open) return;
-    const timer = setTimeout(() => passwordField.current?.focus(), 0);
-    return () => clearTimeout(timer);
-  }, [open]);
-
   if (!open) return null;
 
   const onPasswordKey = (event: KeyboardEvent<HTMLInputElement>) => {
@@ -112,63 +91,69 @@ export function ReauthDialog(props: ReauthDialogProps) {
   };
   const canSubmit = !loading && props.email.trim() !== "" && props.password !== "";
 
+  // On top of every other dialog, with no way to close it; each opening puts the cursor into the
+  // password field.
   return (
-    <div style={overlay} data-view="ReauthDialog">
-      <div style={panel} role="dialog" aria-modal="true" aria-label={t("reauth.title")}>
-        <div style={headRow}>
-          <strong>{t("reauth.title")}</strong>
-          <button type="button" style={logoutButton} onClick={props.onLogout} disabled={loading}>
-            {t("common.logout")}
-          </button>
-        </div>
-        <div>
-          <div style={subtitle}>{t("reauth.subtitle")}</div>
-          {props.reason !== "" && (
-            <div style={reasonLine}>{t("reauth.reason", { reason: props.reason })}</div>
-          )}
-        </div>
-        <label style={fieldLabel}>
-          {t("auth.email")}
-          <input
-            type="email"
-            dir="auto"
-            style={field}
-            value={props.email}
-            placeholder="name@example.com"
-            autoComplete="username"
-            disabled={loading}
-            onChange={(event) => props.onEmailChange(event.target.value)}
-          />
-        </label>
-        <label style={fieldLabel}>
-          {t("auth.password")}
-          <input
-            ref={passwordField}
-            type="password"
-            style={field}
-            value={props.password}
-            autoComplete="current-password"
-            disabled={loading}
-            onChange={(event) => props.onPasswordChange(event.target.value)}
-            onKeyDown={onPasswordKey}
-          />
-        </label>
-        {props.error !== "" && (
-          <div style={errorBox} role="alert">
-            {props.error}
-          </div>
-        )}
-        <div style={footer}>
-          <button
-            type="button"
-            style={submitButton(loading)}
-            disabled={!canSubmit}
-            onClick={props.onSubmit}
-          >
-            {loading ? t("reauth.loggingIn") : t("common.login")}
-          </button>
-        </div>
+    <DialogFrame
+      layer="session"
+      label={t("reauth.title")}
+      panelStyle={panel}
+      backdropData={{ "data-view": "ReauthDialog" }}
+      initialFocus={passwordField}
+    >
+      <div style={headRow}>
+        <strong>{t("reauth.title")}</strong>
+        <button type="button" style={logoutButton} onClick={props.onLogout} disabled={loading}>
+          {t("common.logout")}
+        </button>
       </div>
-    </div>
+      <div>
+        <div style={subtitle}>{t("reauth.subtitle")}</div>
+        {props.reason !== "" && (
+          <div style={reasonLine}>{t("reauth.reason", { reason: props.reason })}</div>
+        )}
+      </div>
+      <label style={fieldLabel}>
+        {t("auth.email")}
+        <input
+          type="email"
+          dir="auto"
+          style={field}
+          value={props.email}
+          placeholder="name@example.com"
+          autoComplete="username"
+          disabled={loading}
+          onChange={(event) => props.onEmailChange(event.target.value)}
+        />
+      </label>
+      <label style={fieldLabel}>
+        {t("auth.password")}
+        <input
+          ref={passwordField}
+          type="password"
+          style={field}
+          value={props.password}
+          autoComplete="current-password"
+          disabled={loading}
+          onChange={(event) => props.onPasswordChange(event.target.value)}
+          onKeyDown={onPasswordKey}
+        />
+      </label>
+      {props.error !== "" && (
+        <div style={errorBox} role="alert">
+          {props.error}
+        </div>
+      )}
+      <div style={footer}>
+        <button
+          type="button"
+          style={submitButton(loading)}
+          disabled={!canSubmit}
+          onClick={props.onSubmit}
+        >
+          {loading ? t("reauth.loggingIn") : t("common.login")}
+        </button>
+      </div>
+    </DialogFrame>
   );
 }
