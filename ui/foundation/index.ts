@@ -14,6 +14,7 @@ export { imageTypeOf } from "./imageSize";
 export { imageObjectUrl, revokeObjectUrl, safeImageType } from "./objectUrls";
 export * from "./importSharedEntry";
 export * from "./links";
+export { palette } from "./palette";
 export type { TextStretch } from "./stretches";
 export * from "./platformAdapter";
 export * from "./popularEmojis";
