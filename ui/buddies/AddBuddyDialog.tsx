@@ -1,7 +1,7 @@
 // Sends a buddy request by IM ID.
 import type { CSSProperties, KeyboardEvent } from "react";
 
-import { DialogFrame, useTranslator } from "../foundation";
+import { DialogFrame, palette, useTranslator } from "../foundation";
 import { button, panel, primaryButton } from "./dialogStyles";
 
 export interface AddBuddyDialogProps {
@@ -17,10 +17,10 @@ const field: CSSProperties = {
   width: "100%",
   padding: "8px 10px",
   borderRadius: 8,
-  border: "1px solid #cfd8ea",
+  border: `1px solid ${palette.line}`,
   margin: "8px 0 12px",
 };
-const hint: CSSProperties = { fontSize: 13, color: "#556" };
+const hint: CSSProperties = { fontSize: 13, color: palette.hintText };
 const actions: CSSProperties = { display: "flex", justifyContent: "flex-end", gap: 8 };
 
 export function AddBuddyDialog({ open, value, onChange, onClose, onSubmit }: AddBuddyDialogProps) {

@@ -1,7 +1,7 @@
 // The buddy requests that wait for the user's answer.
 import type { CSSProperties } from "react";
 
-import { DialogFrame, useTranslator } from "../foundation";
+import { DialogFrame, palette, useTranslator } from "../foundation";
 import type { PendingRequest } from "../service";
 import { asRecord, rowKeys } from "./buddyListModel";
 import { button, panel, primaryButton } from "./dialogStyles";
@@ -27,7 +27,7 @@ const row: CSSProperties = {
   alignItems: "center",
   gap: 8,
   padding: "6px 0",
-  borderBottom: "1px solid #eef2fa",
+  borderBottom: `1px solid ${palette.rowLine}`,
 };
 const who: CSSProperties = { flex: 1, minWidth: 0 };
 const name: CSSProperties = {
@@ -36,7 +36,7 @@ const name: CSSProperties = {
   overflow: "hidden",
   textOverflow: "ellipsis",
 };
-const imId: CSSProperties = { fontSize: 12, color: "#667" };
+const imId: CSSProperties = { fontSize: 12, color: palette.mutedText };
 
 export function PendingRequestsDialog({
   open,

@@ -1,7 +1,7 @@
 // The profile header's dialogs: a title with a close button over content that scrolls.
 import type { CSSProperties, ReactNode } from "react";
 
-import { DialogFrame } from "../foundation";
+import { DialogFrame, palette } from "../foundation";
 
 export interface TitledDialogProps {
   open: boolean;
@@ -17,8 +17,8 @@ const panel: CSSProperties = {
   maxHeight: "80%",
   display: "flex",
   flexDirection: "column",
-  background: "#ffffff",
-  border: "1px solid #cfd8ea",
+  background: palette.white,
+  border: `1px solid ${palette.line}`,
   borderRadius: 10,
   boxShadow: "0 8px 24px rgba(0,0,0,0.18)",
 };
@@ -28,11 +28,11 @@ const head: CSSProperties = {
   justifyContent: "space-between",
   gap: 8,
   padding: "10px 12px",
-  borderBottom: "1px solid #e3e9f5",
+  borderBottom: `1px solid ${palette.faintLine}`,
 };
 const closeButton: CSSProperties = {
-  border: "1px solid #cfd8ea",
-  background: "#ffffff",
+  border: `1px solid ${palette.line}`,
+  background: palette.white,
   borderRadius: 6,
   cursor: "pointer",
   padding: "2px 8px",

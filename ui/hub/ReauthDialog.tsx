@@ -2,7 +2,7 @@
 // overlay, the Escape key and a close button do nothing.
 import { type CSSProperties, type KeyboardEvent, useRef } from "react";
 
-import { DialogFrame, useTranslator } from "../foundation";
+import { DialogFrame, palette, useTranslator } from "../foundation";
 
 export interface ReauthDialogProps {
   open: boolean;
@@ -21,9 +21,9 @@ const panel: CSSProperties = {
   boxSizing: "border-box",
   width: 420,
   maxWidth: "100%",
-  background: "#fff",
+  background: palette.white,
   borderRadius: 14,
-  border: "1px solid #ddd",
+  border: `1px solid ${palette.lightGreyLine}`,
   boxShadow: "0 12px 40px rgba(0,0,0,0.25)",
   padding: 16,
   display: "flex",
@@ -39,8 +39,8 @@ const headRow: CSSProperties = {
 const logoutButton: CSSProperties = {
   padding: "4px 10px",
   borderRadius: 8,
-  border: "1px solid #ddd",
-  background: "#fff",
+  border: `1px solid ${palette.lightGreyLine}`,
+  background: palette.white,
   cursor: "pointer",
 };
 const subtitle: CSSProperties = { fontSize: 13, opacity: 0.75 };
@@ -56,12 +56,12 @@ const field: CSSProperties = {
   width: "100%",
   padding: "8px 10px",
   borderRadius: 8,
-  border: "1px solid #ccc",
+  border: `1px solid ${palette.fieldGreyLine}`,
 };
 const errorBox: CSSProperties = {
-  background: "#ffecec",
-  border: "1px solid #ffb3b3",
-  color: "#8b0000",
+  background: palette.errorSurface,
+  border: `1px solid ${palette.errorLine}`,
+  color: palette.errorText,
   borderRadius: 8,
   padding: 8,
   fontSize: 13,
@@ -71,8 +71,8 @@ const submitButton = (loading: boolean): CSSProperties => ({
   padding: "8px 16px",
   borderRadius: 999,
   border: "none",
-  background: "#2a7afe",
-  color: "#fff",
+  background: palette.accent,
+  color: palette.white,
   fontWeight: 700,
   cursor: loading ? "default" : "pointer",
   opacity: loading ? 0.75 : 1,
