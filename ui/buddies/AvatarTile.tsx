@@ -1,7 +1,7 @@
 // The own picture, framed in the colour of the shown status; a click opens the avatar picker.
 import type { CSSProperties } from "react";
 
-import { presenceColor } from "../foundation";
+import { palette, presenceColor } from "../foundation";
 
 export interface AvatarTileProps {
   src: string;
@@ -31,7 +31,7 @@ const tile = (color: string): CSSProperties => ({
   borderRadius: 10,
   border: `2px solid ${color}`,
   overflow: "hidden",
-  background: "#e6eefc",
+  background: palette.avatarPlaceholder,
   cursor: "pointer",
 });
 const image: CSSProperties = {
@@ -46,8 +46,8 @@ const letter: CSSProperties = {
   display: "flex",
   alignItems: "center",
   justifyContent: "center",
-  background: "#e6eefc",
-  color: "#375c9b",
+  background: palette.avatarPlaceholder,
+  color: palette.blueText,
   fontSize: 24,
   fontWeight: 700,
 };

@@ -2,7 +2,7 @@
 // the page. It keeps no state of its own beyond the scroll position.
 import { type CSSProperties, memo, useCallback, useLayoutEffect, useMemo, useRef } from "react";
 
-import { useTranslator } from "../foundation";
+import { palette, useTranslator } from "../foundation";
 import type { Buddy } from "../service";
 import {
   asRecord,
@@ -31,17 +31,17 @@ const column: CSSProperties = {
   minHeight: 0,
 };
 const heading: CSSProperties = { margin: "0 0 6px", fontSize: 15 };
-const count: CSSProperties = { fontWeight: 400, color: "#667" };
+const count: CSSProperties = { fontWeight: 400, color: palette.mutedText };
 const search: CSSProperties = {
   boxSizing: "border-box",
   width: "100%",
   padding: "6px 8px",
   borderRadius: 8,
-  border: "1px solid #cfd8ea",
+  border: `1px solid ${palette.line}`,
   marginBottom: 6,
 };
 const rows: CSSProperties = { flex: 1, minHeight: 0, overflowY: "auto" };
-const empty: CSSProperties = { color: "#667", padding: "6px 2px" };
+const empty: CSSProperties = { color: palette.mutedText, padding: "6px 2px" };
 const NO_BUDDIES: readonly Buddy[] = [];
 
 // The buddies an unread map marks: the rows show whether a buddy has unread messages, not how

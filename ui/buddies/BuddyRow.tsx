@@ -1,7 +1,7 @@
 // One buddy: presence mark, name, device mark, status and one line of detail.
 import { type CSSProperties, memo } from "react";
 
-import { deviceIcon, dot, useTranslator } from "../foundation";
+import { deviceIcon, dot, palette, useTranslator } from "../foundation";
 import type { Buddy } from "../service";
 import { asRecord, buddyRowParts } from "./buddyListModel";
 import type { PresenceInfo } from "./presenceMap";
@@ -21,7 +21,7 @@ const rowStyle: CSSProperties = {
   textAlign: "left",
   padding: "6px 8px",
   border: "none",
-  borderBottom: "1px solid #eef2fa",
+  borderBottom: `1px solid ${palette.rowLine}`,
   background: "transparent",
   font: "inherit",
   cursor: "pointer",
@@ -30,7 +30,7 @@ const rowStyle: CSSProperties = {
   textOverflow: "ellipsis",
 };
 
-const lighter: CSSProperties = { fontWeight: 400, color: "#667" };
+const lighter: CSSProperties = { fontWeight: 400, color: palette.mutedText };
 
 const unreadMark: CSSProperties = {
   position: "absolute",
@@ -39,8 +39,8 @@ const unreadMark: CSSProperties = {
   width: 10,
   height: 10,
   borderRadius: "50%",
-  background: "#2a7afe",
-  border: "2px solid white",
+  background: palette.accent,
+  border: `2px solid ${palette.white}`,
   boxSizing: "border-box",
 };
 

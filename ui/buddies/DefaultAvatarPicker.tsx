@@ -2,9 +2,10 @@
 // Its texts are fixed English.
 import { type ChangeEvent, type CSSProperties, useRef } from "react";
 
+import { palette } from "../foundation";
 import type { DefaultAvatarItem } from "../service";
 import { button } from "./dialogStyles";
-import { ModalDialog } from "./ModalDialog";
+import { TitledDialog } from "./TitledDialog";
 import { asText } from "./text";
 import type { Thumbnails } from "./useAvatarPicker";
 
@@ -22,8 +23,12 @@ export interface DefaultAvatarPickerProps {
 
 const lead: CSSProperties = { margin: "0 0 8px", fontSize: 13 };
 const actions: CSSProperties = { display: "flex", gap: 8 };
-const divider: CSSProperties = { border: 0, borderTop: "1px solid #e3e9f5", margin: "10px 0" };
-const error: CSSProperties = { color: "#b00", fontSize: 13 };
+const divider: CSSProperties = {
+  border: 0,
+  borderTop: `1px solid ${palette.faintLine}`,
+  margin: "10px 0",
+};
+const error: CSSProperties = { color: palette.alertText, fontSize: 13 };
 const grid: CSSProperties = {
   display: "grid",
   gridTemplateColumns: "repeat(auto-fill, minmax(96px, 1fr))",
@@ -37,8 +42,8 @@ const itemButton: CSSProperties = {
   minWidth: 0,
   padding: 6,
   borderRadius: 8,
-  border: "1px solid #cfd8ea",
-  background: "#ffffff",
+  border: `1px solid ${palette.line}`,
+  background: palette.white,
   cursor: "pointer",
 };
 const thumbnail: CSSProperties = { width: 80, height: 80, objectFit: "cover", borderRadius: 6 };
@@ -46,8 +51,8 @@ const placeholder: CSSProperties = {
   width: 80,
   height: 80,
   borderRadius: 6,
-  background: "#e4e4e4",
-  color: "#777",
+  background: palette.pictureTile,
+  color: palette.greyText,
   display: "flex",
   alignItems: "center",
   justifyContent: "center",
@@ -86,7 +91,7 @@ export function DefaultAvatarPicker(props: DefaultAvatarPickerProps) {
   };
 
   return (
-    <ModalDialog open={props.open} title="Choose a profile picture" onClose={onClose}>
+    <TitledDialog open={props.open} title="Choose a profile picture" onClose={onClose}>
       <p style={lead}>Pick a default avatar or upload your own.</p>
       <div style={actions}>
         <button type="button" style={button} onClick={() => chooser.current?.click()}>
@@ -135,6 +140,6 @@ export function DefaultAvatarPicker(props: DefaultAvatarPickerProps) {
           })}
         </div>
       )}
-    </ModalDialog>
+    </TitledDialog>
   );
 }

@@ -2,6 +2,7 @@
 // Escape does not.
 import { type CSSProperties, type KeyboardEvent, useLayoutEffect, useRef } from "react";
 
+import { palette } from "../foundation";
 import { useInlineEdit } from "./useInlineEdit";
 
 export interface InlineEditTextProps {
@@ -20,15 +21,15 @@ const line: CSSProperties = {
   textOverflow: "ellipsis",
   cursor: "text",
   fontSize: 12,
-  color: "#334",
+  color: palette.labelText,
 };
-const faint: CSSProperties = { color: "#99a" };
+const faint: CSSProperties = { color: palette.faintText };
 const field: CSSProperties = {
   boxSizing: "border-box",
   width: "100%",
   fontSize: 12,
   padding: "1px 4px",
-  border: "1px solid #8bbaff",
+  border: `1px solid ${palette.accentLight}`,
   borderRadius: 4,
 };
 

@@ -1,10 +1,10 @@
 // The buddy requests that wait for the user's answer.
 import type { CSSProperties } from "react";
 
-import { useEscapeLayer, useTranslator } from "../foundation";
+import { DialogFrame, palette, useTranslator } from "../foundation";
 import type { PendingRequest } from "../service";
 import { asRecord, rowKeys } from "./buddyListModel";
-import { backdrop, button, panel, primaryButton } from "./dialogStyles";
+import { button, panel, primaryButton } from "./dialogStyles";
 import { asText } from "./text";
 
 export interface PendingRequestsDialogProps {
@@ -27,7 +27,7 @@ const row: CSSProperties = {
   alignItems: "center",
   gap: 8,
   padding: "6px 0",
-  borderBottom: "1px solid #eef2fa",
+  borderBottom: `1px solid ${palette.rowLine}`,
 };
 const who: CSSProperties = { flex: 1, minWidth: 0 };
 const name: CSSProperties = {
@@ -36,7 +36,7 @@ const name: CSSProperties = {
   overflow: "hidden",
   textOverflow: "ellipsis",
 };
-const imId: CSSProperties = { fontSize: 12, color: "#667" };
+const imId: CSSProperties = { fontSize: 12, color: palette.mutedText };
 
 export function PendingRequestsDialog({
   open,
@@ -46,52 +46,49 @@ export function PendingRequestsDialog({
   onDecline,
 }: PendingRequestsDialogProps) {
   const t = useTranslator();
-  useEscapeLayer(open, onClose);
   if (!open) return null;
   const requests = Array.isArray(pending) ? pending : [];
   const keys = rowKeys(requests);
   return (
-    <div
-      style={backdrop(0.35)}
-      data-backdrop="pending"
-      onMouseDown={(event) => {
-        if (event.target === event.currentTarget) onClose();
-      }}
+    <DialogFrame
+      layer="buddies"
+      label={t("pending.title")}
+      panelStyle={panel}
+      backdropData={{ "data-backdrop": "pending" }}
+      onClose={onClose}
     >
-      <div style={panel} role="dialog" aria-modal="true" aria-label={t("pending.title")}>
-        <div style={head}>
-          <strong>{t("pending.title")}</strong>
-          <button type="button" style={button} onClick={onClose}>
-            {t("common.close")}
-          </button>
-        </div>
-        {requests.length === 0 ? (
-          <div>{t("pending.none")}</div>
-        ) : (
-          <div style={list}>
-            {requests.map((request, index) => {
-              const record = asRecord(request);
-              const userId = Number(record.userId);
-              return (
-                <div key={keys[index]} style={row} data-user-id={userId}>
-                  <div style={who}>
-                    <div style={name}>
-                      <bdi>{asText(record.displayName)}</bdi>
-                    </div>
-                    <div style={imId}>{asText(record.imId)}</div>
-                  </div>
-                  <button type="button" style={primaryButton} onClick={() => onAccept(userId)}>
-                    {t("common.accept")}
-                  </button>
-                  <button type="button" style={button} onClick={() => onDecline(userId)}>
-                    {t("common.decline")}
-                  </button>
-                </div>
-              );
-            })}
-          </div>
-        )}
+      <div style={head}>
+        <strong>{t("pending.title")}</strong>
+        <button type="button" style={button} onClick={onClose}>
+          {t("common.close")}
+        </button>
       </div>
-    </div>
+      {requests.length === 0 ? (
+        <div>{t("pending.none")}</div>
+      ) : (
+        <div style={list}>
+          {requests.map((request, index) => {
+            const record = asRecord(request);
+            const userId = Number(record.userId);
+            return (
+              <div key={keys[index]} style={row} data-user-id={userId}>
+                <div style={who}>
+                  <div style={name}>
+                    <bdi>{asText(record.displayName)}</bdi>
+                  </div>
+                  <div style={imId}>{asText(record.imId)}</div>
+                </div>
+                <button type="button" style={primaryButton} onClick={() => onAccept(userId)}>
+                  {t("common.accept")}
+                </button>
+                <button type="button" style={button} onClick={() => onDecline(userId)}>
+                  {t("common.decline")}
+                </button>
+              </div>
+            );
+          })}
+        </div>
+      )}
+    </DialogFrame>
   );
 }

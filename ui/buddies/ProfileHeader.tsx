@@ -2,7 +2,7 @@
 // and the toolbar.
 import { type CSSProperties, useState } from "react";
 
-import { LOGO_URL, useTranslator } from "../foundation";
+import { LOGO_URL, palette, useTranslator } from "../foundation";
 import { AvatarTile, shownStatus } from "./AvatarTile";
 import { DefaultAvatarPicker } from "./DefaultAvatarPicker";
 import { InlineEditText } from "./InlineEditText";
@@ -69,8 +69,8 @@ const name: CSSProperties = {
 };
 const controls: CSSProperties = { display: "flex", gap: 6, alignItems: "center" };
 const settingsButton: CSSProperties = {
-  border: "1px solid #cfd8ea",
-  background: "#ffffff",
+  border: `1px solid ${palette.line}`,
+  background: palette.white,
   borderRadius: 6,
   cursor: "pointer",
   fontSize: 12,
@@ -82,21 +82,21 @@ const square: CSSProperties = {
   width: 32,
   height: 32,
   borderRadius: 8,
-  border: "1px solid #cfd8ea",
-  background: "#ffffff",
+  border: `1px solid ${palette.line}`,
+  background: palette.white,
   cursor: "pointer",
   padding: 0,
 };
 const hovered: CSSProperties = {
   ...square,
-  border: "1px solid #8bbaff",
-  background: "#eef6ff",
+  border: `1px solid ${palette.accentLight}`,
+  background: palette.selected,
   transform: "translateY(-1px)",
 };
 const logoutHovered: CSSProperties = {
   ...square,
-  border: "1px solid #f3a0a0",
-  background: "#fff0f0",
+  border: `1px solid ${palette.dangerLine}`,
+  background: palette.dangerSurface,
   transform: "translateY(-1px)",
 };
 const badge: CSSProperties = {
@@ -106,8 +106,8 @@ const badge: CSSProperties = {
   minWidth: 16,
   height: 16,
   borderRadius: 8,
-  background: "#d33",
-  color: "#ffffff",
+  background: palette.danger,
+  color: palette.white,
   fontSize: 10,
   lineHeight: "16px",
   padding: "0 3px",

@@ -2,9 +2,15 @@
 // current values each time it opens.
 import { type CSSProperties, useState } from "react";
 
-import { FLAG_DA_IMAGE, FLAG_EN_IMAGE, type Translate, useTranslator } from "../foundation";
+import {
+  FLAG_DA_IMAGE,
+  FLAG_EN_IMAGE,
+  palette,
+  type Translate,
+  useTranslator,
+} from "../foundation";
 import { primaryButton } from "./dialogStyles";
-import { ModalDialog } from "./ModalDialog";
+import { TitledDialog } from "./TitledDialog";
 
 export interface SettingsDialogProps {
   open: boolean;
@@ -32,22 +38,22 @@ const section: CSSProperties = {
   marginBottom: 12,
 };
 const labelled: CSSProperties = { display: "flex", flexDirection: "column", gap: 4 };
-const label: CSSProperties = { fontSize: 12, fontWeight: 600, color: "#334" };
+const label: CSSProperties = { fontSize: 12, fontWeight: 600, color: palette.labelText };
 const field: CSSProperties = {
   boxSizing: "border-box",
   width: "100%",
   padding: "6px 8px",
   borderRadius: 6,
-  border: "1px solid #cfd8ea",
+  border: `1px solid ${palette.line}`,
 };
-const hint: CSSProperties = { fontSize: 11, color: "#778" };
+const hint: CSSProperties = { fontSize: 11, color: palette.softHintText };
 const flags: CSSProperties = { display: "flex", gap: 8 };
 const flagButton = (current: boolean): CSSProperties => ({
   padding: 4,
   borderRadius: 6,
   cursor: "pointer",
-  border: current ? "2px solid #2a7afe" : "2px solid #cfd8ea",
-  background: current ? "#eef6ff" : "#ffffff",
+  border: current ? `2px solid ${palette.accent}` : `2px solid ${palette.line}`,
+  background: current ? palette.selected : palette.white,
 });
 const flagImage: CSSProperties = { width: 32, height: 20, display: "block", objectFit: "cover" };
 const footer: CSSProperties = { display: "flex", justifyContent: "flex-end" };
@@ -55,13 +61,13 @@ const footer: CSSProperties = { display: "flex", justifyContent: "flex-end" };
 export function SettingsDialog(props: SettingsDialogProps) {
   const t = useTranslator();
   return (
-    <ModalDialog
+    <TitledDialog
       open={props.open}
       title={textOr(t, "settings.title", "Settings")}
       onClose={props.onClose}
     >
       <SettingsFields {...props} t={t} />
-    </ModalDialog>
+    </TitledDialog>
   );
 }
 

@@ -1,6 +1,8 @@
 // The drop-down of the chosen status. Its four labels are fixed English.
 import type { CSSProperties } from "react";
 
+import { palette } from "../foundation";
+
 export const STATUS_OPTIONS = [
   { value: "auto", label: "Auto" },
   { value: "online", label: "Online" },
@@ -20,15 +22,15 @@ const select: CSSProperties = {
   fontSize: 12,
   padding: "2px 20px 2px 8px",
   borderRadius: 6,
-  border: "1px solid #cfd8ea",
-  background: "#ffffff",
+  border: `1px solid ${palette.line}`,
+  background: palette.white,
   cursor: "pointer",
 };
 const mark: CSSProperties = {
   position: "absolute",
   right: 6,
   fontSize: 8,
-  color: "#556",
+  color: palette.hintText,
   pointerEvents: "none",
 };
 

@@ -1,23 +1,14 @@
 // Looks shared by the two buddy dialogs.
 import type { CSSProperties } from "react";
 
-export const backdrop = (shade: number): CSSProperties => ({
-  position: "fixed",
-  inset: 0,
-  zIndex: 1000,
-  background: `rgba(0,0,0,${shade})`,
-  display: "flex",
-  alignItems: "center",
-  justifyContent: "center",
-  padding: 12,
-});
+import { palette } from "../foundation";
 
 export const panel: CSSProperties = {
   boxSizing: "border-box",
   width: 360,
   maxWidth: "100%",
-  background: "#ffffff",
-  border: "1px solid #cfd8ea",
+  background: palette.white,
+  border: `1px solid ${palette.line}`,
   borderRadius: 10,
   padding: 14,
   boxShadow: "0 8px 24px rgba(0,0,0,0.18)",
@@ -26,15 +17,15 @@ export const panel: CSSProperties = {
 export const button: CSSProperties = {
   padding: "6px 12px",
   borderRadius: 8,
-  border: "1px solid #cfd8ea",
-  background: "#ffffff",
+  border: `1px solid ${palette.line}`,
+  background: palette.white,
   cursor: "pointer",
 };
 
 export const primaryButton: CSSProperties = {
   ...button,
-  border: "1px solid #2a7afe",
-  background: "#2a7afe",
-  color: "#ffffff",
+  border: `1px solid ${palette.accent}`,
+  background: palette.accent,
+  color: palette.white,
   fontWeight: 600,
 };

@@ -1,14 +1,13 @@
 // The conversation: its lines, drawn in blocks that are skipped while out of view.
 import { useMemo, useRef } from "react";
 
-import { useTranslator } from "../foundation";
+import { useScrollToBottom, useTranslator } from "../foundation";
 import { styles } from "./chatStyles";
 import { LineBlock } from "./LineBlock";
 import { estimatedBlockHeight, lineBlocks } from "./lineBlocks";
 import type { ChatMessage } from "./messages";
 import type { LineLabels } from "./MessageLine";
 import { startOfTodayMs } from "./time";
-import { useScrollToBottom } from "./useScrollToBottom";
 
 // Kept unread messages may share an id, so a key counts the id's earlier lines too.
 function lineKeys(lines: readonly ChatMessage[]): string[] {

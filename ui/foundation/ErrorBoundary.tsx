@@ -1,6 +1,7 @@
 import { Component, type CSSProperties, type ReactNode } from "react";
 
 import { withEmojiFont } from "./fonts";
+import { palette } from "./palette";
 
 const pageStyle: CSSProperties = {
   minHeight: "100vh",
@@ -9,21 +10,21 @@ const pageStyle: CSSProperties = {
   justifyContent: "center",
   padding: 16,
   fontFamily: withEmojiFont("system-ui"),
-  background: "#f0f4ff",
+  background: palette.page,
 };
 
 const cardStyle: CSSProperties = {
   maxWidth: 420,
   width: "100%",
-  border: "1px solid #cfd8ea",
-  background: "#fff",
+  border: `1px solid ${palette.line}`,
+  background: palette.white,
   borderRadius: 10,
   padding: 16,
   boxShadow: "0 8px 24px rgba(0,0,0,0.12)",
 };
 
 const titleStyle: CSSProperties = { fontWeight: 700, marginBottom: 8 };
-const hintStyle: CSSProperties = { fontSize: 14, color: "#374151", marginBottom: 12 };
+const hintStyle: CSSProperties = { fontSize: 14, color: palette.greyHintText, marginBottom: 12 };
 
 // Fixed English: it must show even when the texts are what failed.
 export function ErrorPanel() {

@@ -1,15 +1,16 @@
 // How a presence state is shown. Every state other than the three below counts as offline.
+import { palette } from "./palette";
 
 export function presenceColor(state?: string | null): string {
   switch (state) {
     case "online":
-      return "#34c759";
+      return palette.online;
     case "away":
-      return "#ffe100";
+      return palette.away;
     case "busy":
-      return "#ff3b30";
+      return palette.busy;
     default:
-      return "#8bbaff";
+      return palette.accentLight;
   }
 }
 

@@ -1,7 +1,13 @@
 // The lines of a group chat: messages as plain text, and who joined or left.
 import { Fragment, memo, useRef } from "react";
 
-import { IsolatedText, type TextStretch, useTranslator, WrappedText } from "../foundation";
+import {
+  IsolatedText,
+  type TextStretch,
+  useScrollToBottom,
+  useTranslator,
+  WrappedText,
+} from "../foundation";
 import { type GroupMessage, lineKeys, participantLineText } from "./groupMessages";
 import {
   listStyle,
@@ -12,7 +18,6 @@ import {
   participantLineStyle,
 } from "./groupStyles";
 import { formatShortTime, textOr } from "./groupText";
-import { useScrollToEnd } from "./useScrollToEnd";
 
 const drawText = ({ text }: TextStretch, key: number) => <Fragment key={key}>{text}</Fragment>;
 
@@ -42,17 +47,19 @@ const GroupLine = memo(function GroupLine({ line }: { line: GroupMessage }) {
 
 export function GroupMessageList({ lines }: { lines: readonly GroupMessage[] }) {
   const t = useTranslator();
-  const endRef = useRef<HTMLDivElement>(null);
-  useScrollToEnd(endRef, lines);
+  const box = useRef<HTMLDivElement>(null);
+  const content = useRef<HTMLDivElement>(null);
+  useScrollToBottom(box, content, lines);
   const keys = lineKeys(lines);
   return (
-    <div style={listStyle} data-part="lines">
-      {lines.length === 0 ? (
-        <div style={noMessagesStyle}>{textOr(t, "chat.noMessages", "No messages yet")}</div>
-      ) : (
-        lines.map((line, at) => <GroupLine key={keys[at]} line={line} />)
-      )}
-      <div ref={endRef} />
+    <div ref={box} style={listStyle} data-part="lines">
+      <div ref={content}>
+        {lines.length === 0 ? (
+          <div style={noMessagesStyle}>{textOr(t, "chat.noMessages", "No messages yet")}</div>
+        ) : (
+          lines.map((line, at) => <GroupLine key={keys[at]} line={line} />)
+        )}
+      </div>
     </div>
   );
 }

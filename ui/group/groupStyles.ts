@@ -1,7 +1,7 @@
 // The look of the group chat window.
 import type { CSSProperties } from "react";
 
-import { withEmojiFont } from "../foundation";
+import { palette, withEmojiFont } from "../foundation";
 
 export const windowStyle: CSSProperties = {
   height: "100vh",
@@ -15,8 +15,8 @@ export const headerStyle: CSSProperties = {
   justifyContent: "space-between",
   alignItems: "center",
   padding: "12px 16px",
-  borderBottom: "1px solid #e5e7eb",
-  background: "#f9fafb",
+  borderBottom: `1px solid ${palette.greyLine}`,
+  background: palette.greySurface,
 };
 
 export const groupNameStyle: CSSProperties = { fontSize: 16, fontWeight: 600, margin: 0 };
@@ -25,23 +25,23 @@ export const countStyle: CSSProperties = { fontSize: 12, opacity: 0.7 };
 export const leaveStyle: CSSProperties = {
   padding: "6px 12px",
   borderRadius: 6,
-  border: "1px solid #cfd8ea",
-  background: "white",
+  border: `1px solid ${palette.line}`,
+  background: palette.white,
 };
 
 export const participantsStyle: CSSProperties = {
   padding: "8px 16px",
-  borderBottom: "1px solid #e5e7eb",
-  background: "#fef9f4",
+  borderBottom: `1px solid ${palette.greyLine}`,
+  background: palette.warmSurface,
   fontSize: 13,
 };
 
 export const noticeStyle: CSSProperties = {
   padding: "6px 16px",
-  background: "#fff4e5",
-  border: "1px solid #ffd699",
+  background: palette.cautionSurface,
+  border: `1px solid ${palette.cautionLine}`,
   fontSize: 12,
-  color: "#996300",
+  color: palette.cautionText,
 };
 
 export const listStyle: CSSProperties = {
@@ -49,7 +49,7 @@ export const listStyle: CSSProperties = {
   minHeight: 0,
   overflowY: "auto",
   padding: 16,
-  background: "white",
+  background: palette.white,
 };
 
 export const noMessagesStyle: CSSProperties = {
@@ -78,25 +78,25 @@ export const messageBodyStyle: CSSProperties = {
 
 export const errorStyle: CSSProperties = {
   padding: "8px 16px",
-  background: "#fee",
-  color: "#c00",
+  background: palette.failureSurface,
+  color: palette.failureText,
   fontSize: 13,
-  borderTop: "1px solid #fcc",
+  borderTop: `1px solid ${palette.failureLine}`,
 };
 
 export const composerStyle: CSSProperties = {
   display: "flex",
   gap: 8,
   padding: 16,
-  borderTop: "1px solid #e5e7eb",
-  background: "#f9fafb",
+  borderTop: `1px solid ${palette.greyLine}`,
+  background: palette.greySurface,
 };
 
 export const textAreaStyle: CSSProperties = {
   flex: 1,
   padding: 10,
   borderRadius: 8,
-  border: "1px solid #cfd8ea",
+  border: `1px solid ${palette.line}`,
   fontSize: 14,
   fontFamily: "inherit",
   resize: "vertical",
@@ -110,8 +110,8 @@ export function sendStyle(enabled: boolean): CSSProperties {
     fontWeight: 600,
   };
   return enabled
-    ? { ...base, background: "#2a7afe", color: "white" }
-    : { ...base, background: "#cfd8ea", color: "#6b7a99", cursor: "not-allowed" };
+    ? { ...base, background: palette.accent, color: palette.white }
+    : { ...base, background: palette.line, color: palette.disabledText, cursor: "not-allowed" };
 }
 
 export const notLoggedInStyle: CSSProperties = { padding: 20 };

@@ -1,7 +1,7 @@
 // The look of the start-group-chat window.
 import type { CSSProperties } from "react";
 
-import { withEmojiFont } from "../foundation";
+import { palette, withEmojiFont } from "../foundation";
 
 const FONT = withEmojiFont("system-ui, -apple-system, sans-serif");
 
@@ -20,7 +20,7 @@ export const pickerStyle: CSSProperties = {
   flexDirection: "column",
   padding: 20,
   fontFamily: FONT,
-  background: "#f9fafb",
+  background: palette.greySurface,
 };
 
 export const headingStyle: CSSProperties = { fontSize: 18, margin: "0 0 16px 0" };
@@ -29,10 +29,10 @@ export const infoStyle: CSSProperties = {
   fontSize: 13,
   opacity: 0.7,
   padding: 8,
-  background: "#fff4e5",
-  border: "1px solid #ffd699",
+  background: palette.cautionSurface,
+  border: `1px solid ${palette.cautionLine}`,
   borderRadius: 6,
-  color: "#996300",
+  color: palette.cautionText,
 };
 
 export const emptyStyle: CSSProperties = {
@@ -49,10 +49,10 @@ export const listBoxStyle: CSSProperties = {
   flex: 1,
   minHeight: 0,
   overflowY: "auto",
-  border: "1px solid #e5e7eb",
+  border: `1px solid ${palette.greyLine}`,
   borderRadius: 8,
   padding: 8,
-  background: "white",
+  background: palette.white,
   marginTop: 16,
 };
 
@@ -65,8 +65,8 @@ export function rowStyle(selected: boolean): CSSProperties {
     marginBottom: 4,
     transition: "all 120ms ease",
     cursor: "pointer",
-    background: selected ? "#eef6ff" : "transparent",
-    border: selected ? "1px solid #8bbaff" : "1px solid transparent",
+    background: selected ? palette.selected : "transparent",
+    border: selected ? `1px solid ${palette.accentLight}` : "1px solid transparent",
   };
 }
 
@@ -85,7 +85,7 @@ export const errorStyle: CSSProperties = {
   textAlign: "center",
   marginTop: 12,
   fontSize: 13,
-  color: "#c00",
+  color: palette.failureText,
 };
 
 export const buttonRowStyle: CSSProperties = { display: "flex", gap: 8, marginTop: 16 };
@@ -99,18 +99,18 @@ const buttonBase: CSSProperties = {
 
 export const cancelStyle: CSSProperties = {
   ...buttonBase,
-  background: "white",
-  border: "1px solid #cfd8ea",
+  background: palette.white,
+  border: `1px solid ${palette.line}`,
 };
 
 export function createStyle(enabled: boolean): CSSProperties {
   return enabled
-    ? { ...buttonBase, border: "none", background: "#2a7afe", color: "white" }
+    ? { ...buttonBase, border: "none", background: palette.accent, color: palette.white }
     : {
         ...buttonBase,
         border: "none",
-        background: "#cfd8ea",
-        color: "#6b7a99",
+        background: palette.line,
+        color: palette.disabledText,
         cursor: "not-allowed",
       };
 }

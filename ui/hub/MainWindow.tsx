@@ -6,7 +6,7 @@ import { acceptRequest, declineRequest, submitAddBuddy } from "./roster/requests
 import { changeAwayMessage, changeNowPlaying, changeStatus } from "./ownProfile/ownStatus";
 import { changeDisplayName, switchLanguage } from "./ownProfile/profileSettings";
 import { pickDefaultAvatar, uploadAvatar } from "./ownProfile/ownAvatar";
-import { APP_NAME, IsolatedText, withEmojiFont } from "../foundation";
+import { APP_NAME, IsolatedText, palette, withEmojiFont } from "../foundation";
 import type { Buddy } from "../service";
 import { ReauthDialog } from "./ReauthDialog";
 import { submitReauth } from "./reauth";
@@ -37,7 +37,7 @@ const windowStyle: CSSProperties = {
   flexDirection: "column",
   gap: 10,
   fontFamily: withEmojiFont("system-ui"),
-  background: "#f0f4ff",
+  background: palette.page,
   boxSizing: "border-box",
 };
 
@@ -47,17 +47,17 @@ const toastStyle: CSSProperties = {
   bottom: 12,
   padding: "8px 12px",
   borderRadius: 999,
-  border: "1px solid #cfd8ea",
-  background: "linear-gradient(#ffffff, #f7fbff)",
+  border: `1px solid ${palette.line}`,
+  background: `linear-gradient(${palette.white}, ${palette.panelShade})`,
   boxShadow: "0 6px 20px rgba(0,0,0,0.12)",
-  color: "#223",
+  color: palette.darkText,
   fontWeight: 600,
 };
 
 const bannerStyle: CSSProperties = {
   whiteSpace: "pre-wrap",
-  background: "#ffecec",
-  border: "1px solid #ffb3b3",
+  background: palette.errorSurface,
+  border: `1px solid ${palette.errorLine}`,
   padding: 10,
   borderRadius: 8,
   marginTop: 14,
@@ -65,8 +65,8 @@ const bannerStyle: CSSProperties = {
 };
 
 const panelStyle: CSSProperties = {
-  border: "1px solid #cfd8ea",
-  background: "#ffffff",
+  border: `1px solid ${palette.line}`,
+  background: palette.white,
   borderRadius: 10,
   padding: 10,
   flexGrow: 1,

@@ -1,8 +1,8 @@
 // The re-authentication dialog over the main window. It ends only by logging in or out: the
 // overlay, the Escape key and a close button do nothing.
-import { type CSSProperties, type KeyboardEvent, useEffect, useRef } from "react";
+import { type CSSProperties, type KeyboardEvent, useRef } from "react";
 
-import { useEscapeLayer, useTranslator } from "../foundation";
+import { DialogFrame, palette, useTranslator } from "../foundation";
 
 export interface ReauthDialogProps {
   open: boolean;
@@ -17,24 +17,13 @@ export interface ReauthDialogProps {
   onLogout(): void;
 }
 
-const overlay: CSSProperties = {
-  position: "fixed",
-  inset: 0,
-  zIndex: 10000,
-  background: "rgba(0,0,0,0.45)",
-  display: "flex",
-  alignItems: "center",
-  justifyContent: "center",
-  padding: 16,
-};
-
 const panel: CSSProperties = {
   boxSizing: "border-box",
   width: 420,
   maxWidth: "100%",
-  background: "#fff",
+  background: palette.white,
   borderRadius: 14,
-  border: "1px solid #ddd",
+  border: `1px solid ${palette.lightGreyLine}`,
   boxShadow: "0 12px 40px rgba(0,0,0,0.25)",
   padding: 16,
   display: "flex",
@@ -50,8 +39,8 @@ const headRow: CSSProperties = {
 const logoutButton: CSSProperties = {
   padding: "4px 10px",
   borderRadius: 8,
-  border: "1px solid #ddd",
-  background: "#fff",
+  border: `1px solid ${palette.lightGreyLine}`,
+  background: palette.white,
   cursor: "pointer",
 };
 const subtitle: CSSProperties = { fontSize: 13, opacity: 0.75 };
@@ -67,12 +56,12 @@ const field: CSSProperties = {
   width: "100%",
   padding: "8px 10px",
   borderRadius: 8,
-  border: "1px solid #ccc",
+  border: `1px solid ${palette.fieldGreyLine}`,
 };
 const errorBox: CSSProperties = {
-  background: "#ffecec",
-  border: "1px solid #ffb3b3",
-  color: "#8b0000",
+  background: palette.errorSurface,
+  border: `1px solid ${palette.errorLine}`,
+  color: palette.errorText,
   borderRadius: 8,
   padding: 8,
   fontSize: 13,
@@ -82,8 +71,8 @@ const submitButton = (loading: boolean): CSSProperties => ({
   padding: "8px 16px",
   borderRadius: 999,
   border: "none",
-  background: "#2a7afe",
-  color: "#fff",
+  background: palette.accent,
+  color: palette.white,
   fontWeight: 700,
   cursor: loading ? "default" : "pointer",
   opacity: loading ? 0.75 : 1,
@@ -93,16 +82,6 @@ export function ReauthDialog(props: ReauthDialogProps) {
   const { open, loading } = props;
   const t = useTranslator();
   const passwordField = useRef<HTMLInputElement>(null);
-  // On top of every other dialog, and Escape leaves it open.
-  useEscapeLayer(open);
-
-  // Each opening puts the cursor into the password field.
-  useEffect(() => {
-    if (!open) return;
-    const timer = setTimeout(() => passwordField.current?.focus(), 0);
-    return () => clearTimeout(timer);
-  }, [open]);
-
   if (!open) return null;
 
   const onPasswordKey = (event: KeyboardEvent<HTMLInputElement>) => {
@@ -112,63 +91,69 @@ export function ReauthDialog(props: ReauthDialogProps) {
   };
   const canSubmit = !loading && props.email.trim() !== "" && props.password !== "";
 
+  // On top of every other dialog, with no way to close it; each opening puts the cursor into the
+  // password field.
   return (
-    <div style={overlay} data-view="ReauthDialog">
-      <div style={panel} role="dialog" aria-modal="true" aria-label={t("reauth.title")}>
-        <div style={headRow}>
-          <strong>{t("reauth.title")}</strong>
-          <button type="button" style={logoutButton} onClick={props.onLogout} disabled={loading}>
-            {t("common.logout")}
-          </button>
-        </div>
-        <div>
-          <div style={subtitle}>{t("reauth.subtitle")}</div>
-          {props.reason !== "" && (
-            <div style={reasonLine}>{t("reauth.reason", { reason: props.reason })}</div>
-          )}
-        </div>
-        <label style={fieldLabel}>
-          {t("auth.email")}
-          <input
-            type="email"
-            dir="auto"
-            style={field}
-            value={props.email}
-            placeholder="name@example.com"
-            autoComplete="username"
-            disabled={loading}
-            onChange={(event) => props.onEmailChange(event.target.value)}
-          />
-        </label>
-        <label style={fieldLabel}>
-          {t("auth.password")}
-          <input
-            ref={passwordField}
-            type="password"
-            style={field}
-            value={props.password}
-            autoComplete="current-password"
-            disabled={loading}
-            onChange={(event) => props.onPasswordChange(event.target.value)}
-            onKeyDown={onPasswordKey}
-          />
-        </label>
-        {props.error !== "" && (
-          <div style={errorBox} role="alert">
-            {props.error}
-          </div>
-        )}
-        <div style={footer}>
-          <button
-            type="button"
-            style={submitButton(loading)}
-            disabled={!canSubmit}
-            onClick={props.onSubmit}
-          >
-            {loading ? t("reauth.loggingIn") : t("common.login")}
-          </button>
-        </div>
+    <DialogFrame
+      layer="session"
+      label={t("reauth.title")}
+      panelStyle={panel}
+      backdropData={{ "data-view": "ReauthDialog" }}
+      initialFocus={passwordField}
+    >
+      <div style={headRow}>
+        <strong>{t("reauth.title")}</strong>
+        <button type="button" style={logoutButton} onClick={props.onLogout} disabled={loading}>
+          {t("common.logout")}
+        </button>
       </div>
-    </div>
+      <div>
+        <div style={subtitle}>{t("reauth.subtitle")}</div>
+        {props.reason !== "" && (
+          <div style={reasonLine}>{t("reauth.reason", { reason: props.reason })}</div>
+        )}
+      </div>
+      <label style={fieldLabel}>
+        {t("auth.email")}
+        <input
+          type="email"
+          dir="auto"
+          style={field}
+          value={props.email}
+          placeholder="name@example.com"
+          autoComplete="username"
+          disabled={loading}
+          onChange={(event) => props.onEmailChange(event.target.value)}
+        />
+      </label>
+      <label style={fieldLabel}>
+        {t("auth.password")}
+        <input
+          ref={passwordField}
+          type="password"
+          style={field}
+          value={props.password}
+          autoComplete="current-password"
+          disabled={loading}
+          onChange={(event) => props.onPasswordChange(event.target.value)}
+          onKeyDown={onPasswordKey}
+        />
+      </label>
+      {props.error !== "" && (
+        <div style={errorBox} role="alert">
+          {props.error}
+        </div>
+      )}
+      <div style={footer}>
+        <button
+          type="button"
+          style={submitButton(loading)}
+          disabled={!canSubmit}
+          onClick={props.onSubmit}
+        >
+          {loading ? t("reauth.loggingIn") : t("common.login")}
+        </button>
+      </div>
+    </DialogFrame>
   );
 }

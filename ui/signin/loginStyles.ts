@@ -1,10 +1,10 @@
 // The sign-in screen's look.
 import type { CSSProperties } from "react";
 
-import { withEmojiFont } from "../foundation";
+import { palette, withEmojiFont } from "../foundation";
 
-const FIELD_BORDER = "1px solid #cfd8ea";
-const LINK_TEXT = "#375c9b";
+const FIELD_BORDER = `1px solid ${palette.line}`;
+const LINK_TEXT = palette.blueText;
 
 export const loginStyles = {
   // Fixed to the window, so the background covers it whatever the body's margins.
@@ -12,7 +12,7 @@ export const loginStyles = {
     position: "fixed",
     inset: 0,
     overflowY: "auto",
-    background: "#f0f4ff",
+    background: palette.page,
     fontFamily: withEmojiFont("system-ui, sans-serif"),
   },
   column: {
@@ -29,7 +29,7 @@ export const loginStyles = {
     boxSizing: "border-box",
     width: "100%",
     maxWidth: 360,
-    background: "linear-gradient(180deg, #ffffff, #f7fbff)",
+    background: `linear-gradient(180deg, ${palette.white}, ${palette.panelShade})`,
     border: FIELD_BORDER,
     borderRadius: 10,
     boxShadow: "0 4px 14px rgba(40, 70, 130, 0.12)",
@@ -42,8 +42,8 @@ export const loginStyles = {
     width: 40,
     height: 40,
     borderRadius: 8,
-    border: "2px solid #8bbaff",
-    background: "#ffffff",
+    border: `2px solid ${palette.accentLight}`,
+    background: palette.white,
     overflow: "hidden",
   },
   avatarImage: { display: "block", width: "100%", height: "100%", objectFit: "cover" },
@@ -55,10 +55,10 @@ export const loginStyles = {
     justifyContent: "center",
     fontSize: 12,
     fontWeight: "bold",
-    color: "#4f6da8",
-    background: "linear-gradient(180deg, #eef5ff, #d7e7ff)",
+    color: palette.paleBlueText,
+    background: `linear-gradient(180deg, ${palette.avatarShadeTop}, ${palette.avatarShadeBottom})`,
   },
-  title: { margin: 0, fontSize: 18, fontWeight: 600, color: "#1f2f4f" },
+  title: { margin: 0, fontSize: 18, fontWeight: 600, color: palette.titleText },
   form: { display: "flex", flexDirection: "column", gap: 10, margin: 0 },
   field: {
     boxSizing: "border-box",
@@ -71,25 +71,25 @@ export const loginStyles = {
   error: {
     padding: "8px 10px",
     borderRadius: 8,
-    background: "#ffecec",
-    border: "1px solid #ffb3b3",
-    color: "#8b0000",
+    background: palette.errorSurface,
+    border: `1px solid ${palette.errorLine}`,
+    color: palette.errorText,
     fontSize: 13,
   },
   notice: {
     padding: "8px 10px",
     borderRadius: 8,
-    background: "#b3dcec",
-    border: "1px solid #b3dfff",
-    color: "#00208b",
+    background: palette.noticeSurface,
+    border: `1px solid ${palette.noticeLine}`,
+    color: palette.noticeText,
     fontSize: 13,
   },
   submit: {
     padding: "9px 16px",
     border: "none",
     borderRadius: 9999,
-    background: "#2a7afe",
-    color: "#ffffff",
+    background: palette.accent,
+    color: palette.white,
     fontSize: 14,
     fontWeight: 600,
     cursor: "pointer",
@@ -100,7 +100,7 @@ export const loginStyles = {
     padding: "8px 16px",
     border: FIELD_BORDER,
     borderRadius: 9999,
-    background: "#ffffff",
+    background: palette.white,
     color: LINK_TEXT,
     fontSize: 14,
     cursor: "pointer",

@@ -40,4 +40,5 @@ export { startTestService, type TestService } from "./standInService";
 export { animationFrame, openTestPage, SETTINGS_FILE, settle, type TestPage } from "./testPage";
 export { ownDirectionTexts, takesOwnDirection, wholeText } from "./textDirection";
 export { eventually } from "./eventually";
+export { type FakeScrolling, installFakeScrolling } from "./scrolling";
 export { TEST_TIME_LIMIT_MS, TEST_WAIT_MS } from "./waits";

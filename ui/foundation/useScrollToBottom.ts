@@ -1,4 +1,4 @@
-// Keeps the conversation scrolled to its newest line.
+// Keeps a box of lines (a chat's conversation, a group chat's lines) scrolled to its newest line.
 import { type RefObject, useEffect, useRef } from "react";
 
 function scrollToEnd(box: HTMLElement): void {

@@ -2,19 +2,8 @@ import { cleanup, fireEvent, render } from "@testing-library/react";
 import { useRef } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
+import { type FakeScrolling, installFakeScrolling } from "../testing";
 import { useScrollToBottom } from "./useScrollToBottom";
-
-let resized: (() => void) | undefined;
-
-class FakeResizeObserver {
-  constructor(callback: () => void) {
-    resized = callback;
-  }
-  observe() {}
-  disconnect() {
-    resized = undefined;
-  }
-}
 
 function Box({ value }: { value: number }) {
   const box = useRef<HTMLDivElement>(null);
@@ -28,49 +17,37 @@ function Box({ value }: { value: number }) {
 }
 
 describe("scrolling the conversation to its bottom", () => {
-  const scrollTo = vi.fn();
-  let height = 1_000;
+  let scrolling: FakeScrolling;
+  let scrollTo: FakeScrolling["scrollTo"];
+  let tops: FakeScrolling["tops"];
 
   beforeEach(() => {
-    vi.stubGlobal("ResizeObserver", FakeResizeObserver);
-    Object.defineProperty(HTMLElement.prototype, "scrollTo", {
-      configurable: true,
-      value: scrollTo,
-    });
-    Object.defineProperty(HTMLElement.prototype, "scrollHeight", {
-      configurable: true,
-      get: () => height,
-    });
+    scrolling = installFakeScrolling(1_000);
+    ({ scrollTo, tops } = scrolling);
   });
 
   afterEach(() => {
     cleanup();
-    vi.unstubAllGlobals();
-    Reflect.deleteProperty(HTMLElement.prototype, "scrollTo");
-    Reflect.deleteProperty(HTMLElement.prototype, "scrollHeight");
-    scrollTo.mockReset();
-    height = 1_000;
+    scrolling.uninstall();
   });
-
-  const tops = () => scrollTo.mock.calls.map(([options]) => (options as ScrollToOptions).top);
 
   it("follows the bottom while the lines' heights settle, until the user scrolls", () => {
     const { getByTestId, rerender } = render(<Box value={1} />);
     expect(scrollTo).toHaveBeenLastCalledWith({ top: 1_000, behavior: "smooth" });
 
-    height = 1_400;
-    resized?.();
+    scrolling.setHeight(1_400);
+    scrolling.resize();
     expect(tops()).toEqual([1_000, 1_400]);
 
     fireEvent.wheel(getByTestId("box"));
-    height = 1_800;
-    resized?.();
+    scrolling.setHeight(1_800);
+    scrolling.resize();
     expect(tops()).toEqual([1_000, 1_400]);
 
     // A new line brings the box to the bottom again, and it follows it from there.
     rerender(<Box value={2} />);
-    height = 2_000;
-    resized?.();
+    scrolling.setHeight(2_000);
+    scrolling.resize();
     expect(tops()).toEqual([1_000, 1_400, 1_800, 2_000]);
   });
 
@@ -87,12 +64,12 @@ describe("scrolling the conversation to its bottom", () => {
       const { getByTestId } = render(<Box value={1} />);
       const box = getByTestId("box");
       for (const top of [from, to]) {
-        if (top === to && heightThen !== undefined) height = heightThen;
+        if (top === to && heightThen !== undefined) scrolling.setHeight(heightThen);
         Object.defineProperty(box, "scrollTop", { configurable: true, value: top });
         fireEvent.scroll(box);
       }
-      height = 1_500;
-      resized?.();
+      scrolling.setHeight(1_500);
+      scrolling.resize();
       expect(tops()).toEqual(follows ? [1_000, 1_500] : [1_000]);
     },
   );
