@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "base/with_op.hpp"
-#include "platform/operations.hpp"
+#include "platform/operation_names.hpp"
 #include "platform/origin.hpp"
 
 namespace nuvik::platform {

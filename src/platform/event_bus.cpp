@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "base/with_op.hpp"
-#include "platform/operations.hpp"
+#include "platform/operation_names.hpp"
 
 namespace nuvik::platform {
 namespace {

@@ -1,7 +1,7 @@
 // Process start-up: builds the host, the application context and runs the event loop.
 #pragma once
 
-#include "config/app_context.hpp"
+#include "config/build_app_context.hpp"
 #include "platform/host.hpp"
 #include "shell/context_thread.hpp"
 

@@ -17,9 +17,9 @@
 #include "fuzz_support.hpp"
 #include "platform/bridge_message.hpp"
 #include "platform/files/file_arguments.hpp"
-#include "platform/files/operations.hpp"
+#include "platform/files/file_io.hpp"
 #include "platform/host_arguments.hpp"
-#include "platform/operations.hpp"
+#include "platform/operation_names.hpp"
 #include "platform/page_call.hpp"
 #include "platform/url_opener.hpp"
 

@@ -10,7 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "config/grant_table.hpp"
-#include "platform/operations.hpp"
+#include "platform/operation_names.hpp"
 
 namespace {
 

@@ -11,7 +11,7 @@ import { type ChatMessage, insertChatLine } from "./messages";
 import { buildPickerEmojis } from "./pickerEmojis";
 import { PresenceBanner } from "./PresenceBanner";
 import { readChatParams } from "./query";
-import { hasSessionToken } from "./service";
+import { hasSessionToken } from "./serviceCalls";
 import type { BuddyPresence } from "./session";
 import { useAttachmentImages } from "./useAttachmentImages";
 import { useBuddyAvatar } from "./useBuddyAvatar";

@@ -7,7 +7,7 @@ import { pictureBytes, wholeText } from "../testing";
 import type { Attachment } from "./attachments";
 import type * as Links from "./links";
 import { tokenizeMessageText } from "./links";
-import { fetchUserAvatar, uploadAttachment } from "./service";
+import { fetchUserAvatar, uploadAttachment } from "./serviceCalls";
 import { startOfTodayMs } from "./time";
 import {
   advance,

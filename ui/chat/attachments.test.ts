@@ -5,7 +5,7 @@ import { afterAll, beforeAll, beforeEach, describe, expect, it, vi } from "vites
 
 import { type Attachment, fetchAttachmentUrl, isUsableAttachmentId } from "./attachments";
 import { pngBytes, type StandIn, startStandIn } from "./nodeTestSupport";
-import { uploadAttachment } from "./service";
+import { uploadAttachment } from "./serviceCalls";
 import { encodeBlankPng } from "../../tests/service/png";
 import {
   type EmittedEvent,

@@ -1,6 +1,6 @@
 // Attachments of the conversation: which ones are images, and fetching them.
 import { imageObjectUrl } from "../foundation";
-import { type Attachment, attachmentPath, authorisedFetch, getToken } from "./service";
+import { type Attachment, attachmentPath, authorisedFetch, getToken } from "./serviceCalls";
 
 export type { Attachment };
 

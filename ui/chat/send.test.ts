@@ -4,7 +4,7 @@ import { afterAll, beforeAll, beforeEach, describe, expect, it, vi } from "vites
 import type { Attachment } from "./attachments";
 import { pngBytes, type StandIn, startStandIn } from "./nodeTestSupport";
 import { type SendInput, type SendPorts, sendDraft } from "./send";
-import { hasSessionToken, uploadAttachment } from "./service";
+import { hasSessionToken, uploadAttachment } from "./serviceCalls";
 import { type EmittedEvent, installLocalStorage } from "../testing";
 
 const BOB = 2;

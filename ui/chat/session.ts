@@ -8,7 +8,7 @@ import {
   unlockAudio,
   watchWindowFocus,
 } from "../foundation";
-import { clearToken, hasSessionToken } from "./service";
+import { clearToken, hasSessionToken } from "./serviceCalls";
 import {
   ACTIVITY_CLEAR_EVENT,
   type AnyObject,

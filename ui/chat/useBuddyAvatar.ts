@@ -2,7 +2,7 @@
 import { useEffect, useRef, useState } from "react";
 
 import { imageObjectUrl, revokeObjectUrl } from "../foundation";
-import { fetchUserAvatar } from "./service";
+import { fetchUserAvatar } from "./serviceCalls";
 
 // The buddy's picture as an object URL ("" while there is none), loaded again for each new
 // version. A failed load, or a picture refused for its size, keeps the picture shown so far.

@@ -11,7 +11,7 @@ import {
 import { imageFilesOnly, namePastedFile, pastedImages } from "./images";
 import type { ChatMessage } from "./messages";
 import { type OutgoingChatMessage, sendDraft } from "./send";
-import { hasSessionToken, uploadAttachment } from "./service";
+import { hasSessionToken, uploadAttachment } from "./serviceCalls";
 import type { TypingNotifier } from "./typing";
 import {
   CHAT_SEND_EVENT,

@@ -1,8 +1,5 @@
 // The window events between the main window and the chat and group windows, with the payloads
 // the windows send. The receiver checks every field again (fields.ts): a payload is not trusted.
-import { AUTH_REQUIRED_EVENT } from "../service";
-
-export { AUTH_REQUIRED_EVENT };
 
 // A chat window to the main window.
 export const CHAT_SEND_EVENT = "chat:send";

@@ -20,5 +20,3 @@ export { chatLabel, groupLabel, isPlainToken, START_GROUP_CHAT_LABEL } from "./l
 export { collectListenerStops, type ListenerStops } from "./listenerStops";
 export { pageNavigation } from "./pageNavigation";
 export { getQueryParam } from "./pageQuery";
-export { hasSessionToken } from "./sessionToken";
-export { useAudioUnlock } from "./useAudioUnlock";

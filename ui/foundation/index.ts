@@ -21,6 +21,7 @@ export * from "./popularEmojis";
 export * from "./presence";
 export * from "./settings";
 export * from "./sounds";
+export { useAudioUnlock } from "./useAudioUnlock";
 export { WrappedText } from "./WrappedText";
 export { IsolatedText } from "./IsolatedText";
 export { isolate } from "./isolation";

@@ -10,7 +10,8 @@ import { errorStyle, windowStyle } from "./groupStyles";
 import { leaveGroupChat } from "./leaveGroupChat";
 import { useGroupEvents } from "./useGroupEvents";
 import { useGroupSend } from "./useGroupSend";
-import { getQueryParam, useAudioUnlock } from "../contract";
+import { getQueryParam } from "../contract";
+import { useAudioUnlock } from "../foundation";
 
 export const DEFAULT_GROUP_NAME = "Group Chat";
 

@@ -7,9 +7,9 @@ import {
   draftAfterFailedSend,
   GROUP_SEND_EVENT,
   type GroupSendPayload,
-  hasSessionToken,
   newClientMsgId,
 } from "../contract";
+import { hasSessionToken } from "../service";
 
 export interface GroupSend {
   loggedIn: boolean;

@@ -6,7 +6,7 @@ import { acceptRequest, declineRequest, submitAddBuddy } from "./roster/requests
 import { changeAwayMessage, changeNowPlaying, changeStatus } from "./ownProfile/ownStatus";
 import { changeDisplayName, switchLanguage } from "./ownProfile/profileSettings";
 import { pickDefaultAvatar, uploadAvatar } from "./ownProfile/ownAvatar";
-import { APP_NAME, IsolatedText, palette, withEmojiFont } from "../foundation";
+import { APP_NAME, IsolatedText, palette, useAudioUnlock, withEmojiFont } from "../foundation";
 import type { Buddy } from "../service";
 import { ReauthDialog } from "./ReauthDialog";
 import { submitReauth } from "./reauth";
@@ -22,7 +22,7 @@ import { useStartup } from "./useStartup";
 import { useStateMirrors } from "./useStateMirrors";
 import { useStatusMessage } from "./useStatusMessage";
 import { openChat, openStartGroupChat } from "./windowOpeners";
-import { asText, useAudioUnlock } from "../contract";
+import { asText } from "../contract";
 
 const windowStyle: CSSProperties = {
   position: "fixed",

@@ -65,4 +65,5 @@ export {
 } from "./api";
 export { errorToText, stripRequestPrefix, toUserErrorMessage, type ErrorOptions } from "./errors";
 export { serviceFailureOf, type ServiceFailure } from "./failure";
+export { hasSessionToken } from "./sessionToken";
 // The push-subscription helpers are part of the shared library entry only (ui/libraryEntry).

@@ -8,7 +8,7 @@
 #include "base/json_member.hpp"
 #include "base/with_op.hpp"
 #include "platform/files/scope.hpp"
-#include "platform/operations.hpp"
+#include "platform/operation_names.hpp"
 
 namespace nuvik::platform::files {
 namespace {

@@ -17,9 +17,9 @@
 #include "platform/files/atomic_write.hpp"
 #include "platform/files/base64.hpp"
 #include "platform/files/file_arguments.hpp"
-#include "platform/files/operations.hpp"
+#include "platform/files/file_io.hpp"
 #include "platform/files/text_decode.hpp"
-#include "platform/operations.hpp"
+#include "platform/operation_names.hpp"
 
 namespace nuvik::platform::files {
 

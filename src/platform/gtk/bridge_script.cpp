@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/operations.hpp"
+#include "platform/operation_names.hpp"
 
 namespace nuvik::platform::gtk {
 namespace {

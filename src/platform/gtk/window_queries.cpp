@@ -7,7 +7,7 @@
 #include <string>
 
 #include "base/with_op.hpp"
-#include "platform/operations.hpp"
+#include "platform/operation_names.hpp"
 
 namespace nuvik::platform::gtk {
 namespace {

@@ -10,7 +10,7 @@
 #include "base/with_op.hpp"
 #include "embedded/content_type.hpp"
 #include "embedded/table.hpp"
-#include "platform/operations.hpp"
+#include "platform/operation_names.hpp"
 
 namespace nuvik::platform::sound {
 namespace {

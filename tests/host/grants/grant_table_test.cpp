@@ -9,7 +9,7 @@
 
 #include "config/grant_table.hpp"
 #include "platform/grants.hpp"
-#include "platform/operations.hpp"
+#include "platform/operation_names.hpp"
 
 namespace nuvik::config {
 namespace {

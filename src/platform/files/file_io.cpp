@@ -1,4 +1,4 @@
-#include "platform/files/operations.hpp"
+#include "platform/files/file_io.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "config/app_context.hpp"
+#include "config/build_app_context.hpp"
 
 #include <gtest/gtest.h>
 

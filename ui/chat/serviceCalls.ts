@@ -6,6 +6,6 @@ export {
   clearToken,
   fetchUserAvatar,
   getToken,
+  hasSessionToken,
   uploadAttachment,
 } from "../service";
-export { hasSessionToken } from "../contract";

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/operations.hpp"
+#include "platform/operation_names.hpp"
 
 namespace nuvik::platform {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/operations.hpp"
+#include "platform/operation_names.hpp"
 
 #include <algorithm>
 

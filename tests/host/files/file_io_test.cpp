@@ -1,5 +1,5 @@
 // The operations on checked paths: existence, folders, reads and path joining.
-#include "platform/files/operations.hpp"
+#include "platform/files/file_io.hpp"
 
 #include <gtest/gtest.h>
 

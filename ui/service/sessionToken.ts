@@ -1,4 +1,4 @@
 // Whether this window can act as the signed-in user: the token every window reads is there.
-import { getToken } from "../service";
+import { getToken } from "./token";
 
 export const hasSessionToken = (): boolean => Boolean(getToken());
