@@ -18,6 +18,6 @@ export {
   latestDayFile,
   legacyHistoryFile,
 } from "./paths";
-export { DAY_FILE_CAP, dayCacheKey, keepLast250, mergeById } from "./records";
+export { DAY_FILE_CAP, dayCacheKey, keepLastDayFileEntries, mergeById } from "./records";
 export { createHistoryStore, type HistoryStore, type HistoryStoreDeps } from "./store";
 export type { CachedAttachment, HistoryBatch, HistoryRecord } from "./types";

@@ -19,7 +19,7 @@ import { createDayFiles } from "./dayFiles";
 import { dayKeyOf, isDayKey, timeOf } from "./days";
 import { isUserId, tokenSubject } from "./ids";
 import { legacyHistoryFile } from "./paths";
-import { groupByDay, idOf, isRecordObject, keepLast250 } from "./records";
+import { groupByDay, idOf, isRecordObject, keepLastDayFileEntries } from "./records";
 import type { Attachment, CachedAttachment, HistoryBatch, HistoryRecord } from "./types";
 
 export interface HistoryStoreDeps {
@@ -272,7 +272,7 @@ export function createHistoryStore(deps: HistoryStoreDeps): HistoryStore {
         for (const record of dayRecords) {
           const id = idOf(record);
           if (id === "" || !list.some((held) => idOf(held) === id)) {
-            list = keepLast250([...list, { ...record }]);
+            list = keepLastDayFileEntries([...list, { ...record }]);
           }
         }
         days.setList(me, buddy, day, list);
