@@ -7,7 +7,7 @@ export {
   isAttachmentId,
 } from "./attachments";
 export type { GetMessageHistory } from "./chatHistory";
-export { FLUSH_DELAY_MS } from "./dayFiles";
+export { FLUSH_DELAY_MS } from "./flushSchedule";
 export { dayKeyOf, isDayKey, startOfTodayMs } from "./days";
 export { isUserId, tokenSubject } from "./ids";
 export {

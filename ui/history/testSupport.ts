@@ -45,9 +45,28 @@ export interface Setup {
   writesTo(path: string): number;
 }
 
-export function setUp(overrides: Partial<HistoryStoreDeps> = {}): Setup {
+// The fake host alone, for the units below the store.
+export function setUpHost(): FakeHost {
   const host = createFakeHost();
   installHostBackend(host.window("main"));
+  return host;
+}
+
+// How many writes of the file took effect.
+export function writesTo(host: FakeHost, path: string): number {
+  const writes = host.fs.history.filter((call) => call.op === "writeFileText");
+  return writes.filter((call) => call.path === path).length;
+}
+
+// The ids of a day file's records; fails when there is no such file.
+export function idsIn(host: FakeHost, path: string): string[] {
+  const text = host.fs.read(path);
+  if (text === undefined) throw new Error(`no file ${path}`);
+  return (JSON.parse(text) as { id: string }[]).map((entry) => entry.id);
+}
+
+export function setUp(overrides: Partial<HistoryStoreDeps> = {}): Setup {
+  const host = setUpHost();
   const deps: Required<HistoryStoreDeps> = {
     myUserId: () => ME,
     getToken: () => null,
@@ -63,15 +82,8 @@ export function setUp(overrides: Partial<HistoryStoreDeps> = {}): Setup {
     host,
     store,
     deps,
-    ids: (path) => {
-      const text = host.fs.read(path);
-      if (text === undefined) throw new Error(`no file ${path}`);
-      return (JSON.parse(text) as { id: string }[]).map((entry) => entry.id);
-    },
-    writesTo(path) {
-      const writes = host.fs.history.filter((call) => call.op === "writeFileText");
-      return writes.filter((call) => call.path === path).length;
-    },
+    ids: (path) => idsIn(host, path),
+    writesTo: (path) => writesTo(host, path),
   };
 }
 
