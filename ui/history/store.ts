@@ -7,20 +7,16 @@ import {
   saveSettings,
   stripLegacyChatHistory,
 } from "../foundation";
-import { attachmentPath, authorisedFetch, getMessageHistory, getToken } from "../service";
-import {
-  type AttachmentDownload,
-  cacheAttachment,
-  cacheAttachments,
-  type FetchAttachment,
-} from "./attachments";
+import { getMessageHistory, getToken } from "../service";
+import { type AttachmentCache, createAttachmentCache } from "./attachmentCache";
+import type { FetchAttachment } from "./attachments";
 import { type GetMessageHistory, loadChatHistory } from "./chatHistory";
 import { createDayFiles } from "./dayFiles";
 import { dayKeyOf, isDayKey, timeOf } from "./days";
 import { isUserId, tokenSubject } from "./ids";
 import { legacyHistoryFile } from "./paths";
 import { groupByDay, idOf, isRecordObject, keepLastDayFileEntries } from "./records";
-import type { Attachment, CachedAttachment, HistoryBatch, HistoryRecord } from "./types";
+import type { CachedAttachment, HistoryBatch, HistoryRecord } from "./types";
 
 export interface HistoryStoreDeps {
   // The loaded profile's id, 0 while unknown.
@@ -34,7 +30,8 @@ export interface HistoryStoreDeps {
   now?: () => number;
 }
 
-export interface HistoryStore {
+// With the attachment cache's cacheAttachment and cacheAttachments.
+export interface HistoryStore extends AttachmentCache {
   // The token's "sub", else the loaded profile's id, else 0; only positive safe integers count.
   currentUserId(): number;
   appendHistory(buddyUserId: number, record: HistoryRecord): Promise<void>;
@@ -56,26 +53,8 @@ export interface HistoryStore {
   // section, `onChatHistoryMigrated` is told.
   migratePendingChatHistory(): Promise<boolean>;
   loadChatHistory(buddyUserId: number, limit?: number): Promise<HistoryBatch>;
-  // None when the attachment is not to be had; fails when the download breaks off or the file
-  // cannot be written.
-  cacheAttachment(attachment: Attachment): Promise<string | undefined>;
-  // Fails as soon as one attachment's caching fails.
-  cacheAttachments(attachments: readonly Attachment[]): Promise<CachedAttachment[]>;
   // Writes every pending day file now; settles when every write has finished.
   flushAll(): Promise<void>;
-}
-
-// A refusal, a 401 included, only leaves the attachment uncached: the cache runs in the
-// background and asks nobody to sign in again.
-async function downloadAttachment(id: string, token: string): Promise<AttachmentDownload> {
-  const response = await authorisedFetch(attachmentPath(id), {
-    token,
-    exchange: "download",
-    refused: "reply",
-    on401: "quiet",
-  });
-  const bytes = response.ok ? new Uint8Array(await response.arrayBuffer()) : new Uint8Array();
-  return { ok: response.ok, status: response.status, bytes };
 }
 
 const isSection = (value: unknown): value is Record<string, unknown> =>
@@ -97,10 +76,10 @@ export function createHistoryStore(deps: HistoryStoreDeps): HistoryStore {
   const now = deps.now ?? (() => Date.now());
   const readToken = deps.getToken ?? getToken;
   const save = deps.saveSettings ?? saveSettings;
-  const cacheDeps = {
+  const attachmentCache = createAttachmentCache({
     getToken: readToken,
-    fetchAttachment: deps.fetchAttachment ?? downloadAttachment,
-  };
+    fetchAttachment: deps.fetchAttachment,
+  });
   const days = createDayFiles(now);
 
   // Appends still running, by own id, buddy and record id; and every change still running.
@@ -398,8 +377,8 @@ export function createHistoryStore(deps: HistoryStoreDeps): HistoryStore {
         readLatestDay,
       });
     },
-    cacheAttachment: (attachment) => cacheAttachment(attachment, cacheDeps),
-    cacheAttachments: (attachments) => cacheAttachments(attachments, cacheDeps),
+    cacheAttachment: attachmentCache.cacheAttachment,
+    cacheAttachments: attachmentCache.cacheAttachments,
     flushAll: () => days.flushAll(() => [...running]),
   };
 }

@@ -7,7 +7,7 @@ import { installHostBackend } from "../foundation";
 import { createFakeHost, type FakeHost } from "../testing";
 import type { AttachmentDownload } from "./attachments";
 import { createHistoryStore, type HistoryStore, type HistoryStoreDeps } from "./store";
-import type { HistoryRecord } from "./types";
+import type { Attachment, HistoryRecord } from "./types";
 
 export const ME = 5;
 export const BUDDY = 7;
@@ -36,6 +36,15 @@ export const bytesOf = (id: string) => new TextEncoder().encode(`the file ${id}`
 export const digestOf = (id: string) => createHash("sha256").update(bytesOf(id)).digest("hex");
 const download = (id: string): Promise<AttachmentDownload> =>
   Promise.resolve({ ok: true, status: 200, bytes: bytesOf(id) });
+
+// An attachment record whose digest is that of the bytes served for "a1".
+export const attachment = (fields: Partial<Attachment>): Attachment => ({
+  id: "a1",
+  mime: "image/png",
+  filename: "a.png",
+  sha256: digestOf("a1"),
+  ...fields,
+});
 
 export interface Setup {
   host: FakeHost;
