@@ -1,12 +1,6 @@
 // The main window's local chat history: appends, attachment paths, migrations, history requests
 // and the attachment cache, over the day lists it keeps in memory.
-import {
-  fileExists,
-  readFileText,
-  type Settings,
-  saveSettings,
-  stripLegacyChatHistory,
-} from "../foundation";
+import { type Settings, saveSettings } from "../foundation";
 import { getMessageHistory, getToken } from "../service";
 import { type AttachmentCache, createAttachmentCache } from "./attachmentCache";
 import type { FetchAttachment } from "./attachments";
@@ -14,7 +8,8 @@ import { type GetMessageHistory, loadChatHistory } from "./chatHistory";
 import { createDayFiles } from "./dayFiles";
 import { dayKeyOf, isDayKey, timeOf } from "./days";
 import { isUserId, tokenSubject } from "./ids";
-import { legacyHistoryFile } from "./paths";
+import { createLegacyMigration } from "./legacyMigration";
+import { createProfileHistoryMigration } from "./profileHistoryMigration";
 import { groupByDay, idOf, isRecordObject, keepLastDayFileEntries } from "./records";
 import type { CachedAttachment, HistoryBatch, HistoryRecord } from "./types";
 
@@ -57,25 +52,9 @@ export interface HistoryStore extends AttachmentCache {
   flushAll(): Promise<void>;
 }
 
-const isSection = (value: unknown): value is Record<string, unknown> =>
-  isRecordObject(value) && Object.keys(value).length > 0;
-
-// The records of an older file. Text that is not JSON holds nothing that could ever be migrated
-// (the file stays on disk as it is); a file that cannot be read is tried again.
-function parseLegacyRecords(text: string): HistoryRecord[] {
-  let parsed: unknown;
-  try {
-    parsed = JSON.parse(text);
-  } catch {
-    return [];
-  }
-  return Array.isArray(parsed) ? parsed.filter(isRecordObject) : [];
-}
-
 export function createHistoryStore(deps: HistoryStoreDeps): HistoryStore {
   const now = deps.now ?? (() => Date.now());
   const readToken = deps.getToken ?? getToken;
-  const save = deps.saveSettings ?? saveSettings;
   const attachmentCache = createAttachmentCache({
     getToken: readToken,
     fetchAttachment: deps.fetchAttachment,
@@ -88,15 +67,6 @@ export function createHistoryStore(deps: HistoryStoreDeps): HistoryStore {
   // the order of the calls even when one append has more to wait for (a migration it retries).
   const appendChains = new Map<string, Promise<void>>();
   const running = new Set<Promise<unknown>>();
-  const legacyMigrations = new Map<string, Promise<boolean>>();
-  // Per conversation, the latest day appended while its older file could not be migrated:
-  // latest.json is written once the migration has succeeded, since it ends the migrations. The
-  // day is kept in a file of its own too, for a later start and for the local history meanwhile;
-  // this copy stands in when that file cannot be written.
-  const owedLatestDays = new Map<string, string>();
-  let pendingChatHistory: Record<string, unknown> | undefined;
-  let pendingRun: Promise<boolean> | undefined;
-  let autoRetriedFor = 0;
 
   function track<T>(work: Promise<T>): Promise<T> {
     running.add(work);
@@ -116,123 +86,19 @@ export function createHistoryStore(deps: HistoryStoreDeps): HistoryStore {
     return isUserId(own) ? own : 0;
   }
 
+  const legacy = createLegacyMigration(days, now);
+  const profileMigration = createProfileHistoryMigration({
+    days,
+    legacy,
+    now,
+    currentUserId,
+    track,
+    saveSettings: deps.saveSettings ?? saveSettings,
+    onChatHistoryMigrated: deps.onChatHistoryMigrated,
+  });
+  const { retryPendingChatHistory } = profileMigration;
+
   const appendKey = (me: number, buddy: number, id: string) => `${me}:${buddy}:${id}`;
-
-  async function oweLatestDay(me: number, buddy: number, day: string): Promise<void> {
-    const key = `${me}:${buddy}`;
-    const owed = owedLatestDays.get(key);
-    if (owed === undefined || owed < day) owedLatestDays.set(key, day);
-    await days.writeLatestDay(me, buddy, day, "owed").catch(() => undefined);
-  }
-
-  // The later of the day owed in memory and the one in its file, of this start or an earlier one.
-  async function owedLatestDay(me: number, buddy: number): Promise<string | undefined> {
-    const held = owedLatestDays.get(`${me}:${buddy}`);
-    const kept = await days.readLatestDay(me, buddy, "owed");
-    if (held === undefined || kept === undefined) return held ?? kept;
-    return held > kept ? held : kept;
-  }
-
-  // Records of one buddy into their day files, merged by id; then latest.json.
-  async function migrateRecords(me: number, buddy: number, records: readonly HistoryRecord[]) {
-    const groups = groupByDay(records, now());
-    for (const [day, list] of groups) await days.mergeIntoDay(me, buddy, day, list);
-    const last = groups.at(-1);
-    if (last) await days.writeLatestDay(me, buddy, last[0]);
-  }
-
-  // True when the conversation needs no migration of its older file (any more).
-  function migrateLegacy(me: number, buddy: number): Promise<boolean> {
-    if (!isUserId(me) || !isUserId(buddy)) return Promise.resolve(false);
-    const key = `${me}:${buddy}`;
-    const runningMigration = legacyMigrations.get(key);
-    if (runningMigration) return runningMigration;
-    const migration = (async () => {
-      try {
-        if ((await days.readLatestDay(me, buddy)) !== undefined) return true;
-        const path = await legacyHistoryFile(buddy);
-        if (await fileExists(path).catch(() => true)) {
-          const records = parseLegacyRecords(await readFileText(path));
-          if (records.length > 0) await migrateRecords(me, buddy, records);
-        }
-        const owed = await owedLatestDay(me, buddy);
-        if (owed !== undefined) {
-          await days.writeLatestDay(me, buddy, owed).catch(() => undefined);
-          owedLatestDays.delete(key);
-        }
-        return true;
-      } catch {
-        return false;
-      }
-    })().finally(() => legacyMigrations.delete(key));
-    legacyMigrations.set(key, migration);
-    return migration;
-  }
-
-  // Each buddy's older file goes first, so that latest.json written here cannot hide it. A buddy
-  // that fails leaves the others to go on; the whole map is tried again later (merged by id, the
-  // buddies already done take nothing twice).
-  async function migrateChatHistoryMap(me: number, history: Record<string, unknown>) {
-    let migrated = true;
-    for (const [key, value] of Object.entries(history)) {
-      const buddy = Number(key);
-      if (!isUserId(buddy)) continue;
-      const records = Array.isArray(value) ? value.filter(isRecordObject) : [];
-      if (records.length === 0) continue;
-      try {
-        if (!(await migrateLegacy(me, buddy))) throw new Error("the older file is not migrated");
-        await migrateRecords(me, buddy, records);
-      } catch {
-        migrated = false;
-      }
-    }
-    return migrated;
-  }
-
-  function migratePendingChatHistory(): Promise<boolean> {
-    if (pendingChatHistory === undefined) return Promise.resolve(true);
-    pendingRun ??= track(
-      (async () => {
-        const history = pendingChatHistory;
-        const me = currentUserId();
-        if (history === undefined) return true;
-        if (!me || !(await migrateChatHistoryMap(me, history))) return false;
-        if (pendingChatHistory === history) {
-          pendingChatHistory = undefined;
-          try {
-            deps.onChatHistoryMigrated?.();
-          } catch {
-            // the section stays in the settings; the next start finds it migrated already
-          }
-        }
-        return true;
-      })().finally(() => (pendingRun = undefined)),
-    );
-    return pendingRun;
-  }
-
-  // A kept section is tried once more by the first operation that knows a new own id.
-  async function retryPendingChatHistory(me: number): Promise<void> {
-    if (pendingChatHistory === undefined || autoRetriedFor === me) return;
-    autoRetriedFor = me;
-    await migratePendingChatHistory();
-  }
-
-  async function migrateProfileChatHistory(settings: Settings): Promise<Settings> {
-    const history: unknown = isRecordObject(settings.profile)
-      ? settings.profile.chatHistory
-      : undefined;
-    if (!isSection(history)) return settings;
-    const me = currentUserId();
-    if (!me || !(await track(migrateChatHistoryMap(me, history)))) {
-      pendingChatHistory = history;
-      return settings;
-    }
-    pendingChatHistory = undefined;
-    const migrated = stripLegacyChatHistory(settings);
-    await save(migrated).catch(() => undefined);
-    return migrated;
-  }
 
   // Records in their order, each into its day's list; each day's records are one step.
   async function addRecords(
@@ -243,7 +109,7 @@ export function createHistoryStore(deps: HistoryStoreDeps): HistoryStore {
     try {
       await retryPendingChatHistory(me);
       // Without the older file migrated, latest.json would stop every later try to migrate it.
-      const migrated = await migrateLegacy(me, buddy);
+      const migrated = await legacy.migrate(me, buddy);
       for (const [day, dayRecords] of groupByDay(records, now())) {
         await days.ensureDay(me, buddy, day);
         // Read and replace in one step: other appends of the day resume in between awaits.
@@ -258,7 +124,7 @@ export function createHistoryStore(deps: HistoryStoreDeps): HistoryStore {
         // The day file waits neither for latest.json nor for its success.
         void days.scheduleDayFlush(me, buddy, day);
         if (migrated) await days.writeLatestDay(me, buddy, day).catch(() => undefined);
-        else await oweLatestDay(me, buddy, day);
+        else await legacy.oweLatestDay(me, buddy, day);
       }
     } catch {
       // Never fails; what is in memory stays.
@@ -345,7 +211,7 @@ export function createHistoryStore(deps: HistoryStoreDeps): HistoryStore {
   // latest.json's day, else the one it owes while the older file is not migrated.
   async function readLatestDay(me: number, buddy: number) {
     if (!isUserId(me) || !isUserId(buddy)) return undefined;
-    return (await days.readLatestDay(me, buddy)) ?? (await owedLatestDay(me, buddy));
+    return legacy.latestDay(me, buddy);
   }
 
   async function whenWritten(buddyUserId: number, ts: number): Promise<void> {
@@ -361,9 +227,9 @@ export function createHistoryStore(deps: HistoryStoreDeps): HistoryStore {
     setMessageAttachments,
     loadDay,
     readLatestDay,
-    migrateLegacyHistoryFile: async (me, buddy) => void (await migrateLegacy(me, buddy)),
-    migrateProfileChatHistory,
-    migratePendingChatHistory,
+    migrateLegacyHistoryFile: async (me, buddy) => void (await legacy.migrate(me, buddy)),
+    migrateProfileChatHistory: profileMigration.migrateProfileChatHistory,
+    migratePendingChatHistory: profileMigration.migratePendingChatHistory,
     async loadChatHistory(buddyUserId, limit) {
       const me = currentUserId();
       if (me) await retryPendingChatHistory(me);
@@ -372,7 +238,7 @@ export function createHistoryStore(deps: HistoryStoreDeps): HistoryStore {
         now,
         getMessageHistory: deps.getMessageHistory ?? getMessageHistory,
         appendRecords,
-        migrateLegacyHistoryFile: async (own, buddy) => void (await migrateLegacy(own, buddy)),
+        migrateLegacyHistoryFile: async (own, buddy) => void (await legacy.migrate(own, buddy)),
         loadDay,
         readLatestDay,
       });

@@ -3,7 +3,7 @@ import { createHash } from "node:crypto";
 
 import { vi } from "vitest";
 
-import { installHostBackend } from "../foundation";
+import { DEFAULT_SETTINGS, installHostBackend, type Settings } from "../foundation";
 import { createFakeHost, type FakeHost } from "../testing";
 import type { AttachmentDownload } from "./attachments";
 import { createHistoryStore, type HistoryStore, type HistoryStoreDeps } from "./store";
@@ -30,6 +30,12 @@ export function record(id: string, ts: number, fields: Partial<HistoryRecord> = 
 }
 
 export const dayText = (records: readonly unknown[]) => JSON.stringify(records, null, 2);
+
+// The default settings with a "chatHistory" section in the profile.
+export const withChatHistory = (chatHistory: unknown): Settings => ({
+  ...structuredClone(DEFAULT_SETTINGS),
+  profile: { ...structuredClone(DEFAULT_SETTINGS.profile), chatHistory },
+});
 
 // What the fake service serves for an attachment id, and the digest of those bytes.
 export const bytesOf = (id: string) => new TextEncoder().encode(`the file ${id}`);
