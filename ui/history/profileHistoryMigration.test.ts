@@ -2,8 +2,6 @@ process.env.TZ = "Europe/Copenhagen";
 
 import { afterEach, describe, expect, it, vi } from "vitest";
 
-import { createDayFiles } from "./dayFiles";
-import type { LegacyMigration } from "./legacyMigration";
 import {
   createProfileHistoryMigration,
   type ProfileHistoryMigrationDeps,
@@ -15,7 +13,7 @@ import {
   localTime,
   ME,
   record,
-  setUpHost,
+  setUpStoreContext,
   tearDown,
   withChatHistory,
 } from "./testSupport";
@@ -34,22 +32,9 @@ const sectionOf = (...buddies: number[]) =>
   );
 
 function setUpMigration(overrides: Partial<ProfileHistoryMigrationDeps> = {}) {
-  const host = setUpHost();
-  const legacy: LegacyMigration = {
-    migrate: vi.fn(() => Promise.resolve(true)),
-    oweLatestDay: vi.fn(() => Promise.resolve()),
-    latestDay: vi.fn(() => Promise.resolve(undefined)),
-  };
-  const tracked: Promise<unknown>[] = [];
+  const { host, context, tracked } = setUpStoreContext(() => NOW);
   const deps = {
-    days: createDayFiles(() => NOW),
-    legacy,
-    now: () => NOW,
-    currentUserId: () => ME,
-    track: <T>(work: Promise<T>) => {
-      tracked.push(work);
-      return work;
-    },
+    ...context,
     saveSettings: vi.fn(() => Promise.resolve()),
     onChatHistoryMigrated: vi.fn(),
     ...overrides,

@@ -2,18 +2,12 @@
 // the profile) into the day files. Each buddy's older file goes first, so that latest.json
 // written here cannot hide it. A section that cannot be moved yet is kept and tried again.
 import { type Settings, stripLegacyChatHistory } from "../foundation";
-import type { DayFiles } from "./dayFiles";
 import { isUserId } from "./ids";
-import { type LegacyMigration, migrateRecords } from "./legacyMigration";
+import { migrateRecords } from "./legacyMigration";
 import { isRecordObject } from "./records";
+import type { StoreContext } from "./storeContext";
 
-export interface ProfileHistoryMigrationDeps {
-  days: DayFiles;
-  legacy: LegacyMigration;
-  now: () => number;
-  currentUserId: () => number;
-  // Keeps the work in the store's running work, for a flush to wait for.
-  track: <T>(work: Promise<T>) => Promise<T>;
+export interface ProfileHistoryMigrationDeps extends StoreContext {
   saveSettings: (settings: Settings) => Promise<void>;
   onChatHistoryMigrated?: () => void;
 }

@@ -6,7 +6,10 @@ import { vi } from "vitest";
 import { DEFAULT_SETTINGS, installHostBackend, type Settings } from "../foundation";
 import { createFakeHost, type FakeHost } from "../testing";
 import type { AttachmentDownload } from "./attachments";
+import { createDayFiles } from "./dayFiles";
+import type { LegacyMigration } from "./legacyMigration";
 import { createHistoryStore, type HistoryStore, type HistoryStoreDeps } from "./store";
+import type { StoreContext } from "./storeContext";
 import type { Attachment, HistoryRecord } from "./types";
 
 export const ME = 5;
@@ -100,6 +103,37 @@ export function setUp(overrides: Partial<HistoryStoreDeps> = {}): Setup {
     ids: (path) => idsIn(host, path),
     writesTo: (path) => writesTo(host, path),
   };
+}
+
+// The fake host and what the store hands its units, over real day files: a migration of the
+// older files that succeeds and names no day (its calls recorded), and the work tracked, in a
+// list that `flush` waits for.
+export function setUpStoreContext(now: () => number) {
+  const host = setUpHost();
+  const legacy: LegacyMigration = {
+    migrate: vi.fn(() => Promise.resolve(true)),
+    oweLatestDay: vi.fn(() => Promise.resolve()),
+    latestDay: vi.fn(() => Promise.resolve(undefined)),
+  };
+  const tracked: Promise<unknown>[] = [];
+  const context: StoreContext = {
+    days: createDayFiles(now),
+    legacy,
+    now,
+    currentUserId: () => ME,
+    track: (work) => {
+      tracked.push(work);
+      return work;
+    },
+  };
+  const flush = () => context.days.flushAll(() => tracked);
+  return { host, context, legacy, tracked, flush };
+}
+
+// Fake timers, and the clock at 18:00 on 2024-03-14, local time.
+export function useTestClock(): void {
+  vi.useFakeTimers();
+  vi.setSystemTime(localTime(2024, 3, 14, 18));
 }
 
 export function tearDown(): void {
