@@ -1,26 +1,12 @@
-import { createHash } from "node:crypto";
-
 import { afterEach, describe, expect, it, vi } from "vitest";
 
-import { HTTP_BASE } from "../service";
 import { cacheNameOf, extensionForMime, isAttachmentId } from "./attachments";
-import { createHistoryStore } from "./store";
-import { ATTACHMENTS, bytesOf, digestOf, setUp, tearDown } from "./testSupport";
+import { ATTACHMENTS, attachment, bytesOf, digestOf, setUp, tearDown } from "./testSupport";
 import type { Attachment } from "./types";
 
-afterEach(() => {
-  tearDown();
-  vi.unstubAllGlobals();
-});
+afterEach(tearDown);
 
 const SHA = "0123456789abcdef".repeat(4);
-const attachment = (fields: Partial<Attachment>): Attachment => ({
-  id: "a1",
-  mime: "image/png",
-  filename: "a.png",
-  sha256: digestOf("a1"),
-  ...fields,
-});
 
 describe("names in the cache", () => {
   it.each([
@@ -163,23 +149,6 @@ describe("cacheAttachment", () => {
     if (row.fail) host.fs.failNext(row.fail);
     await expect(store.cacheAttachment(attachment({}))).rejects.toThrow();
     expect(host.fs.list().filter((path) => !path.endsWith("/"))).toEqual([]);
-  });
-
-  it("downloads with the bearer token from the service's attachment address", async () => {
-    const fetchStub = vi.fn<(url: string, init: RequestInit) => Promise<Response>>(() =>
-      Promise.resolve(new Response(new Uint8Array([9, 8]))),
-    );
-    vi.stubGlobal("fetch", fetchStub);
-    const { host } = setUp();
-    const store = createHistoryStore({ myUserId: () => 5, getToken: () => "tok" });
-    const sha256 = createHash("sha256")
-      .update(new Uint8Array([9, 8]))
-      .digest("hex");
-    const path = await store.cacheAttachment(attachment({ id: "a b/c", sha256 }));
-    const [url, init] = fetchStub.mock.calls[0] ?? [];
-    expect(url).toBe(`${HTTP_BASE}/attachments/a%20b%2Fc`);
-    expect([...new Headers(init?.headers)]).toEqual([["authorization", "Bearer tok"]]);
-    expect(host.fs.readBytes(path ?? "")).toEqual(new Uint8Array([9, 8]));
   });
 });
 

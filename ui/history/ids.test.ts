@@ -1,6 +1,6 @@
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 
-import { isUserId, tokenSubject } from "./ids";
+import { isUserId, ownUserId, tokenSubject } from "./ids";
 
 const base64Url = (text: string) =>
   btoa(String.fromCharCode(...new TextEncoder().encode(text)))
@@ -38,5 +38,27 @@ describe("isUserId", () => {
     [null, false],
   ])("%j: %j", (value, expected) => {
     expect(isUserId(value)).toBe(expected);
+  });
+});
+
+describe("ownUserId", () => {
+  const unreadable = () => {
+    throw new Error("no storage");
+  };
+
+  it.each([
+    ["the token's sub first", () => token('{"sub":42}'), 5, 42],
+    ["the profile's id without a sub", () => token('{"exp":1}'), 5, 5],
+    ["the profile's id when the token cannot be read", unreadable, 5, 5],
+    ["0 for a profile id that may not reach a path", () => null, 1.5, 0],
+    ["0 while neither is known", () => null, 0, 0],
+  ])("%s", (_title, readToken, profileId, expected) => {
+    expect(ownUserId(readToken, () => profileId)).toBe(expected);
+  });
+
+  it("does not ask for the profile's id when the token has one", () => {
+    const profileId = vi.fn(() => 5);
+    ownUserId(() => token('{"sub":42}'), profileId);
+    expect(profileId).not.toHaveBeenCalled();
   });
 });

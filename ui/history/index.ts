@@ -7,7 +7,7 @@ export {
   isAttachmentId,
 } from "./attachments";
 export type { GetMessageHistory } from "./chatHistory";
-export { FLUSH_DELAY_MS } from "./dayFiles";
+export { FLUSH_DELAY_MS } from "./flushSchedule";
 export { dayKeyOf, isDayKey, startOfTodayMs } from "./days";
 export { isUserId, tokenSubject } from "./ids";
 export {
@@ -18,6 +18,6 @@ export {
   latestDayFile,
   legacyHistoryFile,
 } from "./paths";
-export { DAY_FILE_CAP, dayCacheKey, keepLast250, mergeById } from "./records";
+export { DAY_FILE_CAP, dayCacheKey, keepLastDayFileEntries, mergeById } from "./records";
 export { createHistoryStore, type HistoryStore, type HistoryStoreDeps } from "./store";
 export type { CachedAttachment, HistoryBatch, HistoryRecord } from "./types";

@@ -2,7 +2,7 @@ process.env.TZ = "Europe/Copenhagen";
 
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
-import { DEFAULT_SETTINGS, type Settings } from "../foundation";
+import { DEFAULT_SETTINGS } from "../foundation";
 import { type FileCall } from "../testing";
 import { createHistoryStore } from "./store";
 import {
@@ -17,6 +17,7 @@ import {
   record,
   setUp,
   tearDown,
+  withChatHistory,
 } from "./testSupport";
 import type { HistoryRecord } from "./types";
 
@@ -35,11 +36,6 @@ beforeEach(() => {
 });
 
 afterEach(tearDown);
-
-const withChatHistory = (chatHistory: unknown): Settings => ({
-  ...structuredClone(DEFAULT_SETTINGS),
-  profile: { ...structuredClone(DEFAULT_SETTINGS.profile), chatHistory },
-});
 
 describe("migrateLegacyHistoryFile", () => {
   it("merges the older file by id into the day files already there", async () => {

@@ -2,7 +2,14 @@ process.env.TZ = "Europe/Copenhagen";
 
 import { describe, expect, it } from "vitest";
 
-import { DAY_FILE_CAP, dayCacheKey, groupByDay, idOf, keepLast250, mergeById } from "./records";
+import {
+  DAY_FILE_CAP,
+  dayCacheKey,
+  groupByDay,
+  idOf,
+  keepLastDayFileEntries,
+  mergeById,
+} from "./records";
 import type { HistoryRecord } from "./types";
 
 const entry = (id: string, ts: number, body = id): HistoryRecord => ({ id, dir: "in", body, ts });
@@ -11,8 +18,8 @@ describe("day lists", () => {
   it("caps at 250, keeping the last", () => {
     const list = Array.from({ length: 251 }, (_, i) => i + 1);
     expect(DAY_FILE_CAP).toBe(250);
-    expect(keepLast250(list)).toEqual(list.slice(1));
-    expect(keepLast250([1, 2])).toEqual([1, 2]);
+    expect(keepLastDayFileEntries(list)).toEqual(list.slice(1));
+    expect(keepLastDayFileEntries([1, 2])).toEqual([1, 2]);
     expect(dayCacheKey(5, 7, "2024-03-14")).toBe("5:7:2024-03-14");
   });
 

@@ -2,9 +2,10 @@
 import { dayKeyOf, sortTimeOf, timeOf } from "./days";
 import type { HistoryRecord } from "./types";
 
+// Entries one day file keeps; of a longer list, the last ones.
 export const DAY_FILE_CAP = 250;
 
-export const keepLast250 = <T>(list: readonly T[]): T[] =>
+export const keepLastDayFileEntries = <T>(list: readonly T[]): T[] =>
   list.length > DAY_FILE_CAP ? list.slice(list.length - DAY_FILE_CAP) : [...list];
 
 export const dayCacheKey = (me: number, buddy: number, day: string): string =>
@@ -48,7 +49,7 @@ export function mergeById(
   });
   const merged = [...held, ...added];
   merged.sort((a, b) => sortTimeOf(a.ts) - sortTimeOf(b.ts));
-  return keepLast250(merged);
+  return keepLastDayFileEntries(merged);
 }
 
 // Records by day, in ascending order of the day keys; a record without a usable time counts as

@@ -26,3 +26,11 @@ export interface HistoryBatch {
   dayKey?: string;
   cutoffTs?: number;
 }
+
+// Sets a stored message's attachments, in their stored form; `ts` finds the message's day.
+export type SetMessageAttachments = (
+  buddyUserId: number,
+  msgId: string,
+  attachments: readonly CachedAttachment[],
+  ts?: number,
+) => Promise<void>;

@@ -2,8 +2,6 @@
 
 // Consecutive connection failures that sign the user out.
 export const MAX_CONSECUTIVE_FAILURES = 5;
-// Entries kept in one history day file (the history store applies it).
-export const DAY_FILE_CAP = 250;
 
 export const FIRST_RECONNECT_DELAY_MS = 500;
 // The reconnect delay doubles up to this; the start-up's first refresh waits the same way.
