@@ -5,6 +5,7 @@
 // clients' day files must hold exactly the last records of the conversation, each once, every
 // direction in the service's order. At the end the unread counts of both clients must match what
 // the service counts.
+import { DAY_FILE_CAP } from "../../../ui/history/records";
 import { invokeIn } from "../harness/bridge";
 import { type Client, makeHome, startClient } from "../harness/client";
 import type { Display } from "../harness/display";
@@ -19,8 +20,6 @@ import {
   recordsOf,
   signInWithToken,
 } from "./support";
-
-export const DAY_FILE_CAP = 250;
 
 export interface LoadOptions {
   display: Display;
