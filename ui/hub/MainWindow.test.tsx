@@ -2,7 +2,7 @@ import { cleanup, fireEvent, screen, waitFor, within } from "@testing-library/re
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 
 import { DEFAULT_SETTINGS, type Settings } from "../foundation";
-import { buddyRow, renderMainWindow } from "./testSupport";
+import { buddyRow, renderMainWindow, withMainWindowSocket } from "./testSupport";
 import {
   openTestPage,
   SETTINGS_FILE,
@@ -30,7 +30,7 @@ let service: TestService;
 let page: TestPage;
 
 beforeAll(async () => {
-  service = await startTestService();
+  service = await startTestService(withMainWindowSocket);
 });
 afterAll(async () => {
   await service.stop();

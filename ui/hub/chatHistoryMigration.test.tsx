@@ -7,7 +7,7 @@ import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } 
 
 import { DEFAULT_SETTINGS, type Settings } from "../foundation";
 import { createMainHistoryStore } from "./historyStore";
-import { buddyRow, renderMainWindow } from "./testSupport";
+import { buddyRow, renderMainWindow, withMainWindowSocket } from "./testSupport";
 import {
   openTestPage,
   SETTINGS_FILE,
@@ -36,7 +36,7 @@ let service: TestService;
 let page: TestPage;
 
 beforeAll(async () => {
-  service = await startTestService();
+  service = await startTestService(withMainWindowSocket);
 });
 afterAll(async () => {
   await service.stop();

@@ -28,7 +28,7 @@ import {
   type TestService,
   until,
 } from "../testing";
-import { renderHub } from "./testSupport";
+import { renderHub, withMainWindowSocket } from "./testSupport";
 import { installPageWatchers } from "./startup";
 import { teardown } from "./teardown";
 
@@ -48,7 +48,7 @@ let hubs: (() => MainWindowHub)[];
 let logLines: string[];
 
 beforeAll(async () => {
-  service = await startTestService();
+  service = await startTestService(withMainWindowSocket);
 });
 afterAll(async () => {
   await service.stop();

@@ -16,7 +16,7 @@ import {
   type TestPage,
   type TestService,
 } from "../testing";
-import { renderHub } from "./testSupport";
+import { renderHub, withMainWindowSocket } from "./testSupport";
 
 const ALICE = 1;
 const BOB = 2;
@@ -26,7 +26,7 @@ let service: TestService;
 let page: TestPage;
 
 beforeAll(async () => {
-  service = await startTestService();
+  service = await startTestService(withMainWindowSocket);
 });
 afterAll(async () => {
   await service.stop();

@@ -1,14 +1,18 @@
-// Test helpers of the main window: the main window rendered as the main root would, and the hub
-// alone for the operations that take it. The page, the stand-in service and the waits are in
-// ui/testing.
+// Test helpers of the main window: the main window rendered as the main root would, the hub
+// alone for the operations that take it, and the stand-in service with the main window's socket
+// pointed at it. The page, the service itself and the waits are in ui/testing.
 import { render, renderHook, screen } from "@testing-library/react";
 import { afterEach } from "vitest";
 
 import { i18n, TranslationProvider } from "../foundation";
-import type { MainWindowHub } from "../hubCore";
+import { type MainWindowHub, setSocketSetupForTests } from "../hubCore";
+import type { TestServiceOptions } from "../testing";
 import { MainWindow } from "./MainWindow";
 import { teardown } from "./teardown";
 import { useMainWindowState } from "./useMainWindowState";
+
+// For startTestService: the main window's socket connects to the stand-in service.
+export const withMainWindowSocket: TestServiceOptions = { pointSocket: setSocketSetupForTests };
 
 // The buddy row whose text holds the name.
 export function buddyRow(name: string): HTMLElement {

@@ -11,7 +11,7 @@ import {
   type TestPage,
   type TestService,
 } from "../testing";
-import { renderHub } from "./testSupport";
+import { renderHub, withMainWindowSocket } from "./testSupport";
 import {
   chatWindowKind,
   createGroupSession,
@@ -30,7 +30,7 @@ let service: TestService;
 let page: TestPage;
 
 beforeAll(async () => {
-  service = await startTestService();
+  service = await startTestService(withMainWindowSocket);
 });
 afterAll(async () => {
   await service.stop();

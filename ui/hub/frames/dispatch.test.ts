@@ -26,7 +26,7 @@ import {
   type TestService,
   until,
 } from "../../testing";
-import { renderHub } from "../testSupport";
+import { renderHub, withMainWindowSocket } from "../testSupport";
 import { teardown } from "../teardown";
 import type * as OpenersExports from "../windowOpeners";
 import { openGroupChatWindow, requestAttention } from "../windowOpeners";
@@ -51,7 +51,7 @@ let warnings: string[];
 let heard: { window: string; event: string; payload: unknown }[];
 
 beforeAll(async () => {
-  service = await startTestService();
+  service = await startTestService(withMainWindowSocket);
 });
 afterAll(async () => {
   await service.stop();

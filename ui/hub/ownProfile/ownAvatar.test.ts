@@ -16,7 +16,7 @@ import {
   type TestPage,
   type TestService,
 } from "../../testing";
-import { renderHub } from "../testSupport";
+import { renderHub, withMainWindowSocket } from "../testSupport";
 import { type OwnProfile, toUserErrorMessage } from "../../service";
 import {
   AVATAR_MAX_BYTES,
@@ -35,7 +35,7 @@ let urls: ObjectUrls;
 let announced: unknown[];
 
 beforeAll(async () => {
-  service = await startTestService();
+  service = await startTestService(withMainWindowSocket);
 });
 afterAll(async () => {
   await service.stop();

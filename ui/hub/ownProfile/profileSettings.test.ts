@@ -12,7 +12,7 @@ import {
   type TestPage,
   type TestService,
 } from "../../testing";
-import { renderHub } from "../testSupport";
+import { renderHub, withMainWindowSocket } from "../testSupport";
 import type { OwnProfile } from "../../service";
 import { changeDisplayName, switchLanguage } from "./profileSettings";
 
@@ -29,7 +29,7 @@ let page: TestPage;
 let current: (() => MainWindowHub) | undefined;
 
 beforeAll(async () => {
-  service = await startTestService();
+  service = await startTestService(withMainWindowSocket);
 });
 afterAll(async () => {
   await service.stop();

@@ -9,7 +9,7 @@ import {
   type TestPage,
   type TestService,
 } from "../../testing";
-import { renderHub } from "../testSupport";
+import { renderHub, withMainWindowSocket } from "../testSupport";
 import { refreshData } from "./refresh";
 import { acceptRequest, declineRequest, submitAddBuddy } from "./requests";
 
@@ -20,7 +20,7 @@ let service: TestService;
 let page: TestPage;
 
 beforeAll(async () => {
-  service = await startTestService();
+  service = await startTestService(withMainWindowSocket);
 });
 afterAll(async () => {
   await service.stop();
