@@ -1,12 +1,12 @@
 import { act, cleanup, waitFor } from "@testing-library/react";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 
-import { setActiveLanguage, type Settings } from "../foundation";
+import { setActiveLanguage } from "../foundation";
 import type { Buddy } from "../service";
 import type { MainWindowHub } from "../hubCore";
 import {
+  fileSettings,
   openTestPage,
-  SETTINGS_FILE,
   startTestService,
   type TestPage,
   type TestService,
@@ -64,7 +64,6 @@ async function hear(label: string, event: string): Promise<unknown[]> {
   return heard;
 }
 
-const fileSettings = () => JSON.parse(page.host.fs.read(SETTINGS_FILE) ?? "null") as Settings;
 const settle = () => act(() => page.host.flush());
 
 describe("the window kinds", () => {
@@ -195,7 +194,7 @@ describe("openChat", () => {
 
     vi.useRealTimers();
     await waitFor(() => expect(service.requests()).toContain("POST /messages/mark-read -> 200"));
-    expect(fileSettings().profile.unreadCounts).toEqual({ [BOB]: 0 });
+    expect(fileSettings(page).profile.unreadCounts).toEqual({ [BOB]: 0 });
     // The conversation's history is on its way before the new page asks for it.
     await waitFor(() => expect(service.requests()).toContain("GET /messages/history -> 200"));
   });
@@ -215,7 +214,7 @@ describe("openChat", () => {
       { userId: BOB, state: "online", note: "", nowPlaying: "", avatarVersion: 0 },
     ]);
     expect(latest().view.unreadCounts).toEqual({ [BOB]: 0 });
-    await waitFor(() => expect(fileSettings().profile.unreadCounts).toEqual({ [BOB]: 0 }));
+    await waitFor(() => expect(fileSettings(page).profile.unreadCounts).toEqual({ [BOB]: 0 }));
     await new Promise((resolve) => setTimeout(resolve, 200));
     expect(service.requests()).toEqual([]);
     expect(presence).toHaveLength(1);

@@ -42,7 +42,14 @@ export {
   type TestServiceOptions,
   type TestSocketSetup,
 } from "./standInService";
-export { animationFrame, openTestPage, SETTINGS_FILE, settle, type TestPage } from "./testPage";
+export {
+  animationFrame,
+  fileSettings,
+  openTestPage,
+  SETTINGS_FILE,
+  settle,
+  type TestPage,
+} from "./testPage";
 export { ownDirectionTexts, takesOwnDirection, wholeText } from "./textDirection";
 export { eventually } from "./eventually";
 export { TEST_TIME_LIMIT_MS, TEST_WAIT_MS } from "./waits";

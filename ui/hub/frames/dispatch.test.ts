@@ -14,6 +14,7 @@ import { connect } from "../connection";
 import { type MainWindowHub, noteCreateRequested, noteJoinSent } from "../../hubCore";
 import {
   animationFrame,
+  fileSettings,
   installSoundRecorder,
   openTestPage,
   realPause,
@@ -132,7 +133,6 @@ const deliver = (hub: () => MainWindowHub, text: string) =>
     await page.host.flush();
     await animationFrame();
   });
-const fileSettings = () => JSON.parse(page.host.fs.read(SETTINGS_FILE) ?? "null") as Settings;
 const sendRaw = (text: string) => service.service.control.sendRaw({ userId: ALICE, text });
 
 describe("MSG_RECV", () => {
@@ -218,9 +218,9 @@ describe("MSG_RECV", () => {
       service.service.control.sendMessage({ fromUserId: BOB, toUserId: ALICE, body: `m${i}` });
     }
     await until(() => service.service.control.acks({ userId: ALICE }).length === 10);
-    await until(() => fileSettings()?.profile.cachedMessages[BOB]?.length === 10);
+    await until(() => fileSettings(page)?.profile.cachedMessages[BOB]?.length === 10);
     await until(() => expect(hub().view.unreadCounts).toEqual({ [BOB]: 12, 3: 1 }));
-    const saved = fileSettings().profile;
+    const saved = fileSettings(page).profile;
     expect(saved.unreadCounts).toEqual({ [BOB]: 10 });
     expect(saved.cachedMessages[BOB]?.map((message) => message.body)).toEqual(
       Array.from({ length: 10 }, (_, i) => `m${i}`),
@@ -254,10 +254,10 @@ describe("MSG_RECV", () => {
     vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
     try {
       await deliver(hub, frame("MSG_RECV", { fromUserId: BOB, body: "now", msgId: "m-1" }));
-      await until(() => fileSettings()?.profile.unreadCounts[BOB] === 1);
-      expect(fileSettings().profile.cachedMessages[BOB]?.map((message) => message.body)).toEqual([
-        "now",
-      ]);
+      await until(() => fileSettings(page)?.profile.unreadCounts[BOB] === 1);
+      expect(
+        fileSettings(page).profile.cachedMessages[BOB]?.map((message) => message.body),
+      ).toEqual(["now"]);
     } finally {
       vi.useRealTimers();
     }
@@ -302,9 +302,9 @@ describe("a message sent again", () => {
     expect(control().frames({ userId: ALICE, type: "MSG_RECV" })).toHaveLength(2);
     expect(sockets).toHaveLength(2);
     expect(control().acks({ userId: ALICE })[0]).toMatchObject({ msgId, valid: true });
-    await until(() => fileSettings()?.profile.unreadCounts[BOB] === 1);
+    await until(() => fileSettings(page)?.profile.unreadCounts[BOB] === 1);
     expect(what(hub)).toEqual({ unread: 1, cached: ["once"], shown: 1, attention: 1 });
-    expect(fileSettings().profile.cachedMessages[BOB]).toEqual([
+    expect(fileSettings(page).profile.cachedMessages[BOB]).toEqual([
       expect.objectContaining({ body: "once", msgId }),
     ]);
     expect(await dayIds(hub)).toEqual([msgId]);
