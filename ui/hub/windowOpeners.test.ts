@@ -11,7 +11,7 @@ import {
   type TestPage,
   type TestService,
 } from "../testing";
-import { renderHub, withMainWindowSocket } from "./testSupport";
+import { mountHub, withMainWindowSocket } from "./testSupport";
 import {
   chatWindowKind,
   createGroupSession,
@@ -49,12 +49,6 @@ afterEach(() => {
 });
 
 const bob: Buddy = { userId: BOB, displayName: "Bob Brown", imId: "234 567 891" };
-
-function mountHub() {
-  const rendered = renderHub();
-  rendered.hub().refs.settingsLoadedRef.current = true;
-  return { hub: rendered.hub(), latest: rendered.hub };
-}
 
 async function hear(label: string, event: string): Promise<unknown[]> {
   const heard: unknown[] = [];
@@ -156,7 +150,8 @@ describe("the window kinds", () => {
 describe("openChat", () => {
   it("creates a closed buddy's window, sends the presence 150 ms later and marks the messages read", async () => {
     vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
-    const { hub, latest } = mountHub();
+    const { hub: latest } = mountHub({ settingsLoaded: true });
+    const hub = latest();
     act(() => {
       hub.set.setMe({ userId: ALICE, displayName: "Alice Adams", imId: "123 456 789" });
       hub.refs.myUserIdRef.current = ALICE;
@@ -200,7 +195,8 @@ describe("openChat", () => {
   });
 
   it("brings an open window forward, clears the count and tells the service nothing", async () => {
-    const { hub, latest } = mountHub();
+    const { hub: latest } = mountHub({ settingsLoaded: true });
+    const hub = latest();
     page.host.openWindow("chat-2");
     const presence = await hear("chat-2", "presence:update");
     act(() => hub.set.setUnreadCounts({ [BOB]: 2 }));
@@ -223,7 +219,7 @@ describe("openChat", () => {
   it("only logs a failed read mark", async () => {
     const errors = vi.spyOn(console, "error").mockImplementation(() => undefined);
     service.service.control.forceResponse({ path: "/messages/mark-read", status: 500 });
-    const { latest } = mountHub();
+    const { hub: latest } = mountHub({ settingsLoaded: true });
     openChat(latest(), bob);
     await waitFor(() =>
       expect(errors).toHaveBeenCalledWith(
@@ -236,7 +232,7 @@ describe("openChat", () => {
   });
 
   it("shows the banner when the window cannot be looked up", async () => {
-    const { latest } = mountHub();
+    const { hub: latest } = mountHub({ settingsLoaded: true });
     page.host.failOperation("allWindows", new Error(""));
     openChat(latest(), bob);
     await settle();
@@ -249,7 +245,7 @@ describe("openChat", () => {
   it.each([[0], [-1], [1.5], ["x"], [undefined]])(
     "opens nothing for the user id %j",
     async (userId) => {
-      const { latest } = mountHub();
+      const { hub: latest } = mountHub({ settingsLoaded: true });
       openChat(latest(), { ...bob, userId } as unknown as Buddy);
       await settle();
       expect(page.host.openRequests).toEqual([]);
@@ -260,7 +256,7 @@ describe("openChat", () => {
 
 describe("the group windows", () => {
   it("openStartGroupChat creates the picker, then brings it forward", async () => {
-    const { latest } = mountHub();
+    const { hub: latest } = mountHub({ settingsLoaded: true });
     openStartGroupChat(latest());
     await settle();
     expect(page.host.openRequests.map((request) => [request.label, request.options])).toEqual([
@@ -276,14 +272,14 @@ describe("the group windows", () => {
 
   it("openStartGroupChat takes the title in the current language", async () => {
     setActiveLanguage("da");
-    const { latest } = mountHub();
+    const { hub: latest } = mountHub({ settingsLoaded: true });
     openStartGroupChat(latest());
     await settle();
     expect(page.host.openRequests[0]?.options.title).toBe("Start gruppechat");
   });
 
   it("openGroupChatWindow creates the session's window once, and only brings it forward after", async () => {
-    const { latest } = mountHub();
+    const { hub: latest } = mountHub({ settingsLoaded: true });
     openGroupChatWindow(latest(), "grp_x1", "Ann, Bob");
     await settle();
     openGroupChatWindow(latest(), "grp_x1", "Someone else");
@@ -298,7 +294,7 @@ describe("the group windows", () => {
   it.each(["", "../main", "a b", "x/y", "grp:1"])(
     "openGroupChatWindow opens nothing for the session id %j",
     async (sessionId) => {
-      const { latest } = mountHub();
+      const { hub: latest } = mountHub({ settingsLoaded: true });
       openGroupChatWindow(latest(), sessionId, "Group Chat");
       await settle();
       expect(page.host.openRequests).toEqual([]);
@@ -307,7 +303,7 @@ describe("the group windows", () => {
   );
 
   it("a failing look-up shows the banner without an action", async () => {
-    const { latest } = mountHub();
+    const { hub: latest } = mountHub({ settingsLoaded: true });
     page.host.failOperation("allWindows", new Error(""));
     openGroupChatWindow(latest(), "grp_x1", "Group Chat");
     await settle();
@@ -337,7 +333,8 @@ describe("createGroupSession", () => {
     ["a closing socket", 2],
     ["a closed socket", 3],
   ])('with %s shows "Not connected to server" and sends nothing', (_name, readyState) => {
-    const { hub, latest } = mountHub();
+    const { hub: latest } = mountHub({ settingsLoaded: true });
+    const hub = latest();
     const sent = withSocket(hub, readyState);
     act(() => createGroupSession(hub, [2, 3]));
     expect(sent).toEqual([]);
@@ -346,7 +343,8 @@ describe("createGroupSession", () => {
   });
 
   it("with an open socket clears the banner, sends the ids and shows the notice", () => {
-    const { hub, latest } = mountHub();
+    const { hub: latest } = mountHub({ settingsLoaded: true });
+    const hub = latest();
     const sent = withSocket(hub, 1);
     act(() => hub.set.setErrorText("old"));
     act(() => createGroupSession(hub, [3, 2]));
@@ -357,7 +355,8 @@ describe("createGroupSession", () => {
 
   it("says so in Danish", () => {
     setActiveLanguage("da");
-    const { hub, latest } = mountHub();
+    const { hub: latest } = mountHub({ settingsLoaded: true });
+    const hub = latest();
     act(() => createGroupSession(hub, [2, 3]));
     expect(latest().view.errorText).toBe("Ikke forbundet til serveren");
   });
