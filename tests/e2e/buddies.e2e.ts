@@ -8,17 +8,11 @@ import { settingsPath } from "./harness/data-folder";
 import { type Display, startDisplay } from "./harness/display";
 import { killPid, stopAll } from "./harness/processes";
 import { type StandIn, startStandIn } from "./harness/service";
+import { submitSignInForm } from "./harness/sign-in-form";
 import { sleep, waitFor } from "./harness/wait";
 
 const ALICE = 1;
 const BOB = 2;
-
-async function signIn(browser: WebdriverIO.Browser, email: string): Promise<void> {
-  await browser.$('input[type="email"]').waitForExist();
-  await browser.$('input[type="email"]').setValue(email);
-  await browser.$('input[type="password"]').setValue("password");
-  await browser.$('button[type="submit"]').click();
-}
 
 // The buddy rows as shown, once the list is there.
 const rowTexts = (browser: WebdriverIO.Browser) =>
@@ -88,7 +82,7 @@ describe("the buddy list of the real program", () => {
 
   it("shows alice's buddies with their presence in order, and the search narrows them", async () => {
     const { browser } = await start(makeHome("buddies-alice"));
-    await signIn(browser, "alice@example.com");
+    await submitSignInForm(browser, "alice@example.com");
     await listShown(browser);
     await waitForRows(browser, [
       "🟢 Bob Brown  (Online) ♪ Blue in Green",
@@ -107,7 +101,7 @@ describe("the buddy list of the real program", () => {
 
   it("sends a request by IM ID that the other user accepts, and both then list each other", async () => {
     const alice = await start(makeHome("buddies-alice"));
-    await signIn(alice.browser, "alice@example.com");
+    await submitSignInForm(alice.browser, "alice@example.com");
     await listShown(alice.browser);
 
     await alice.browser.$('button[aria-label="Add buddy"]').click();
@@ -118,7 +112,7 @@ describe("the buddy list of the real program", () => {
     expect(await alice.browser.$('[role="alert"]').isExisting()).toBe(false);
 
     const dave = await start(makeHome("buddies-dave"));
-    await signIn(dave.browser, "dave@example.com");
+    await submitSignInForm(dave.browser, "dave@example.com");
     await listShown(dave.browser);
     await dave.browser.$("div*=No buddies yet.").waitForExist();
     const pendingButton = dave.browser.$('button[aria-label="Pending requests"]');
@@ -142,7 +136,7 @@ describe("the buddy list of the real program", () => {
   it("leaves settings.json whole when the client is killed right after it writes it", async () => {
     const home = makeHome("buddies-kill");
     let client = await start(home);
-    await signIn(client.browser, "alice@example.com");
+    await submitSignInForm(client.browser, "alice@example.com");
     await listShown(client.browser);
 
     for (const delayMs of [0, 15, 40, 120]) {
@@ -179,7 +173,7 @@ describe("the buddy list of the real program", () => {
   it("keeps the text of a settings file that is not JSON beside it when it replaces it", async () => {
     const home = makeHome("buddies-unreadable");
     let client = await start(home);
-    await signIn(client.browser, "alice@example.com");
+    await submitSignInForm(client.browser, "alice@example.com");
     await listShown(client.browser);
     await client.stop();
     clients.splice(clients.indexOf(client), 1);

@@ -7,6 +7,7 @@ import { sharedServiceAndDisplay } from "./harness/fixture";
 import { type FakeBrowser, installFakeBrowser } from "./harness/fake-browser";
 import { heardInMain, listenInMain } from "./harness/listener";
 import { waitFor } from "./harness/wait";
+import { inWindow } from "./harness/windows";
 
 // Two clients chatting through the stand-in service: alice (A) and bob (B), each in the chat
 // window that a click in the buddy list opens.
@@ -33,15 +34,6 @@ const client = (name: UserName): Client => {
   return found;
 };
 
-async function inWindow(name: UserName, label: string): Promise<WebdriverIO.Browser> {
-  const { browser } = client(name);
-  const handle = await waitFor(`${name}'s window ${label}`, async () =>
-    (await handlesByLabel(browser)).get(label),
-  );
-  await browser.switchToWindow(handle);
-  return browser;
-}
-
 async function start(name: UserName): Promise<void> {
   const home = homes.get(name) ?? makeHome(`chat-${name}`);
   homes.set(name, home);
@@ -55,7 +47,7 @@ async function waitForConnection(name: UserName): Promise<void> {
 }
 
 async function signIn(name: UserName): Promise<void> {
-  const browser = await inWindow(name, "main");
+  const browser = await inWindow(client(name).browser, "main");
   const token = world.service.control.issueToken(USERS[name].id);
   await browser.execute((value: string) => localStorage.setItem("im_token", value), token);
   await browser.url("nuvik://localhost/");
@@ -64,12 +56,12 @@ async function signIn(name: UserName): Promise<void> {
 
 // A click on the buddy's row in the main window's buddy list opens the chat window.
 async function openChat(name: UserName): Promise<WebdriverIO.Browser> {
-  const main = await inWindow(name, "main");
+  const main = await inWindow(client(name).browser, "main");
   const buddyName = USERS[other(name)].name;
   const row = await main.$(`button*=${buddyName}`);
   await row.waitForClickable();
   await row.click();
-  const chat = await inWindow(name, chatLabel(name));
+  const chat = await inWindow(client(name).browser, chatLabel(name));
   await chat.$("main[data-listening=true]").waitForExist();
   return chat;
 }
@@ -80,7 +72,7 @@ const lines = (browser: WebdriverIO.Browser) =>
   );
 
 async function waitForLine(name: UserName, text: string): Promise<string[]> {
-  const browser = await inWindow(name, chatLabel(name));
+  const browser = await inWindow(client(name).browser, chatLabel(name));
   return waitFor(`${name}'s chat to show "${text}"`, async () => {
     const shown = await lines(browser);
     return shown.some((line) => line.includes(text)) ? shown : undefined;
@@ -143,24 +135,17 @@ describe("the chat window with the test in the main window's place", () => {
   let browser: WebdriverIO.Browser;
   const label = "chat-2";
 
-  async function inSingle(windowLabel: string): Promise<void> {
-    const handle = await waitFor(`the window ${windowLabel}`, async () =>
-      (await handlesByLabel(browser)).get(windowLabel),
-    );
-    await browser.switchToWindow(handle);
-  }
-
   async function forward(event: string, payload: Record<string, unknown>, to = label) {
-    await inSingle("main");
+    await inWindow(browser, "main");
     const sent = await invokeIn(browser, "event.emit_to", { label: to, event, payload });
     expect(sent.ok).toBe(true);
-    await inSingle(label);
+    await inWindow(browser, label);
   }
 
   const heardNow = async () => {
-    await inSingle("main");
+    await inWindow(browser, "main");
     const heard = await heardInMain(browser);
-    await inSingle(label);
+    await inWindow(browser, label);
     return heard;
   };
 
@@ -189,7 +174,7 @@ describe("the chat window with the test in the main window's place", () => {
       resizable: true,
     });
     expect(created.ok).toBe(true);
-    await inSingle(label);
+    await inWindow(browser, label);
     await browser.$("main[data-listening=true]").waitForExist();
   });
 
@@ -367,9 +352,9 @@ describe("the chat window with the test in the main window's place", () => {
   });
 
   it("sends on Enter, with the typing notice before and after", async () => {
-    await inSingle("main");
+    await inWindow(browser, "main");
     await listenInMain(browser, ["chat:send"], { keepHeard: true });
-    await inSingle(label);
+    await inWindow(browser, label);
     await typeIn(browser, "  hi there :D ");
     await browser.keys("Enter");
     const heard = await waitFor("the send and the end of typing", async () => {
@@ -394,9 +379,9 @@ describe("the chat window with the test in the main window's place", () => {
 
   it("keeps what is typed right after Enter while the message is handed over", async () => {
     // The main window's page takes the messages (so that each send succeeds).
-    await inSingle("main");
+    await inWindow(browser, "main");
     await listenInMain(browser, ["chat:send"], { keepHeard: true });
-    await inSingle(label);
+    await inWindow(browser, label);
     const area = await browser.$("textarea");
     await typeIn(browser, "round 0");
     await area.click();
@@ -438,9 +423,9 @@ describe("one-to-one chats between two clients", () => {
   });
 
   it("shows the buddy typing, and then no longer", async () => {
-    const alice = await inWindow("alice", chatLabel("alice"));
+    const alice = await inWindow(client("alice").browser, chatLabel("alice"));
     await typeIn(alice, "Hello Bob :)");
-    const bob = await inWindow("bob", chatLabel("bob"));
+    const bob = await inWindow(client("bob").browser, chatLabel("bob"));
     await waitFor("bob to see alice typing", async () =>
       (await typingRow(bob)) === `${USERS.alice.name} is typing…` ? true : undefined,
     );
@@ -450,7 +435,7 @@ describe("one-to-one chats between two clients", () => {
   });
 
   it("brings a text with an emoticon and a PNG to the buddy, the picture from the service", async () => {
-    const alice = await inWindow("alice", chatLabel("alice"));
+    const alice = await inWindow(client("alice").browser, chatLabel("alice"));
     expect(await alice.$("textarea").getValue()).toBe("Hello Bob 😀");
     // The page's own file chooser cannot be driven, so the chosen file is handed to its input.
     await alice.execute((base64: string) => {
@@ -469,7 +454,7 @@ describe("one-to-one chats between two clients", () => {
     const shown = await waitForLine("bob", "Hello Bob 😀");
     expect(shown.filter((line) => line.includes("Hello Bob 😀"))).toHaveLength(1);
     expect(shown.find((line) => line.includes("Hello Bob"))).toContain(`${USERS.alice.name} says:`);
-    const bob = await inWindow("bob", chatLabel("bob"));
+    const bob = await inWindow(client("bob").browser, chatLabel("bob"));
     const [picture] = await waitFor("bob's picture", async () => {
       const found = await pictures(bob);
       return found.length === 1 && found[0]?.size === "3x2" ? found : undefined;
@@ -481,7 +466,7 @@ describe("one-to-one chats between two clients", () => {
   });
 
   it("shakes the nudged window and shows the nudge on both sides", async () => {
-    const alice = await inWindow("alice", chatLabel("alice"));
+    const alice = await inWindow(client("alice").browser, chatLabel("alice"));
     // Records every change of the root's class, however short.
     await alice.execute(() => {
       const page = window as unknown as { __classes: string[] };
@@ -493,11 +478,11 @@ describe("one-to-one chats between two clients", () => {
         attributeFilter: ["class"],
       });
     });
-    const bob = await inWindow("bob", chatLabel("bob"));
+    const bob = await inWindow(client("bob").browser, chatLabel("bob"));
     await bob.$("button[aria-label=Nudge]").click();
     await waitForLine("bob", `You nudged ${USERS.alice.name}`);
     await waitForLine("alice", `${USERS.bob.name} nudged you`);
-    const shaken = await inWindow("alice", chatLabel("alice"));
+    const shaken = await inWindow(client("alice").browser, chatLabel("alice"));
     const classes = await waitFor("the shake to end", async () => {
       const seen = await shaken.execute(
         () => (window as unknown as { __classes: string[] }).__classes,
@@ -508,7 +493,7 @@ describe("one-to-one chats between two clients", () => {
   });
 
   it("opens a link in the default browser and stays on the page", async () => {
-    const alice = await inWindow("alice", chatLabel("alice"));
+    const alice = await inWindow(client("alice").browser, chatLabel("alice"));
     await typeIn(alice, `docs at ${LINK}.`);
     await alice.keys("Enter");
     const link = await alice.$(".chat-link");
@@ -541,7 +526,7 @@ describe("one-to-one chats between two clients", () => {
       const shown = await waitForLine(name, `docs at ${LINK}.`);
       expect(shown.filter((line) => line.includes("Hello Bob 😀"))).toHaveLength(1);
     }
-    const bob = await inWindow("bob", chatLabel("bob"));
+    const bob = await inWindow(client("bob").browser, chatLabel("bob"));
     await waitFor("bob's picture from history", async () => {
       const found = await pictures(bob);
       return found.length === 1 && found[0]?.size === "3x2" ? true : undefined;
@@ -560,7 +545,7 @@ describe("one-to-one chats between two clients", () => {
         acknowledged: true,
       });
     }
-    await (await inWindow("bob", chatLabel("bob"))).closeWindow();
+    await (await inWindow(client("bob").browser, chatLabel("bob"))).closeWindow();
     const bob = await openChat("bob");
     await waitForLine("bob", "older line 299");
     await waitFor("the newest history line at the bottom", () => newestLineInView(bob));

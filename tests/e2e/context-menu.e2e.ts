@@ -1,9 +1,9 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
-import { handlesByLabel } from "./harness/bridge";
 import { type Client, makeHome, startClient } from "./harness/client";
 import { sharedServiceAndDisplay } from "./harness/fixture";
 import { waitFor } from "./harness/wait";
+import { inWindow } from "./harness/windows";
 import { X11 } from "./harness/x11";
 
 // A right-click in the program's windows offers what a desktop program offers: a text field its
@@ -38,15 +38,6 @@ const world = sharedServiceAndDisplay();
 let client: Client;
 const x11 = () => new X11(world.display.name);
 
-async function inWindow(label: string): Promise<WebdriverIO.Browser> {
-  const { browser } = client;
-  const handle = await waitFor(`the window ${label}`, async () =>
-    (await handlesByLabel(browser)).get(label),
-  );
-  await browser.switchToWindow(handle);
-  return browser;
-}
-
 const shownMenus = () =>
   [...client.output().matchAll(/^nuvik: context menu (\d+): (.*)$/gm)].map((match) => ({
     number: Number(match[1]),
@@ -80,7 +71,7 @@ async function rightClick(
   // Keys pressed in the menu shown; Escape closes it unchosen.
   keys: string[] = ["Escape"],
 ): Promise<string[]> {
-  const browser = await inWindow(label);
+  const browser = await inWindow(client.browser, label);
   const centre = await browser.execute(({ selector, word }: Target) => {
     const element = document.querySelector(selector);
     if (!element) return undefined;
@@ -137,7 +128,7 @@ async function rightClick(
 describe("the context menu of the program's windows", () => {
   beforeAll(async () => {
     client = await startClient({ display: world.display, home: makeHome("menu-alice") });
-    const main = await inWindow("main");
+    const main = await inWindow(client.browser, "main");
     await main.$("main[data-view]").waitForExist();
     const token = world.service.control.issueToken(ALICE);
     await main.execute((value: string) => localStorage.setItem("im_token", value), token);
@@ -148,7 +139,7 @@ describe("the context menu of the program's windows", () => {
       world.service.control.sockets({ userId: ALICE }).length > 0 ? true : undefined,
     );
     await row.click();
-    const chat = await inWindow(CHAT_LABEL);
+    const chat = await inWindow(client.browser, CHAT_LABEL);
     await chat.$("main[data-listening=true]").waitForExist();
     world.service.control.sendMessage({ fromUserId: BOB, toUserId: ALICE, body: MESSAGE });
     await waitFor("bob's message in the chat", async () =>
@@ -193,7 +184,7 @@ describe("the context menu of the program's windows", () => {
   });
 
   it("keeps Copy for selected text", async () => {
-    const chat = await inWindow(CHAT_LABEL);
+    const chat = await inWindow(client.browser, CHAT_LABEL);
     await chat.execute(() => {
       const body = document.querySelector("[data-testid=message-body]");
       if (body) window.getSelection()?.selectAllChildren(body);
@@ -203,7 +194,7 @@ describe("the context menu of the program's windows", () => {
   });
 
   it("keeps the editing entries of the text fields", async () => {
-    const chat = await inWindow(CHAT_LABEL);
+    const chat = await inWindow(client.browser, CHAT_LABEL);
     await chat.$("textarea").setValue("a draft");
     const fields = [
       { label: CHAT_LABEL, title: CHAT_TITLE, selector: "textarea" },
@@ -231,7 +222,7 @@ describe("the context menu of the program's windows", () => {
       return text === "" ? undefined : text;
     });
     expect(copied).toBe("https://example.com/docs");
-    const chat = await inWindow(CHAT_LABEL);
+    const chat = await inWindow(client.browser, CHAT_LABEL);
     expect(await chat.execute(() => location.pathname)).toBe("/chat");
   });
 });

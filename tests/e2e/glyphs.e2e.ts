@@ -7,11 +7,10 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { EMOTICON_RULES, TOP100_POPULAR_EMOJIS } from "../../ui/foundation";
 import { buildPickerEmojis } from "../../ui/chat/pickerEmojis";
 import { codePoints, collectUiSymbols, isEmojiPresentation } from "../../ui/testing/uiSymbols";
-import { handlesByLabel } from "./harness/bridge";
 import { type Client, type ClientHome, makeHome, startClient } from "./harness/client";
 import { sharedServiceAndDisplay } from "./harness/fixture";
 import { repoRoot } from "./harness/paths";
-import { waitFor } from "./harness/wait";
+import { inWindow } from "./harness/windows";
 
 // Every icon and emoticon character of the interface, drawn in the real window of the test build
 // onto a canvas with the font stacks of the pages themselves: none may come out as the box that
@@ -188,14 +187,6 @@ async function differences(
   );
 }
 
-async function inWindow(client: Client, label: string): Promise<WebdriverIO.Browser> {
-  const handle = await waitFor(`the window ${label}`, async () =>
-    (await handlesByLabel(client.browser)).get(label),
-  );
-  await client.browser.switchToWindow(handle);
-  return client.browser;
-}
-
 // The font stacks an element of each page draws its text with.
 const familyOf = (browser: WebdriverIO.Browser, selector: string, holding = "") =>
   browser.execute(
@@ -228,7 +219,7 @@ describe.each(setups)("every icon and emoticon character $name", ({ fresh }) => 
       home,
       env: fresh ? freshMachineFonts(home) : {},
     });
-    const main = await inWindow(client, "main");
+    const main = await inWindow(client.browser, "main");
     const token = world.service.control.issueToken(ALICE.id);
     await main.execute((value: string) => localStorage.setItem("im_token", value), token);
     await main.url("nuvik://localhost/");
@@ -239,7 +230,7 @@ describe.each(setups)("every icon and emoticon character $name", ({ fresh }) => 
     stacks.set("main window, header", await familyOf(main, "[data-me-name]"));
 
     await row.click();
-    const chat = await inWindow(client, "chat-2");
+    const chat = await inWindow(client.browser, "chat-2");
     await chat.$("main[data-listening=true]").waitForExist();
     stacks.set("chat window, conversation", await familyOf(chat, "[data-testid=conversation]"));
     stacks.set("chat window, composer", await familyOf(chat, "textarea"));
@@ -265,7 +256,7 @@ describe.each(setups)("every icon and emoticon character $name", ({ fresh }) => 
 
   it("tells the missing-glyph box from a glyph", async () => {
     const [[, family = ""] = []] = [...stacks];
-    const browser = await inWindow(client, "main");
+    const browser = await inWindow(client.browser, "main");
     const drawn = await drawEach(browser, family, [
       { text: "\u0379", emoji: false }, // unassigned, as the reference U+0378
       { text: "\u{10FFFD}", emoji: false }, // private use
@@ -286,7 +277,7 @@ describe.each(setups)("every icon and emoticon character $name", ({ fresh }) => 
       "Bob Brown is typing… (234 567 891) #1 *2* 0-9",
     ];
     for (const [where, family] of stacks) {
-      const browser = await inWindow(client, where.startsWith("main") ? "main" : "chat-2");
+      const browser = await inWindow(client.browser, where.startsWith("main") ? "main" : "chat-2");
       const reference = family.replace(/^"Nuvik Emoji",\s*/, "");
       expect(reference).not.toBe(family);
       expect(await differences(browser, family, reference, sample), where).toEqual([]);
@@ -297,7 +288,7 @@ describe.each(setups)("every icon and emoticon character $name", ({ fresh }) => 
     const problems: string[] = [];
     for (const [where, family] of stacks) {
       const label = where.startsWith("main") ? "main" : "chat-2";
-      const browser = await inWindow(client, label);
+      const browser = await inWindow(client.browser, label);
       for (const { text, problem } of await drawEach(browser, family, characters)) {
         problems.push(`${where} (${family}): ${text} ${codePoints(text)}: ${problem}`);
       }

@@ -7,6 +7,7 @@ import { heardInMain, listenInMain } from "./harness/listener";
 import { stopAll } from "./harness/processes";
 import { type StandIn, startStandIn } from "./harness/service";
 import { sleep, waitFor } from "./harness/wait";
+import { inWindow } from "./harness/windows";
 import { X11 } from "./harness/x11";
 
 // The group windows in the real program: first one client's, with the test in the main window's
@@ -51,13 +52,6 @@ describe("the group windows of one client", () => {
   let client: Client;
   let browser: WebdriverIO.Browser;
 
-  async function inWindow(label: string): Promise<void> {
-    const handle = await waitFor(`the window ${label}`, async () =>
-      (await handlesByLabel(browser)).get(label),
-    );
-    await browser.switchToWindow(handle);
-  }
-
   const labels = async () => [...(await handlesByLabel(browser)).keys()].sort();
 
   beforeAll(async () => {
@@ -73,7 +67,7 @@ describe("the group windows of one client", () => {
   });
 
   it("lists the buddies from the service, emits the choice once and closes itself", async () => {
-    await inWindow("main");
+    await inWindow(browser, "main");
     await listenInMain(browser, ["start-group-chat"]);
     const created = await invokeIn(browser, "window.create", {
       label: "start-group-chat",
@@ -84,7 +78,7 @@ describe("the group windows of one client", () => {
       resizable: true,
     });
     expect(created.ok).toBe(true);
-    await inWindow("start-group-chat");
+    await inWindow(browser, "start-group-chat");
     for (const user of [USERS.carol, USERS.bob]) {
       const box = await browser.$(`label[data-user-id="${user.id}"] input[type=checkbox]`);
       await box.waitForExist();
@@ -101,7 +95,7 @@ describe("the group windows of one client", () => {
     await waitFor("the picker to close", async () =>
       (await labels()).includes("start-group-chat") ? undefined : true,
     );
-    await inWindow("main");
+    await inWindow(browser, "main");
     await sleep(500);
     expect(await heardInMain(browser)).toEqual([
       { event: "start-group-chat", payload: { selectedUserIds: [USERS.carol.id, USERS.bob.id] } },
@@ -109,7 +103,7 @@ describe("the group windows of one client", () => {
   });
 
   it("shows what the main window forwards, sends and leaves, closing only itself", async () => {
-    await inWindow("main");
+    await inWindow(browser, "main");
     await listenInMain(browser, ["group:send", "group:leave"]);
     const name = "Probe <b>group</b>";
     const created = await invokeIn(browser, "window.create", {
@@ -121,11 +115,11 @@ describe("the group windows of one client", () => {
       resizable: true,
     });
     expect(created.ok).toBe(true);
-    await inWindow("group-probe1");
+    await inWindow(browser, "group-probe1");
     await browser.$("main[data-listening=true]").waitForExist();
     expect(await browser.$("h1").getText()).toBe(name);
 
-    await inWindow("main");
+    await inWindow(browser, "main");
     const ts = Date.now();
     const forward = async (
       event: string,
@@ -152,7 +146,7 @@ describe("the group windows of one client", () => {
       ts: ts + 3_000,
     });
 
-    await inWindow("group-probe1");
+    await inWindow(browser, "group-probe1");
     const shown = () =>
       browser.execute(() =>
         [...document.querySelectorAll("[data-line]")].map((line) =>
@@ -183,7 +177,7 @@ describe("the group windows of one client", () => {
     );
     // Only the probe window went; the session the first test created keeps its window.
     expect((await labels()).filter((label) => !label.startsWith("group-grp"))).toEqual(["main"]);
-    await inWindow("main");
+    await inWindow(browser, "main");
     await sleep(300);
     const heard = await heardInMain(browser);
     expect(heard).toEqual([
@@ -209,16 +203,6 @@ describe("group chats between three clients", () => {
     return found;
   };
 
-  // Switches the client's driver to the window with that label, once it is there.
-  async function inWindow(name: UserName, label: string): Promise<WebdriverIO.Browser> {
-    const { browser } = client(name);
-    const handle = await waitFor(`${name}'s window ${label}`, async () =>
-      (await handlesByLabel(browser)).get(label),
-    );
-    await browser.switchToWindow(handle);
-    return browser;
-  }
-
   async function signIn(name: UserName): Promise<void> {
     await storeToken(client(name).browser, USERS[name].id);
     await waitFor(`${name}'s realtime connection`, () =>
@@ -230,7 +214,7 @@ describe("group chats between three clients", () => {
 
   // The texts of the lines that a group window shows, in order.
   async function groupLines(name: UserName, kind: "message" | "participant"): Promise<string[]> {
-    const browser = await inWindow(name, groupLabel());
+    const browser = await inWindow(client(name).browser, groupLabel());
     return browser.execute(
       (selector: string) =>
         [...document.querySelectorAll(selector)].map((line) => line.textContent ?? ""),
@@ -239,7 +223,7 @@ describe("group chats between three clients", () => {
   }
 
   async function bodies(name: UserName): Promise<string[]> {
-    const browser = await inWindow(name, groupLabel());
+    const browser = await inWindow(client(name).browser, groupLabel());
     return browser.execute(() =>
       [...document.querySelectorAll("[data-line=message]")].map(
         (line) => line.lastElementChild?.textContent ?? "",
@@ -264,12 +248,12 @@ describe("group chats between three clients", () => {
   });
 
   it("starts one group chat from the picker, even for two clicks in one moment", async () => {
-    const main = await inWindow("alice", "main");
+    const main = await inWindow(client("alice").browser, "main");
     const open = await main.$('button[aria-label="Start group chat"]');
     await open.waitForClickable();
     await open.click();
 
-    const picker = await inWindow("alice", "start-group-chat");
+    const picker = await inWindow(client("alice").browser, "start-group-chat");
     for (const user of [USERS.bob, USERS.carol]) {
       const box = await picker.$(`label[data-user-id="${user.id}"] input[type=checkbox]`);
       await box.waitForExist();
@@ -308,7 +292,7 @@ describe("group chats between three clients", () => {
 
   it("opens the group window of every member, titled Group – and the group's name", async () => {
     for (const name of NAMES) {
-      const browser = await inWindow(name, groupLabel());
+      const browser = await inWindow(client(name).browser, groupLabel());
       await browser.$("main[data-listening=true]").waitForExist();
       const heading = await browser.$("h1").getText();
       expect(heading).not.toBe("");
@@ -319,12 +303,12 @@ describe("group chats between three clients", () => {
       });
       expect(windows).toHaveLength(1);
     }
-    expect(await inWindow("alice", groupLabel()).then((b) => b.$("h1").getText())).toBe(
-      "Group Chat",
-    );
+    expect(
+      await inWindow(client("alice").browser, groupLabel()).then((b) => b.$("h1").getText()),
+    ).toBe("Group Chat");
     // An invitee's window is named after the members there when it joined: Carol may be first.
     expect([USERS.alice.name, `${USERS.alice.name}, ${USERS.carol.name}`]).toContain(
-      await inWindow("bob", groupLabel()).then((b) => b.$("h1").getText()),
+      await inWindow(client("bob").browser, groupLabel()).then((b) => b.$("h1").getText()),
     );
     await waitFor("all three members", () =>
       service.control.groups()[0]?.members.length === 3 ? true : undefined,
@@ -335,7 +319,7 @@ describe("group chats between three clients", () => {
     const sent: string[] = [];
     for (const name of NAMES) {
       const body = `Hello from ${USERS[name].name}`;
-      const browser = await inWindow(name, groupLabel());
+      const browser = await inWindow(client(name).browser, groupLabel());
       await browser.$("textarea").setValue(`  ${body}  `);
       await browser.$("button=Send").click();
       sent.push(body);
@@ -354,12 +338,14 @@ describe("group chats between three clients", () => {
       expect(heads.map((line) => line.split(" \u00b7 ")[0])).toEqual(
         NAMES.map((name) => USERS[name].name),
       );
-      expect(await (await inWindow(reader, groupLabel())).$("textarea").getValue()).toBe("");
+      expect(
+        await (await inWindow(client(reader).browser, groupLabel())).$("textarea").getValue(),
+      ).toBe("");
     }
   });
 
   it("closes the window of a member who leaves, and the others see the leave line", async () => {
-    const browser = await inWindow("carol", groupLabel());
+    const browser = await inWindow(client("carol").browser, groupLabel());
     await clickSoon(browser, "Leave");
     await waitFor("carol's group window to close", async () =>
       (await handlesByLabel(client("carol").browser)).has(groupLabel()) ? undefined : true,

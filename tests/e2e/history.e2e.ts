@@ -22,12 +22,13 @@ import type { Attachment } from "../service/types";
 import { type Client, type ClientHome, makeHome, startClient } from "./harness/client";
 import { productDir, settingsPath } from "./harness/data-folder";
 import { sharedServiceAndDisplay } from "./harness/fixture";
+import { submitSignInForm } from "./harness/sign-in-form";
 import { sleep, waitFor } from "./harness/wait";
+import { inWindow } from "./harness/windows";
 import {
   type DayRecord,
   historyDir,
   immutableFoldersWork,
-  inWindow,
   openSenderWindow,
   readSettings,
   waitForSocket,
@@ -74,10 +75,7 @@ const latestFile = (home: ClientHome, buddy: number) =>
 async function signInThroughTheForm(home: ClientHome): Promise<Client> {
   const started = await startClient({ display: world.display, home });
   const { browser } = started;
-  await browser.$('input[type="email"]').waitForExist();
-  await browser.$('input[type="email"]').setValue("alice@example.com");
-  await browser.$('input[type="password"]').setValue("password");
-  await browser.$('button[type="submit"]').click();
+  await submitSignInForm(browser, "alice@example.com");
   await waitForSocket(world.service, ALICE);
   await browser.$("[data-buddy-row]").waitForExist();
   return started;
@@ -287,7 +285,7 @@ describe("the attachment cache", () => {
       try {
         client = await signInThroughTheForm(home);
         await openSenderWindow(client, BOB);
-        const chat = await inWindow(client, "chat-2");
+        const chat = await inWindow(client.browser, "chat-2");
         await listenForCached(chat);
 
         const failing = await uploadPicture(40);

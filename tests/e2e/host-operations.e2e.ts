@@ -11,6 +11,7 @@ import { type Display, startDisplay } from "./harness/display";
 import { type FakeBrowser, installFakeBrowser } from "./harness/fake-browser";
 import { stopAll } from "./harness/processes";
 import { sleep, waitFor } from "./harness/wait";
+import { inKnownWindow } from "./harness/windows";
 import { X11 } from "./harness/x11";
 
 // Three windows of one client: the main window, a chat window and a group window.
@@ -25,13 +26,8 @@ describe("host operations across windows", () => {
   let foreignRequests = 0;
   let foreignPort = 0;
 
-  const inWindow = async (label: string) => {
-    const handle = handles.get(label);
-    if (!handle) throw new Error(`no window ${label}`);
-    await browser.switchToWindow(handle);
-  };
   const call = async (label: string, op: string, args: Record<string, unknown> = {}) => {
-    await inWindow(label);
+    await inKnownWindow(browser, handles, label);
     return invokeIn(browser, op, args);
   };
 
@@ -125,7 +121,7 @@ describe("host operations across windows", () => {
 
   it("delivers an event for one window to that window only, naming its sender", async () => {
     const listen = async (label: string, target: string | null) => {
-      await inWindow(label);
+      await inKnownWindow(browser, handles, label);
       await browser.executeAsync((target: string | null, done: () => void) => {
         const page = window as unknown as {
           __got?: unknown[];
@@ -140,7 +136,7 @@ describe("host operations across windows", () => {
       }, target);
     };
     const received = async (label: string) => {
-      await inWindow(label);
+      await inKnownWindow(browser, handles, label);
       return browser.execute(
         () =>
           ((window as unknown as { __got?: unknown[] }).__got ?? []) as {
@@ -208,7 +204,7 @@ describe("host operations across windows", () => {
   });
 
   it("lets a page hold at most 1,000 listeners", async () => {
-    await inWindow("chat-7");
+    await inKnownWindow(browser, handles, "chat-7");
     const outcome = await browser.executeAsync((done: (outcome: string[]) => void) => {
       const bridge = (
         window as unknown as {
@@ -243,7 +239,7 @@ describe("host operations across windows", () => {
 
   // The host answers a registration after it has taken it, so an event can reach the page first.
   it("hands a listener the events sent right after it registered, in order", async () => {
-    await inWindow("main");
+    await inKnownWindow(browser, handles, "main");
     const got = await browser.executeAsync((done: (got: number[]) => void) => {
       const bridge = (
         window as unknown as {
@@ -266,9 +262,9 @@ describe("host operations across windows", () => {
   });
 
   it("shares local storage between windows and keeps it for the next start", async () => {
-    await inWindow("main");
+    await inKnownWindow(browser, handles, "main");
     await browser.execute(() => localStorage.setItem("im_probe", "shared value"));
-    await inWindow("chat-7");
+    await inKnownWindow(browser, handles, "chat-7");
     expect(await browser.execute(() => localStorage.getItem("im_probe"))).toBe("shared value");
   });
 
@@ -308,7 +304,7 @@ describe("host operations across windows", () => {
     expect((await call("main", "fs.write_text_file", { path, text })).ok).toBe(true);
     expect(readFileSync(path, "utf8")).toBe(text);
     // Made in the page: the driver would not carry half a pair as it is.
-    await inWindow("main");
+    await inKnownWindow(browser, handles, "main");
     const broken = await browser.execute(
       (target: string) =>
         new Promise<string>((resolve) => {
@@ -383,7 +379,7 @@ describe("host operations across windows", () => {
   });
 
   it("keeps every page on the application's origin", async () => {
-    await inWindow("main");
+    await inKnownWindow(browser, handles, "main");
     await browser.execute((port: number) => {
       const frame = document.createElement("iframe");
       frame.src = `http://127.0.0.1:${port}/`;
@@ -396,11 +392,11 @@ describe("host operations across windows", () => {
   });
 
   it("ends the process with 0 after the last window", async () => {
-    await inWindow("group-x");
+    await inKnownWindow(browser, handles, "group-x");
     await invokeIn(browser, "window.close", { label: "group-x" }).catch(() => undefined);
-    await inWindow("chat-7");
+    await inKnownWindow(browser, handles, "chat-7");
     await browser.closeWindow().catch(() => undefined);
-    await inWindow("main");
+    await inKnownWindow(browser, handles, "main");
     await browser.closeWindow().catch(() => undefined);
     expect(await client.waitForExit()).toBe(0);
   });

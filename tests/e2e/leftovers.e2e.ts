@@ -3,6 +3,7 @@ import { describe, expect, it } from "vitest";
 import { makeHome, startClient } from "./harness/client";
 import { sharedServiceAndDisplay } from "./harness/fixture";
 import { killPid, processesOfHome } from "./harness/processes";
+import { submitSignInForm } from "./harness/sign-in-form";
 import { sleep, waitFor } from "./harness/wait";
 
 // A client the tests start leaves nothing running once it is stopped: not its session bus, not
@@ -18,10 +19,7 @@ describe("what a client leaves behind", () => {
     const client = await startClient({ display: running.display, home });
     // Signed in through the form, as a user does: the session bus starts the accessibility bus.
     const { browser } = client;
-    await browser.$('input[type="email"]').waitForExist();
-    await browser.$('input[type="email"]').setValue("alice@example.com");
-    await browser.$('input[type="password"]').setValue("password");
-    await browser.$('button[type="submit"]').click();
+    await submitSignInForm(browser, "alice@example.com");
     await browser.$("[data-buddy-row]").waitForExist();
     await sleep(500);
     expect(processesOfHome(home.root).length).toBeGreaterThan(1);

@@ -9,7 +9,9 @@ import { settingsPath } from "./harness/data-folder";
 import { type Display, startDisplay } from "./harness/display";
 import { stopAll } from "./harness/processes";
 import { type StandIn, startStandIn } from "./harness/service";
+import { submitSignInForm } from "./harness/sign-in-form";
 import { sleep, WAIT_MS, waitFor } from "./harness/wait";
+import { inWindow } from "./harness/windows";
 
 // The profile header, the own avatar and the re-authentication, in the real program.
 const ALICE = 1;
@@ -44,20 +46,6 @@ async function stop(client: Client): Promise<void> {
   await client.stop();
 }
 
-async function inWindow(browser: WebdriverIO.Browser, label: string): Promise<void> {
-  const handle = await waitFor(`the window ${label}`, async () =>
-    (await handlesByLabel(browser)).get(label),
-  );
-  await browser.switchToWindow(handle);
-}
-
-async function signIn(browser: WebdriverIO.Browser, email: string): Promise<void> {
-  await browser.$('input[type="email"]').waitForExist();
-  await browser.$('input[type="email"]').setValue(email);
-  await browser.$('input[type="password"]').setValue("password");
-  await browser.$('button[type="submit"]').click();
-}
-
 const rowTexts = (browser: WebdriverIO.Browser) =>
   browser.execute(() =>
     [...document.querySelectorAll("[data-buddy-row] strong")].map((row) => row.textContent ?? ""),
@@ -78,7 +66,7 @@ const connected = (userId: number, count = 1) =>
 
 async function signedIn(email: string, userId: number, home = makeHome(`profile-${userId}`)) {
   const client = await start(home);
-  await signIn(client.browser, email);
+  await submitSignInForm(client.browser, email);
   await waitForRow(client.browser, userId === ALICE ? "Bob Brown" : "Alice Adams");
   await connected(userId);
   return client;
@@ -159,7 +147,7 @@ describe("the profile header of the real program", () => {
       displayName: "",
     });
     const { browser } = await start(makeHome("profile-nameless"));
-    await signIn(browser, "nameless@example.com");
+    await submitSignInForm(browser, "nameless@example.com");
     await connected(nameless.userId);
     const header = () =>
       browser.execute(() => ({

@@ -7,6 +7,7 @@ import { settingsPath } from "./harness/data-folder";
 import { type Display, startDisplay } from "./harness/display";
 import { stopAll } from "./harness/processes";
 import { type StandIn, startStandIn } from "./harness/service";
+import { submitSignInForm } from "./harness/sign-in-form";
 import { sleep, WAIT_MS, waitFor } from "./harness/wait";
 import { X11 } from "./harness/x11";
 
@@ -14,13 +15,6 @@ import { X11 } from "./harness/x11";
 // them, and comes back by itself after the service was away.
 const ALICE = 1;
 const BOB = 2;
-
-async function signIn(browser: WebdriverIO.Browser, email: string): Promise<void> {
-  await browser.$('input[type="email"]').waitForExist();
-  await browser.$('input[type="email"]').setValue(email);
-  await browser.$('input[type="password"]').setValue("password");
-  await browser.$('button[type="submit"]').click();
-}
 
 const rowOf = (browser: WebdriverIO.Browser, name: string) =>
   browser.execute(
@@ -46,7 +40,7 @@ describe("the realtime connection of the real program", () => {
   async function start(name: string, email: string, userId: number): Promise<Client> {
     const client = await startClient({ display, home: makeHome(`realtime-${name}`) });
     clients.push(client);
-    await signIn(client.browser, email);
+    await submitSignInForm(client.browser, email);
     await client.browser.$("[data-buddy-row]").waitForExist();
     await connected(userId);
     return client;

@@ -4,13 +4,8 @@ import { type Client, type ClientHome, makeHome, startClient } from "./harness/c
 import { sharedServiceAndDisplay } from "./harness/fixture";
 import { isAlive, killPid } from "./harness/processes";
 import { waitFor } from "./harness/wait";
-import {
-  inWindow,
-  readSettings,
-  recordsOf,
-  signInWithToken,
-  waitForSocket,
-} from "./reliability/support";
+import { inWindow } from "./harness/windows";
+import { readSettings, recordsOf, signInWithToken, waitForSocket } from "./reliability/support";
 
 // The service sends a message again until the client acknowledges it, and the client
 // acknowledges only once the message is in its day file, about 250 ms after it came. A
@@ -85,9 +80,9 @@ describe("a message that the service sends again", () => {
     expect(onDisk).toEqual({ unread: 1, cached: [body], inHistory: 1 });
 
     // The chat window shows it once.
-    const main = await inWindow(alice, "main");
+    const main = await inWindow(alice.browser, "main");
     await main.$("button*=Bob Brown").click();
-    const chat = await inWindow(alice, `chat-${BOB}`);
+    const chat = await inWindow(alice.browser, `chat-${BOB}`);
     await chat.$("main[data-listening=true]").waitForExist();
     const shown = await waitFor("the message in the chat", async () => {
       const lines = await chat.execute(() =>

@@ -5,13 +5,14 @@ import { join } from "node:path";
 import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
 
 import { encodePng } from "../service/png";
-import { handlesByLabel } from "./harness/bridge";
 import { requestTimeLimitOfBuild } from "./harness/build-settings";
 import { type Client, makeHome, startClient } from "./harness/client";
 import { sharedServiceAndDisplay } from "./harness/fixture";
 import { productDir } from "./harness/data-folder";
 import { OTHER_ORIGIN_PICTURE, type OtherOrigin, startOtherOrigin } from "./harness/other-origin";
+import { submitSignInForm } from "./harness/sign-in-form";
 import { sleep, WAIT_MS, waitFor } from "./harness/wait";
+import { inWindow } from "./harness/windows";
 
 // Service requests under attack: answers that redirect to another origin (followed by downloads
 // alone, never with the token), and requests that the service accepts and never answers.
@@ -60,13 +61,6 @@ const shownSizes = (browser: WebdriverIO.Browser, selector: string) =>
     selector,
   );
 
-async function inWindow(browser: WebdriverIO.Browser, label: string): Promise<void> {
-  const handle = await waitFor(`the window ${label}`, async () =>
-    (await handlesByLabel(browser)).get(label),
-  );
-  await browser.switchToWindow(handle);
-}
-
 // What the main window shows: the sign-in screen, the loading line or the buddy list.
 const mainShows = (browser: WebdriverIO.Browser) =>
   browser.execute(() => {
@@ -82,12 +76,6 @@ async function signInWithToken(browser: WebdriverIO.Browser, userId: number): Pr
   const token = world.service.control.issueToken(userId);
   await browser.execute((value: string) => localStorage.setItem("im_token", value), token);
   await browser.url("nuvik://localhost/");
-}
-
-async function submitLogin(browser: WebdriverIO.Browser): Promise<void> {
-  await browser.$('input[type="email"]').setValue("alice@example.com");
-  await browser.$('input[type="password"]').setValue("password");
-  await browser.$('button[type="submit"]').click();
 }
 
 async function submitRegistration(browser: WebdriverIO.Browser): Promise<void> {
@@ -149,7 +137,7 @@ describe("answers that redirect to another origin", () => {
       what: "the sign-in with the password",
       path: "/auth/login",
       status: 307,
-      submit: submitLogin,
+      submit: (browser: WebdriverIO.Browser) => submitSignInForm(browser, "alice@example.com"),
       shown: "Can’t connect to the server to log in. Check your network and try again.",
     },
     {
@@ -316,7 +304,7 @@ describe("requests that the service accepts and never answers", () => {
     await browser.$("main[data-view=LoginScreen]").waitForExist();
     world.service.control.delayRoute({ path: "/auth/login", method: "POST", ms: holdMs, times: 1 });
     const startedAt = Date.now();
-    await submitLogin(browser);
+    await submitSignInForm(browser, "alice@example.com");
     expect(await alertText(browser, requestLimitMs + margin)).toBe(
       "The connection took too long while trying to log in. Try again.",
     );

@@ -12,6 +12,7 @@ import { type Display, startDisplay } from "./harness/display";
 import { clientBinary, runsDir } from "./harness/paths";
 import { stopAll } from "./harness/processes";
 import { type StandIn, startStandIn } from "./harness/service";
+import { submitSignInForm } from "./harness/sign-in-form";
 import { waitFor } from "./harness/wait";
 
 // The root view the page shows: "LoginScreen", the main window's, or none.
@@ -26,12 +27,6 @@ const waitForView = (browser: WebdriverIO.Browser, expected: (view: string | nul
 
 const storedItem = (browser: WebdriverIO.Browser, key: string) =>
   browser.execute((name: string) => localStorage.getItem(name), key);
-
-async function submitLogin(browser: WebdriverIO.Browser, email: string, password: string) {
-  await browser.$('input[type="email"]').setValue(email);
-  await browser.$('input[type="password"]').setValue(password);
-  await browser.$('button[type="submit"]').click();
-}
 
 async function alertText(browser: WebdriverIO.Browser): Promise<string> {
   const alert = browser.$('[role="alert"]');
@@ -101,7 +96,7 @@ describe("signing in to the real program", () => {
     const client = await start(home);
     const { browser } = client;
     await waitForView(browser, (view) => view === "LoginScreen");
-    await submitLogin(browser, "alice@example.com", "password");
+    await submitSignInForm(browser, "alice@example.com", "password");
     const signedIn = await waitForView(browser, (view) => view !== null && view !== "LoginScreen");
     const token = await storedItem(browser, "im_token");
     expect(token?.split(".")).toHaveLength(3);
@@ -152,7 +147,7 @@ describe("signing in to the real program", () => {
     const home = makeHome("signin-quick-quit");
     const first = await start(home);
     await waitForView(first.browser, (view) => view === "LoginScreen");
-    await submitLogin(first.browser, "alice@example.com", "password");
+    await submitSignInForm(first.browser, "alice@example.com", "password");
     await waitForView(first.browser, (view) => view !== null && view !== "LoginScreen");
     await stop(first);
 
@@ -173,7 +168,7 @@ describe("signing in to the real program", () => {
   it("shows the service's own text for a wrong password", async () => {
     const { browser } = await start(makeHome("signin-wrong"));
     await waitForView(browser, (view) => view === "LoginScreen");
-    await submitLogin(browser, "alice@example.com", "not the password");
+    await submitSignInForm(browser, "alice@example.com", "not the password");
     expect(await alertText(browser)).toBe("invalid email or password");
     expect(await storedItem(browser, "im_token")).toBeNull();
     expect(await shownView(browser)).toBe("LoginScreen");
@@ -184,7 +179,7 @@ describe("signing in to the real program", () => {
     await waitForView(browser, (view) => view === "LoginScreen");
     await service.control.stopListening({ mode: "drop" });
     try {
-      await submitLogin(browser, "alice@example.com", "password");
+      await submitSignInForm(browser, "alice@example.com", "password");
       expect(await alertText(browser)).toBe(
         "Can’t connect to the server to log in. Check your network and try again.",
       );

@@ -3,8 +3,9 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { type Client, makeHome, startClient } from "./harness/client";
 import { sharedServiceAndDisplay } from "./harness/fixture";
 import { waitFor } from "./harness/wait";
+import { inWindow } from "./harness/windows";
 import { connectPeer, type Peer } from "./reliability/peer";
-import { inWindow, signInWithToken } from "./reliability/support";
+import { signInWithToken } from "./reliability/support";
 
 // Right-to-left texts in the real web view: Hebrew, Arabic and mixed messages from a buddy whose
 // name is Hebrew, in the chat window and in a group chat window. Each text is measured where the
@@ -191,7 +192,7 @@ describe("the chat window", () => {
     const row = await client.browser.$("button*=בבית");
     await row.waitForClickable();
     await row.click();
-    chat = await inWindow(client, `chat-${buddy}`);
+    chat = await inWindow(client.browser, `chat-${buddy}`);
     await chat.$("main[data-listening=true]").waitForExist();
     for (const { body } of Object.values(LINES)) {
       world.service.control.sendMessage({ fromUserId: buddy, toUserId: ALICE, body });
@@ -270,7 +271,7 @@ describe("a group chat window", () => {
   beforeAll(async () => {
     peer?.send("CREATE_GROUP_SESSION", { inviteUserIds: [ALICE] });
     const sessionId = String((await peer?.frame("GROUP_SESSION_CREATED"))?.data.sessionId);
-    group = await inWindow(client, `group-${sessionId}`);
+    group = await inWindow(client.browser, `group-${sessionId}`);
     await group.$("main[data-listening=true]").waitForExist();
     Object.values(LINES).forEach(({ body }, index) => {
       peer?.send("GROUP_MSG_SEND", { sessionId, body, clientMsgId: `d${index}` });

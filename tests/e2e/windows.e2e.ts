@@ -6,6 +6,7 @@ import { type Display, startDisplay } from "./harness/display";
 import { startProcess, stopAll, stopProcess } from "./harness/processes";
 import { type StandIn, startStandIn } from "./harness/service";
 import { sleep, waitFor } from "./harness/wait";
+import { inWindow } from "./harness/windows";
 import { X11 } from "./harness/x11";
 
 // Alice's chat window with Bob, opened from the buddy list, and the taskbar attention of an
@@ -23,13 +24,6 @@ describe("the chat window opened from the buddy list", () => {
   let client: Client;
   let browser: WebdriverIO.Browser;
   let foreign: ReturnType<typeof startProcess> | undefined;
-
-  const inWindow = async (label: string) => {
-    const handle = await waitFor(`the window ${label}`, async () =>
-      (await handlesByLabel(browser)).get(label),
-    );
-    await browser.switchToWindow(handle);
-  };
 
   const onlyWindow = async (title: string) =>
     waitFor(`one window titled ${title}`, async () => {
@@ -63,7 +57,7 @@ describe("the chat window opened from the buddy list", () => {
     x11 = new X11(display.name);
     client = await startClient({ display, home: makeHome("windows-alice") });
     browser = client.browser;
-    await inWindow("main");
+    await inWindow(browser, "main");
     const token = service.control.issueToken(ALICE);
     await browser.execute((value: string) => localStorage.setItem("im_token", value), token);
     await browser.url("nuvik://localhost/");
@@ -86,7 +80,7 @@ describe("the chat window opened from the buddy list", () => {
     expect(await x11.geometry(chat)).toEqual({ width: 420, height: 520 });
     const handles = await handlesByLabel(browser);
     expect([...handles.keys()].sort()).toEqual([CHAT_LABEL, "main"]);
-    await inWindow(CHAT_LABEL);
+    await inWindow(browser, CHAT_LABEL);
     await browser.$("main[data-listening=true]").waitForExist();
     expect(await browser.execute(() => location.pathname + location.search)).toBe(
       "/chat?buddy=234%20567%20891&name=Bob%20Brown&uid=2&myName=Alice%20Adams",
@@ -94,7 +88,7 @@ describe("the chat window opened from the buddy list", () => {
   });
 
   it("brings that window forward on a second click instead of opening another", async () => {
-    await inWindow("main");
+    await inWindow(browser, "main");
     const main = await onlyWindow("Nuvik");
     const chat = await onlyWindow(CHAT_TITLE);
     await activate(main);
@@ -201,7 +195,7 @@ describe("the chat window opened from the buddy list", () => {
   const storedBodies = () => service.control.messages({ userId: ALICE }).map((each) => each.body);
 
   it("says a send failed and keeps the text once the main window is closed", async () => {
-    await inWindow(CHAT_LABEL);
+    await inWindow(browser, CHAT_LABEL);
     const sent = await typeAndEnter("while the list is open");
     expect(sent.shown).toBe("line");
     console.log(
@@ -216,7 +210,7 @@ describe("the chat window opened from the buddy list", () => {
     await waitFor("the main window to go", async () =>
       (await x11.windowsOf(client.pid, "Nuvik")).length === 0 ? true : undefined,
     );
-    await inWindow(CHAT_LABEL);
+    await inWindow(browser, CHAT_LABEL);
     const linesBefore = await browser.$$("[data-line]").length;
 
     const orphaned = await typeAndEnter("is anyone there");

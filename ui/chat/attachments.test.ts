@@ -4,7 +4,7 @@ import { resolveObjectURL } from "node:buffer";
 import { afterAll, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 
 import { type Attachment, fetchAttachmentUrl, isUsableAttachmentId } from "./attachments";
-import { pngBytes, type StandIn, startStandIn } from "./nodeTestSupport";
+import { pngBytes } from "./nodeTestSupport";
 import { uploadAttachment } from "./serviceCalls";
 import { encodeBlankPng } from "../../tests/service/png";
 import {
@@ -12,14 +12,18 @@ import {
   eventually,
   installLocalStorage,
   installRecordingPlatform,
+  startTestService,
+  type TestService,
 } from "../testing";
 
-let standIn: StandIn;
+const ALICE = 1;
+
+let standIn: TestService;
 let emitted: EmittedEvent[];
 
 beforeAll(async () => {
   installLocalStorage();
-  standIn = await startStandIn();
+  standIn = await startTestService();
 });
 afterAll(async () => {
   await standIn.stop();
@@ -27,7 +31,7 @@ afterAll(async () => {
 beforeEach(async () => {
   standIn.service.control.reset();
   localStorage.clear();
-  await standIn.signIn("alice@example.com");
+  standIn.signIn(ALICE);
   emitted = installRecordingPlatform();
 });
 

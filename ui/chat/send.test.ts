@@ -2,15 +2,21 @@
 import { afterAll, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 
 import type { Attachment } from "./attachments";
-import { pngBytes, type StandIn, startStandIn } from "./nodeTestSupport";
+import { pngBytes } from "./nodeTestSupport";
 import { type SendInput, type SendPorts, sendDraft } from "./send";
 import { hasSessionToken, uploadAttachment } from "./serviceCalls";
-import { type EmittedEvent, installLocalStorage } from "../testing";
+import {
+  type EmittedEvent,
+  installLocalStorage,
+  startTestService,
+  type TestService,
+} from "../testing";
 
+const ALICE = 1;
 const BOB = 2;
 const T = 1_797_000_000_000;
 
-let standIn: StandIn;
+let standIn: TestService;
 let emitted: EmittedEvent[];
 let uploads: string[];
 let inFlight: number;
@@ -55,7 +61,7 @@ const png = (name: string, seed: number) => new File([pngBytes(seed)], name, { t
 
 beforeAll(async () => {
   installLocalStorage();
-  standIn = await startStandIn();
+  standIn = await startTestService();
 });
 afterAll(async () => {
   await standIn.stop();
@@ -63,7 +69,7 @@ afterAll(async () => {
 beforeEach(async () => {
   standIn.service.control.reset();
   localStorage.clear();
-  await standIn.signIn("alice@example.com");
+  standIn.signIn(ALICE);
   emitted = [];
   uploads = [];
   inFlight = 0;

@@ -1,9 +1,10 @@
 import { cleanup, fireEvent, screen, waitFor, within } from "@testing-library/react";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 
-import { DEFAULT_SETTINGS, type Settings } from "../foundation";
-import { buddyRow, renderMainWindow } from "./testSupport";
+import { DEFAULT_SETTINGS } from "../foundation";
+import { buddyRow, renderMainWindow, withMainWindowSocket } from "./testSupport";
 import {
+  fileSettings,
   openTestPage,
   SETTINGS_FILE,
   settle,
@@ -30,7 +31,7 @@ let service: TestService;
 let page: TestPage;
 
 beforeAll(async () => {
-  service = await startTestService();
+  service = await startTestService(withMainWindowSocket);
 });
 afterAll(async () => {
   await service.stop();
@@ -52,7 +53,6 @@ afterEach(() => {
 const ALICE = 1;
 const BOB = 2;
 
-const fileSettings = () => JSON.parse(page.host.fs.read(SETTINGS_FILE) ?? "null") as Settings;
 const writeSettings = (profile: object) =>
   page.host.fs.write(
     SETTINGS_FILE,
@@ -242,7 +242,7 @@ describe("the unread counts at start-up", () => {
     service.signIn(ALICE);
     renderMainWindow();
     await shown();
-    await waitFor(() => expect(fileSettings().profile.unreadCounts).toEqual({ [BOB]: 3 }));
+    await waitFor(() => expect(fileSettings(page).profile.unreadCounts).toEqual({ [BOB]: 3 }));
     expect(within(buddyRow("Bob Brown")).queryByTitle("Unread message")).toBeTruthy();
   });
 
@@ -255,7 +255,7 @@ describe("the unread counts at start-up", () => {
     await settle();
     expect(within(buddyRow("Carol Clark")).queryByTitle("Unread message")).toBeTruthy();
     expect(within(buddyRow("Bob Brown")).queryByTitle("Unread message")).toBeNull();
-    expect(fileSettings().profile.unreadCounts).toEqual({ "3": 1 });
+    expect(fileSettings(page).profile.unreadCounts).toEqual({ "3": 1 });
   });
 });
 

@@ -14,7 +14,7 @@ import {
   type TestPage,
   type TestService,
 } from "../testing";
-import { renderHub } from "./testSupport";
+import { renderHub, withMainWindowSocket } from "./testSupport";
 
 const ALICE = 1;
 const BOB = 2;
@@ -26,7 +26,7 @@ let hub: MainWindowHub | undefined;
 let stopBridge: (() => void) | undefined;
 
 beforeAll(async () => {
-  service = await startTestService();
+  service = await startTestService(withMainWindowSocket);
 });
 afterAll(async () => {
   await service.stop();

@@ -7,8 +7,9 @@ import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } 
 
 import { DEFAULT_SETTINGS, type Settings } from "../foundation";
 import { createMainHistoryStore } from "./historyStore";
-import { buddyRow, renderMainWindow } from "./testSupport";
+import { buddyRow, renderMainWindow, withMainWindowSocket } from "./testSupport";
 import {
+  fileSettings,
   openTestPage,
   SETTINGS_FILE,
   startTestService,
@@ -36,7 +37,7 @@ let service: TestService;
 let page: TestPage;
 
 beforeAll(async () => {
-  service = await startTestService();
+  service = await startTestService(withMainWindowSocket);
 });
 afterAll(async () => {
   await service.stop();
@@ -59,7 +60,6 @@ const withChatHistory = (chatHistory: unknown): Settings => ({
   ...structuredClone(DEFAULT_SETTINGS),
   profile: { ...structuredClone(DEFAULT_SETTINGS.profile), chatHistory },
 });
-const fileSettings = () => JSON.parse(page.host.fs.read(SETTINGS_FILE) ?? "null") as Settings;
 const bodies = (path: string) =>
   (JSON.parse(page.host.fs.read(path) ?? "[]") as { body: string }[]).map((record) => record.body);
 const shown = () => waitFor(() => buddyRow("Bob Brown"));
@@ -78,14 +78,14 @@ describe("a chat history in the settings", () => {
 
     // A message saves the settings at once.
     service.service.control.sendMessage({ fromUserId: BOB, toUserId: ALICE, body: "new" });
-    await waitFor(() => expect(fileSettings().profile.cachedMessages[BOB]?.length).toBe(1));
-    expect(fileSettings().profile.chatHistory).toEqual(CHAT_HISTORY);
+    await waitFor(() => expect(fileSettings(page).profile.cachedMessages[BOB]?.length).toBe(1));
+    expect(fileSettings(page).profile.chatHistory).toEqual(CHAT_HISTORY);
 
     stop();
     cleanup();
     renderMainWindow();
     await shown();
-    await waitFor(() => expect(fileSettings().profile).not.toHaveProperty("chatHistory"));
+    await waitFor(() => expect(fileSettings(page).profile).not.toHaveProperty("chatHistory"));
     expect(bodies(dayPath(BOB, D1))).toEqual(["text b1", "the same id again"]);
     expect(bodies(dayPath(CAROL, D2))).toEqual(["text c1"]);
   });
@@ -103,7 +103,7 @@ describe("a chat history in the settings", () => {
     refs.myUserIdRef.current = ALICE;
     expect(await store.migratePendingChatHistory()).toBe(true);
     expect(refs.settingsRef.current.profile).not.toHaveProperty("chatHistory");
-    await waitFor(() => expect(fileSettings()).toEqual(structuredClone(DEFAULT_SETTINGS)));
+    await waitFor(() => expect(fileSettings(page)).toEqual(structuredClone(DEFAULT_SETTINGS)));
     expect(bodies(dayPath(BOB, D1))).toEqual(["text b1", "the same id again"]);
   });
 });

@@ -28,9 +28,8 @@ import {
   type TestService,
   until,
 } from "../testing";
-import { renderHub } from "./testSupport";
+import { mountHub, withMainWindowSocket } from "./testSupport";
 import { installPageWatchers } from "./startup";
-import { teardown } from "./teardown";
 
 vi.mock("./reauthPrompt", async (importOriginal) => ({
   ...(await importOriginal<typeof ReauthPromptExports>()),
@@ -44,11 +43,10 @@ const FAKE = ["setTimeout", "clearTimeout", "setInterval", "clearInterval", "Dat
 let service: TestService;
 let page: TestPage;
 let sockets: RecordedSocket[];
-let hubs: (() => MainWindowHub)[];
 let logLines: string[];
 
 beforeAll(async () => {
-  service = await startTestService();
+  service = await startTestService(withMainWindowSocket);
 });
 afterAll(async () => {
   await service.stop();
@@ -58,7 +56,6 @@ beforeEach(() => {
   service.reset();
   page = openTestPage();
   sockets = recordSockets(service.service.wsUrl);
-  hubs = [];
   logLines = [];
   vi.mocked(requireReauth).mockClear();
   for (const level of ["log", "warn", "error"] as const) {
@@ -71,19 +68,10 @@ beforeEach(() => {
 });
 
 afterEach(() => {
-  for (const hub of hubs) teardown(hub());
   cleanup();
   vi.useRealTimers();
   page.close();
 });
-
-function mountHub(userId = ALICE) {
-  service.signIn(userId);
-  const onLogout = vi.fn();
-  const { hub } = renderHub(onLogout);
-  hubs.push(hub);
-  return { hub, onLogout, token: localStorage.getItem("im_token") ?? "" };
-}
 
 // The nth socket (from 1) has opened and said hello, and the service has taken it in.
 const opened = async (n = 1, userId = ALICE) => {
@@ -111,7 +99,7 @@ describe("opening the connection", () => {
       order.push(`fetch ${new URL(String(input)).pathname}`);
       return realFetch(input, init);
     });
-    const { hub, token } = mountHub();
+    const { hub, token } = mountHub({ service, signedInAs: ALICE });
     act(() => connect(hub()));
     await opened();
     await until(() => hub().view.presence.size > 0);
@@ -145,7 +133,7 @@ describe("opening the connection", () => {
     vi.useFakeTimers({ toFake: [...FAKE, "requestAnimationFrame", "cancelAnimationFrame"] });
     const snapshot = [{ userId: 2, state: "online" }];
     vi.spyOn(globalThis, "fetch").mockResolvedValue(Response.json(snapshot));
-    const { hub } = mountHub();
+    const { hub } = mountHub({ service, signedInAs: ALICE });
     const busy = { type: "PRESENCE_UPDATE", data: { userId: 2, state: "busy" } };
     act(() => dispatchFrame(hub(), JSON.stringify(busy)));
     await act(() => loadPresenceSnapshot(hub()));
@@ -155,7 +143,7 @@ describe("opening the connection", () => {
   });
 
   it("reports the effective status and the trimmed now-playing text on every open", async () => {
-    const { hub } = mountHub();
+    const { hub } = mountHub({ service, signedInAs: ALICE });
     hub().refs.effectiveStatusRef.current = "busy";
     hub().refs.statusNoteRef.current = "In a call";
     hub().refs.nowPlayingRef.current = "  Kind of Blue ";
@@ -168,7 +156,7 @@ describe("opening the connection", () => {
   });
 
   it("signs out without a stored token and opens nothing", () => {
-    const { hub, onLogout } = mountHub();
+    const { hub, onLogout } = mountHub({ service, signedInAs: ALICE });
     localStorage.removeItem("im_token");
     act(() => connect(hub()));
     expect(sockets).toHaveLength(0);
@@ -177,14 +165,14 @@ describe("opening the connection", () => {
   });
 
   it("opens nothing while the re-authentication dialog is open", () => {
-    const { hub } = mountHub();
+    const { hub } = mountHub({ service, signedInAs: ALICE });
     hub().refs.reauthOpenRef.current = true;
     act(() => connect(hub()));
     expect(sockets).toHaveLength(0);
   });
 
   it('replaces an open socket with GOODBYE and a close with 1000 "reconnect"', async () => {
-    const { hub } = mountHub();
+    const { hub } = mountHub({ service, signedInAs: ALICE });
     act(() => connect(hub()));
     await opened();
     act(() => connect(hub()));
@@ -200,7 +188,7 @@ describe("opening the connection", () => {
 
 describe("the send rule", () => {
   it("sends only on the open current socket and drops the frame otherwise", async () => {
-    const { hub } = mountHub();
+    const { hub } = mountHub({ service, signedInAs: ALICE });
     expect(sendFrame(hub(), "TYPING", { toUserId: 2, isTyping: true })).toBe(false);
     act(() => connect(hub()));
     expect(sendFrame(hub(), "TYPING", { toUserId: 2, isTyping: true })).toBe(false);
@@ -217,7 +205,7 @@ describe("the send rule", () => {
 describe("failures and reconnects", () => {
   it("reconnects 500 ms after a close with 1001, and the delay is 500 again after the open", async () => {
     vi.useFakeTimers({ toFake: [...FAKE] });
-    const { hub } = mountHub();
+    const { hub } = mountHub({ service, signedInAs: ALICE });
     act(() => connect(hub()));
     await opened();
 
@@ -251,7 +239,7 @@ describe("failures and reconnects", () => {
       sockets = recordSockets(`ws://127.0.0.1:${await freePort()}/ws`);
       if (answer) service.service.control.forceResponse({ path: "/me", ...answer });
       vi.useFakeTimers({ toFake: [...FAKE] });
-      const { hub, onLogout } = mountHub();
+      const { hub, onLogout } = mountHub({ service, signedInAs: ALICE });
       const start = Date.now();
       act(() => connect(hub()));
 
@@ -285,7 +273,7 @@ describe("failures and reconnects", () => {
   it("at the fifth failure tries once more when the service answers with the profile, and signs out when that fails too", async () => {
     sockets = recordSockets(`ws://127.0.0.1:${await freePort()}/ws`);
     vi.useFakeTimers({ toFake: [...FAKE] });
-    const { hub, onLogout } = mountHub();
+    const { hub, onLogout } = mountHub({ service, signedInAs: ALICE });
     const start = Date.now();
     act(() => connect(hub()));
     await until(() => hub().refs.failureCountRef.current === 2);
@@ -313,7 +301,7 @@ describe("failures and reconnects", () => {
     sockets = recordSockets(`ws://127.0.0.1:${await freePort()}/ws`);
     service.service.control.forceResponse({ path: "/me", ...answer });
     vi.useFakeTimers({ toFake: [...FAKE] });
-    const { hub, onLogout, token } = mountHub();
+    const { hub, onLogout, token } = mountHub({ service, signedInAs: ALICE });
     act(() => connect(hub()));
     await until(() => hub().refs.failureCountRef.current === 2);
     await advance(500);
@@ -330,7 +318,7 @@ describe("failures and reconnects", () => {
   it("counts a handshake that is never answered as a failed attempt at the limit, says so, and reconnects", async () => {
     vi.useFakeTimers({ toFake: [...FAKE] });
     service.service.control.holdRoute({ path: "/ws", times: 2 });
-    const { hub, onLogout } = mountHub();
+    const { hub, onLogout } = mountHub({ service, signedInAs: ALICE });
     act(() => connect(hub()));
     await until(() => service.service.control.upgrades().length === 1);
     await advance(HANDSHAKE_TIME_LIMIT_MS - 1);
@@ -368,7 +356,7 @@ describe("failures and reconnects", () => {
 
   it("waits for a service that went away on the capped delays, says so, and is back without a sign-out", async () => {
     vi.useFakeTimers({ toFake: [...FAKE] });
-    const { hub, onLogout, token } = mountHub();
+    const { hub, onLogout, token } = mountHub({ service, signedInAs: ALICE });
     act(() => connect(hub()));
     await opened();
     await act(() => service.service.control.stopListening({ mode: "drop" }));
@@ -410,7 +398,7 @@ describe("failures and reconnects", () => {
       .window("main")
       .listenEvent("auth:required", (record) => announced.push(record.payload), {});
     vi.useFakeTimers({ toFake: [...FAKE] });
-    const { hub, onLogout, token } = mountHub();
+    const { hub, onLogout, token } = mountHub({ service, signedInAs: ALICE });
     act(() => connect(hub()));
     await until(() => hub().refs.failureCountRef.current === 2);
     await advance(500);
@@ -431,7 +419,7 @@ describe("failures and reconnects", () => {
       },
     });
     vi.useFakeTimers({ toFake: [...FAKE] });
-    const { hub, onLogout } = mountHub();
+    const { hub, onLogout } = mountHub({ service, signedInAs: ALICE });
     act(() => connect(hub()));
     expect(hub().refs.failureCountRef.current).toBe(1);
     for (let i = 0; i < 4; i += 1) await advance(hub().refs.backoffMsRef.current);
@@ -447,7 +435,7 @@ describe("failures and reconnects", () => {
 
   it("keeps one reconnect timer and doubles the delay up to 10 s", () => {
     vi.useFakeTimers({ toFake: [...FAKE] });
-    const { hub } = mountHub();
+    const { hub } = mountHub({ service, signedInAs: ALICE });
     const before = vi.getTimerCount();
     const timers = () => vi.getTimerCount() - before;
     const delays: number[] = [];
@@ -476,7 +464,7 @@ describe("a refused token", () => {
     "a close with %i %j asks for re-authentication with %j and does not reconnect",
     async (code, reason, expected) => {
       vi.useFakeTimers({ toFake: [...FAKE] });
-      const { hub } = mountHub();
+      const { hub } = mountHub({ service, signedInAs: ALICE });
       act(() => connect(hub()));
       await opened();
       service.service.control.closeSockets({ userId: ALICE, code, reason });
@@ -504,7 +492,7 @@ describe("a refused token", () => {
 describe("closing from this side", () => {
   it("says GOODBYE, closes with 1000 and the reason, and cancels a pending reconnect", async () => {
     vi.useFakeTimers({ toFake: [...FAKE] });
-    const { hub } = mountHub();
+    const { hub } = mountHub({ service, signedInAs: ALICE });
     act(() => connect(hub()));
     await opened();
     act(() => disconnect(hub(), "window close"));
@@ -525,7 +513,7 @@ describe("closing from this side", () => {
 describe("a socket given up while it connects", () => {
   it("its error and close change nothing", async () => {
     vi.useFakeTimers({ toFake: [...FAKE] });
-    const { hub } = mountHub();
+    const { hub } = mountHub({ service, signedInAs: ALICE });
     act(() => connect(hub()));
     expect(sockets[0]?.socket.readyState).toBe(0);
     act(() => disconnect(hub(), "cleanup"));
@@ -541,7 +529,7 @@ describe("a socket given up while it connects", () => {
 describe("waking from sleep", () => {
   async function connectedWithWatchers() {
     vi.useFakeTimers({ toFake: [...FAKE] });
-    const mounted = mountHub();
+    const mounted = mountHub({ service, signedInAs: ALICE });
     act(() => connect(mounted.hub()));
     await opened();
     act(() => installPageWatchers(mounted.hub()));
@@ -585,7 +573,7 @@ describe("waking from sleep", () => {
 
   it("opens nothing while reconnecting is forbidden", async () => {
     vi.useFakeTimers({ toFake: [...FAKE] });
-    const { hub } = mountHub();
+    const { hub } = mountHub({ service, signedInAs: ALICE });
     act(() => connect(hub()));
     await opened();
     hub().refs.reconnectAllowedRef.current = false;

@@ -10,13 +10,14 @@ import { openStartGroupChat } from "./windowOpeners";
 import { dropPrefetchedHistory, PREFETCH_FRESH_MS, prefetchChatHistory } from "./historyPrefetch";
 import type { MainWindowHub } from "../hubCore";
 import {
+  fileSettings,
   openTestPage,
   SETTINGS_FILE,
   startTestService,
   type TestPage,
   type TestService,
 } from "../testing";
-import { renderHub } from "./testSupport";
+import { renderHub, withMainWindowSocket } from "./testSupport";
 
 const ALICE = 1;
 const BOB = 2;
@@ -26,7 +27,7 @@ let service: TestService;
 let page: TestPage;
 
 beforeAll(async () => {
-  service = await startTestService();
+  service = await startTestService(withMainWindowSocket);
 });
 afterAll(async () => {
   await service.stop();
@@ -109,7 +110,6 @@ function fakeSocket(hub: MainWindowHub, readyState = 1): unknown[] {
 const settingsWrites = () =>
   page.host.fs.history.filter((call) => call.op === "writeFileText" && call.path === SETTINGS_FILE)
     .length;
-const fileSettings = () => JSON.parse(page.host.fs.read(SETTINGS_FILE) ?? "null") as Settings;
 
 function withProfile(hub: MainWindowHub, profile: Partial<Settings["profile"]>): void {
   hub.refs.settingsRef.current = {
@@ -440,7 +440,7 @@ describe("read marks and cached messages", () => {
     await emitFrom("chat-2", "chat:read", { buddyUserId: BOB });
     expect(latest().view.unreadCounts).toEqual({ [BOB]: 0, [CAROL]: 1 });
     await waitFor(() => expect(settingsWrites()).toBe(1));
-    expect(fileSettings().profile).toMatchObject({
+    expect(fileSettings(page).profile).toMatchObject({
       unreadCounts: { [BOB]: 0, [CAROL]: 1 },
       language: "en",
     });
@@ -454,7 +454,7 @@ describe("read marks and cached messages", () => {
     await emitFrom("chat-2", "chat:read", { buddyUserId: BOB });
     expect(latest().view.unreadCounts).toBe(counts);
     await waitFor(() => expect(settingsWrites()).toBe(1));
-    expect(fileSettings().profile.unreadCounts).toEqual({ [BOB]: 0 });
+    expect(fileSettings(page).profile.unreadCounts).toEqual({ [BOB]: 0 });
   });
 
   it.each([
@@ -498,7 +498,7 @@ describe("read marks and cached messages", () => {
     expect(hub.refs.settingsRef.current).not.toBe(before);
     expect(before.profile.cachedMessages[BOB]).toHaveLength(1);
     await waitFor(() => expect(settingsWrites()).toBe(1));
-    expect(fileSettings().profile.cachedMessages).toEqual({ [BOB]: [], [CAROL]: carolList });
+    expect(fileSettings(page).profile.cachedMessages).toEqual({ [BOB]: [], [CAROL]: carolList });
   });
 });
 

@@ -18,7 +18,7 @@ import {
   type TestService,
   until,
 } from "../testing";
-import { renderHub, renderMainWindow } from "./testSupport";
+import { renderHub, renderMainWindow, withMainWindowSocket } from "./testSupport";
 import { teardown } from "./teardown";
 
 let service: TestService;
@@ -26,7 +26,7 @@ let page: TestPage;
 let current: (() => MainWindowHub) | undefined;
 
 beforeAll(async () => {
-  service = await startTestService();
+  service = await startTestService(withMainWindowSocket);
 });
 afterAll(async () => {
   await service.stop();

@@ -12,7 +12,7 @@ import {
 } from "../hubCore";
 import { installPageWatchers } from "./startup";
 import { teardown } from "./teardown";
-import { openTestPage, SETTINGS_FILE, settle, type TestPage } from "../testing";
+import { fileSettings, openTestPage, SETTINGS_FILE, settle, type TestPage } from "../testing";
 import { renderHub } from "./testSupport";
 
 let page: TestPage;
@@ -31,7 +31,6 @@ const withProfile = (profile: object, base: Settings = DEFAULT_SETTINGS): Settin
   profile: { ...base.profile, ...profile },
 });
 const fileText = () => page.host.fs.read(SETTINGS_FILE);
-const fileSettings = () => JSON.parse(fileText() ?? "null") as Settings;
 
 // A hub whose settings were loaded from the file.
 function loadedHub(settings: Settings = DEFAULT_SETTINGS): MainWindowHub {
@@ -120,7 +119,7 @@ describe("saves while the settings file could not be read", () => {
     hub.refs.settingsRef.current = withProfile({ unreadCounts: { "2": 1 } });
 
     await saveSettingsNow(hub);
-    expect(fileSettings().profile).toMatchObject({
+    expect(fileSettings(page).profile).toMatchObject({
       lastLoginEmail: "a@b.c",
       unreadCounts: { "2": 1 },
     });
@@ -147,7 +146,7 @@ describe("saveSettingsSoon", () => {
     hub.refs.settingsRef.current = withProfile({ nowPlayingText: "third" });
     await vi.advanceTimersByTimeAsync(60);
     await page.host.flush();
-    expect(fileSettings().profile.nowPlayingText).toBe("third");
+    expect(fileSettings(page).profile.nowPlayingText).toBe("third");
     const writes = page.host.fs.history.filter((call) => call.op === "writeFileText");
     expect(writes).toHaveLength(1);
   });
@@ -166,7 +165,7 @@ describe("saveSettingsSoon", () => {
     saveSettingsSoon(hub);
     await vi.advanceTimersByTimeAsync(400);
     await page.host.flush();
-    expect(fileSettings().profile.nowPlayingText).toBe("kept");
+    expect(fileSettings(page).profile.nowPlayingText).toBe("kept");
   });
 
   it("is dropped by the teardown (sign-out)", async () => {
@@ -206,7 +205,7 @@ describe("a close request of the main window", () => {
     held.release();
     await settle(30);
 
-    expect(fileSettings().profile.nowPlayingText).toBe("kept");
+    expect(fileSettings(page).profile.nowPlayingText).toBe("kept");
     expect(order).toEqual(["history flushed, main open: true"]);
     expect(page.host.windows()).not.toContain("main");
     teardown(hub);

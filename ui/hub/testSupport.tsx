@@ -1,14 +1,21 @@
-// Test helpers of the main window: the main window rendered as the main root would, and the hub
-// alone for the operations that take it. The page, the stand-in service and the waits are in
-// ui/testing.
-import { render, renderHook, screen } from "@testing-library/react";
-import { afterEach } from "vitest";
+// Test helpers of the main window: the main window rendered as the main root would, the hub
+// alone for the operations that take it (bare, or set up as the start-up leaves it), and the
+// stand-in service with the main window's socket pointed at it. The page, the service itself and
+// the waits are in ui/testing.
+import { act, render, renderHook, screen } from "@testing-library/react";
+import { afterEach, type Mock, vi } from "vitest";
 
 import { i18n, TranslationProvider } from "../foundation";
-import type { MainWindowHub } from "../hubCore";
+import { type MainWindowHub, setSocketSetupForTests } from "../hubCore";
+import type { Buddy, OwnProfile } from "../service";
+import type { TestService, TestServiceOptions } from "../testing";
 import { MainWindow } from "./MainWindow";
+import { refreshData } from "./roster/refresh";
 import { teardown } from "./teardown";
 import { useMainWindowState } from "./useMainWindowState";
+
+// For startTestService: the main window's socket connects to the stand-in service.
+export const withMainWindowSocket: TestServiceOptions = { pointSocket: setSocketSetupForTests };
 
 // The buddy row whose text holds the name.
 export function buddyRow(name: string): HTMLElement {
@@ -43,4 +50,56 @@ export function renderHub(onLogout: () => void = () => undefined) {
     hub,
     unmount: hook.unmount,
   };
+}
+
+// How a mounted hub starts; each part is left as a fresh hub has it unless given.
+export interface HubSetUp {
+  // Signed in first as this user, with a token that `service` issues.
+  service?: TestService;
+  signedInAs?: number;
+  // The settings taken as read from the file, as the start-up leaves them.
+  settingsLoaded?: boolean;
+  // The buddies the hub knows, by their ids.
+  buddies?: Partial<Buddy>[];
+  // The user's own profile.
+  me?: OwnProfile | null;
+}
+
+export interface MountedHub {
+  hub: () => MainWindowHub;
+  unmount: () => void;
+  // What the hub calls to sign out.
+  onLogout: Mock<() => void>;
+  // The session token stored when it was mounted ("" for none).
+  token: string;
+}
+
+// The hub alone, set up as asked; its timers stop once the test ends.
+export function mountHub(setUp: HubSetUp = {}): MountedHub {
+  const { service, signedInAs, settingsLoaded, buddies, me } = setUp;
+  if (signedInAs !== undefined) {
+    if (!service) throw new Error("signing in takes the stand-in service");
+    service.signIn(signedInAs);
+  }
+  const onLogout = vi.fn<() => void>();
+  const { hub, unmount } = renderHub(onLogout);
+  if (settingsLoaded) hub().refs.settingsLoadedRef.current = true;
+  if (buddies) {
+    hub().refs.buddiesByIdRef.current = new Map(
+      buddies.map((buddy) => [Number(buddy.userId), buddy as Buddy]),
+    );
+  }
+  if (me !== undefined) act(() => hub().set.setMe(me));
+  return { hub, unmount, onLogout, token: localStorage.getItem("im_token") ?? "" };
+}
+
+// The hub of the user signed in through the service, with the profile and the buddy list loaded
+// from it.
+export async function signedInHub(
+  service: TestService,
+  userId: number,
+): Promise<() => MainWindowHub> {
+  const { hub } = mountHub({ service, signedInAs: userId });
+  await act(async () => void (await refreshData(hub())));
+  return hub;
 }

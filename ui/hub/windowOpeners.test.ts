@@ -1,17 +1,17 @@
 import { act, cleanup, waitFor } from "@testing-library/react";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 
-import { setActiveLanguage, type Settings } from "../foundation";
+import { setActiveLanguage } from "../foundation";
 import type { Buddy } from "../service";
 import type { MainWindowHub } from "../hubCore";
 import {
+  fileSettings,
   openTestPage,
-  SETTINGS_FILE,
   startTestService,
   type TestPage,
   type TestService,
 } from "../testing";
-import { renderHub } from "./testSupport";
+import { mountHub, withMainWindowSocket } from "./testSupport";
 import {
   chatWindowKind,
   createGroupSession,
@@ -30,7 +30,7 @@ let service: TestService;
 let page: TestPage;
 
 beforeAll(async () => {
-  service = await startTestService();
+  service = await startTestService(withMainWindowSocket);
 });
 afterAll(async () => {
   await service.stop();
@@ -50,12 +50,6 @@ afterEach(() => {
 
 const bob: Buddy = { userId: BOB, displayName: "Bob Brown", imId: "234 567 891" };
 
-function mountHub() {
-  const rendered = renderHub();
-  rendered.hub().refs.settingsLoadedRef.current = true;
-  return { hub: rendered.hub(), latest: rendered.hub };
-}
-
 async function hear(label: string, event: string): Promise<unknown[]> {
   const heard: unknown[] = [];
   await page.host.window(label).listenEvent(event, (record) => heard.push(record.payload), {
@@ -64,7 +58,6 @@ async function hear(label: string, event: string): Promise<unknown[]> {
   return heard;
 }
 
-const fileSettings = () => JSON.parse(page.host.fs.read(SETTINGS_FILE) ?? "null") as Settings;
 const settle = () => act(() => page.host.flush());
 
 describe("the window kinds", () => {
@@ -157,7 +150,8 @@ describe("the window kinds", () => {
 describe("openChat", () => {
   it("creates a closed buddy's window, sends the presence 150 ms later and marks the messages read", async () => {
     vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
-    const { hub, latest } = mountHub();
+    const { hub: latest } = mountHub({ settingsLoaded: true });
+    const hub = latest();
     act(() => {
       hub.set.setMe({ userId: ALICE, displayName: "Alice Adams", imId: "123 456 789" });
       hub.refs.myUserIdRef.current = ALICE;
@@ -195,13 +189,14 @@ describe("openChat", () => {
 
     vi.useRealTimers();
     await waitFor(() => expect(service.requests()).toContain("POST /messages/mark-read -> 200"));
-    expect(fileSettings().profile.unreadCounts).toEqual({ [BOB]: 0 });
+    expect(fileSettings(page).profile.unreadCounts).toEqual({ [BOB]: 0 });
     // The conversation's history is on its way before the new page asks for it.
     await waitFor(() => expect(service.requests()).toContain("GET /messages/history -> 200"));
   });
 
   it("brings an open window forward, clears the count and tells the service nothing", async () => {
-    const { hub, latest } = mountHub();
+    const { hub: latest } = mountHub({ settingsLoaded: true });
+    const hub = latest();
     page.host.openWindow("chat-2");
     const presence = await hear("chat-2", "presence:update");
     act(() => hub.set.setUnreadCounts({ [BOB]: 2 }));
@@ -215,7 +210,7 @@ describe("openChat", () => {
       { userId: BOB, state: "online", note: "", nowPlaying: "", avatarVersion: 0 },
     ]);
     expect(latest().view.unreadCounts).toEqual({ [BOB]: 0 });
-    await waitFor(() => expect(fileSettings().profile.unreadCounts).toEqual({ [BOB]: 0 }));
+    await waitFor(() => expect(fileSettings(page).profile.unreadCounts).toEqual({ [BOB]: 0 }));
     await new Promise((resolve) => setTimeout(resolve, 200));
     expect(service.requests()).toEqual([]);
     expect(presence).toHaveLength(1);
@@ -224,7 +219,7 @@ describe("openChat", () => {
   it("only logs a failed read mark", async () => {
     const errors = vi.spyOn(console, "error").mockImplementation(() => undefined);
     service.service.control.forceResponse({ path: "/messages/mark-read", status: 500 });
-    const { latest } = mountHub();
+    const { hub: latest } = mountHub({ settingsLoaded: true });
     openChat(latest(), bob);
     await waitFor(() =>
       expect(errors).toHaveBeenCalledWith(
@@ -237,7 +232,7 @@ describe("openChat", () => {
   });
 
   it("shows the banner when the window cannot be looked up", async () => {
-    const { latest } = mountHub();
+    const { hub: latest } = mountHub({ settingsLoaded: true });
     page.host.failOperation("allWindows", new Error(""));
     openChat(latest(), bob);
     await settle();
@@ -250,7 +245,7 @@ describe("openChat", () => {
   it.each([[0], [-1], [1.5], ["x"], [undefined]])(
     "opens nothing for the user id %j",
     async (userId) => {
-      const { latest } = mountHub();
+      const { hub: latest } = mountHub({ settingsLoaded: true });
       openChat(latest(), { ...bob, userId } as unknown as Buddy);
       await settle();
       expect(page.host.openRequests).toEqual([]);
@@ -261,7 +256,7 @@ describe("openChat", () => {
 
 describe("the group windows", () => {
   it("openStartGroupChat creates the picker, then brings it forward", async () => {
-    const { latest } = mountHub();
+    const { hub: latest } = mountHub({ settingsLoaded: true });
     openStartGroupChat(latest());
     await settle();
     expect(page.host.openRequests.map((request) => [request.label, request.options])).toEqual([
@@ -277,14 +272,14 @@ describe("the group windows", () => {
 
   it("openStartGroupChat takes the title in the current language", async () => {
     setActiveLanguage("da");
-    const { latest } = mountHub();
+    const { hub: latest } = mountHub({ settingsLoaded: true });
     openStartGroupChat(latest());
     await settle();
     expect(page.host.openRequests[0]?.options.title).toBe("Start gruppechat");
   });
 
   it("openGroupChatWindow creates the session's window once, and only brings it forward after", async () => {
-    const { latest } = mountHub();
+    const { hub: latest } = mountHub({ settingsLoaded: true });
     openGroupChatWindow(latest(), "grp_x1", "Ann, Bob");
     await settle();
     openGroupChatWindow(latest(), "grp_x1", "Someone else");
@@ -299,7 +294,7 @@ describe("the group windows", () => {
   it.each(["", "../main", "a b", "x/y", "grp:1"])(
     "openGroupChatWindow opens nothing for the session id %j",
     async (sessionId) => {
-      const { latest } = mountHub();
+      const { hub: latest } = mountHub({ settingsLoaded: true });
       openGroupChatWindow(latest(), sessionId, "Group Chat");
       await settle();
       expect(page.host.openRequests).toEqual([]);
@@ -308,7 +303,7 @@ describe("the group windows", () => {
   );
 
   it("a failing look-up shows the banner without an action", async () => {
-    const { latest } = mountHub();
+    const { hub: latest } = mountHub({ settingsLoaded: true });
     page.host.failOperation("allWindows", new Error(""));
     openGroupChatWindow(latest(), "grp_x1", "Group Chat");
     await settle();
@@ -338,7 +333,8 @@ describe("createGroupSession", () => {
     ["a closing socket", 2],
     ["a closed socket", 3],
   ])('with %s shows "Not connected to server" and sends nothing', (_name, readyState) => {
-    const { hub, latest } = mountHub();
+    const { hub: latest } = mountHub({ settingsLoaded: true });
+    const hub = latest();
     const sent = withSocket(hub, readyState);
     act(() => createGroupSession(hub, [2, 3]));
     expect(sent).toEqual([]);
@@ -347,7 +343,8 @@ describe("createGroupSession", () => {
   });
 
   it("with an open socket clears the banner, sends the ids and shows the notice", () => {
-    const { hub, latest } = mountHub();
+    const { hub: latest } = mountHub({ settingsLoaded: true });
+    const hub = latest();
     const sent = withSocket(hub, 1);
     act(() => hub.set.setErrorText("old"));
     act(() => createGroupSession(hub, [3, 2]));
@@ -358,7 +355,8 @@ describe("createGroupSession", () => {
 
   it("says so in Danish", () => {
     setActiveLanguage("da");
-    const { hub, latest } = mountHub();
+    const { hub: latest } = mountHub({ settingsLoaded: true });
+    const hub = latest();
     act(() => createGroupSession(hub, [2, 3]));
     expect(latest().view.errorText).toBe("Ikke forbundet til serveren");
   });

@@ -4,7 +4,7 @@ import { act, cleanup, fireEvent, screen, waitFor } from "@testing-library/react
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 
 import type { Settings } from "../foundation";
-import { buddyRow, renderMainWindow } from "./testSupport";
+import { buddyRow, renderMainWindow, withMainWindowSocket } from "./testSupport";
 import {
   openTestPage,
   SETTINGS_FILE,
@@ -21,7 +21,7 @@ let service: TestService;
 let page: TestPage;
 
 beforeAll(async () => {
-  service = await startTestService();
+  service = await startTestService(withMainWindowSocket);
 });
 afterAll(async () => {
   await service.stop();

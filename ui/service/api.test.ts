@@ -38,8 +38,13 @@ import {
 } from "./api";
 import { setHttpBaseForTests } from "./config";
 import { getToken, readTokenClaims, setToken } from "./token";
-import { startTestService, type TestService } from "./testSupport";
-import { type EmittedEvent, installLocalStorage, installRecordingPlatform } from "../testing";
+import {
+  type EmittedEvent,
+  installLocalStorage,
+  installRecordingPlatform,
+  startTestService,
+  type TestService,
+} from "../testing";
 let stand: TestService;
 let emitted: EmittedEvent[];
 let fetchSpy: MockInstance<typeof fetch>;
@@ -69,7 +74,7 @@ function sent(call = 0): Sent {
 
 beforeAll(async () => {
   installLocalStorage();
-  stand = await startTestService();
+  stand = await startTestService({ keepQueries: true });
 });
 
 afterAll(async () => {
@@ -230,7 +235,7 @@ describe("getMessageHistory", () => {
     signInAlice();
     const reply = await getMessageHistory(...args);
     expect(sent().url).toBe(`${stand.service.url}/messages/history?${query}`);
-    expect(stand.requests.at(-1)).toBe(`GET /messages/history?${query} -> 200`);
+    expect(stand.requests().at(-1)).toBe(`GET /messages/history?${query} -> 200`);
     expect(reply.messages).toEqual([]);
   });
 
@@ -342,10 +347,10 @@ describe("without a token", () => {
     ["fetchUserAvatar", () => fetchUserAvatar(BOB, 1)],
     ["uploadMyAvatar", () => uploadMyAvatar(new Blob(["x"], { type: "image/png" }))],
   ])("%s fails with missing token and sends nothing", async (_name, operation) => {
-    const before = stand.requests.length;
+    const before = stand.requests().length;
     await expect(operation()).rejects.toThrow(/^missing token$/);
     expect(fetchSpy).not.toHaveBeenCalled();
-    expect(stand.requests.length).toBe(before);
+    expect(stand.requests().length).toBe(before);
     expect(emitted).toEqual([]);
   });
 });

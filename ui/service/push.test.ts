@@ -23,8 +23,12 @@ import {
   unsubscribeFromPush,
 } from "./push";
 import { setToken } from "./token";
-import { startTestService, type TestService } from "./testSupport";
-import { type EmittedEvent, installRecordingPlatform } from "../testing";
+import {
+  type EmittedEvent,
+  installRecordingPlatform,
+  startTestService,
+  type TestService,
+} from "../testing";
 // Fakes of the page's service worker, push manager and notifications.
 
 class FakeSubscription {

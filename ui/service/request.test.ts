@@ -18,13 +18,14 @@ import {
   refusalText,
 } from "./request";
 import { setToken } from "./token";
-import { startTestService, type TestService } from "./testSupport";
 import {
   type EmittedEvent,
   eventually,
   installLocalStorage,
   installRecordingPlatform,
+  startTestService,
   TEST_WAIT_MS,
+  type TestService,
 } from "../testing";
 let stand: TestService;
 let elsewhere: OtherOrigin;
@@ -153,11 +154,11 @@ describe("what authorisedFetch sends", () => {
 
   it("without a token fails with missing token, sends nothing and announces nothing", async () => {
     const spy = vi.spyOn(globalThis, "fetch");
-    const before = stand.requests.length;
+    const before = stand.requests().length;
     await expect(authorisedFetch("/buddies")).rejects.toThrow(/^missing token$/);
     await expect(authorisedFetch("/buddies", { token: "" })).rejects.toThrow(/^missing token$/);
     expect(spy).not.toHaveBeenCalled();
-    expect(stand.requests.length).toBe(before);
+    expect(stand.requests().length).toBe(before);
     expect(emitted).toEqual([]);
   });
 });

@@ -24,8 +24,13 @@ import { toUserErrorMessage } from "./errors";
 import { sendSubscriptionToServer } from "./push";
 import { serviceFetch, TIMED_OUT_MESSAGE } from "./serviceFetch";
 import { getToken, setToken } from "./token";
-import { startTestService, type TestService } from "./testSupport";
-import { type EmittedEvent, installLocalStorage, installRecordingPlatform } from "../testing";
+import {
+  type EmittedEvent,
+  installLocalStorage,
+  installRecordingPlatform,
+  startTestService,
+  type TestService,
+} from "../testing";
 const NETWORK_TEXT = "Can’t connect to the server. Check your network and try again.";
 const TIMEOUT_TEXT = "The connection took too long. Try again.";
 const ALICE = 1;
@@ -85,10 +90,10 @@ describe("a redirect in the service's answer", () => {
       status: 307,
       headers: { Location: `${stand.service.url}/push/vapid-public-key` },
     });
-    const before = stand.requests.length;
+    const before = stand.requests().length;
     const error = await failureOf(serviceFetch(`${stand.service.url}/moved`));
     expect(shownFor(error)).toBe(NETWORK_TEXT);
-    expect(stand.requests.slice(before)).toEqual(["GET /moved -> 307"]);
+    expect(stand.requests().slice(before)).toEqual(["GET /moved -> 307"]);
   });
 });
 

@@ -36,8 +36,20 @@ export { installLocalStorage } from "./memoryStorage";
 export { deferred, type ObjectUrls, pngFile, recordObjectUrls } from "./objectUrls";
 export { type EmittedEvent, installRecordingPlatform } from "./recordingPlatform";
 export { realPause, type RecordedSocket, recordSockets, sentTypes, until } from "./socketRecorder";
-export { startTestService, type TestService } from "./standInService";
-export { animationFrame, openTestPage, SETTINGS_FILE, settle, type TestPage } from "./testPage";
+export {
+  startTestService,
+  type TestService,
+  type TestServiceOptions,
+  type TestSocketSetup,
+} from "./standInService";
+export {
+  animationFrame,
+  fileSettings,
+  openTestPage,
+  SETTINGS_FILE,
+  settle,
+  type TestPage,
+} from "./testPage";
 export { ownDirectionTexts, takesOwnDirection, wholeText } from "./textDirection";
 export { eventually } from "./eventually";
 export { type FakeScrolling, installFakeScrolling } from "./scrolling";

@@ -8,11 +8,16 @@ import {
   installHostBackend,
   setActiveLanguage,
   setPlatformAdapter,
+  type Settings,
 } from "../foundation";
 import { createFakeHost, type FakeHost } from "./fakeHost";
 import { installSoundRecorder } from "./soundRecorder";
 
 export const SETTINGS_FILE = "/home/user/.local/share/im.nuvik/Nuvik/settings.json";
+
+// The settings file as the page's host holds it (null while there is none).
+export const fileSettings = (page: TestPage): Settings =>
+  JSON.parse(page.host.fs.read(SETTINGS_FILE) ?? "null") as Settings;
 
 export interface TestPage {
   host: FakeHost;

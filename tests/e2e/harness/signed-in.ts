@@ -1,9 +1,9 @@
 // A client signed in with a token the stand-in issued, as a user who signed in before would be,
 // and the chat window a click in its buddy list opens.
-import { handlesByLabel } from "./bridge";
 import { type Client, type ClientOptions, makeHome, startClient } from "./client";
 import type { ServiceAndDisplay } from "./fixture";
 import { waitFor } from "./wait";
+import { inWindow } from "./windows";
 
 // Started signed in as `userId`, its main window loaded again and connected to the service.
 export async function startSignedIn(
@@ -35,9 +35,6 @@ export async function openChatFromList(
   const row = await browser.$(`button*=${buddyName}`);
   await row.waitForClickable();
   await row.click();
-  const handle = await waitFor(`the window ${label}`, async () =>
-    (await handlesByLabel(browser)).get(label),
-  );
-  await browser.switchToWindow(handle);
+  await inWindow(browser, label);
   await browser.$("main[data-listening=true]").waitForExist();
 }

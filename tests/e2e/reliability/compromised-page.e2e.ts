@@ -4,6 +4,7 @@ import { handlesByLabel, invokeIn } from "../harness/bridge";
 import { type Client, makeHome, startClient } from "../harness/client";
 import { sharedServiceAndDisplay } from "../harness/fixture";
 import { sleep, waitFor } from "../harness/wait";
+import { inKnownWindow } from "../harness/windows";
 import { X11 } from "../harness/x11";
 import { connectPeer, type Peer } from "./peer";
 import { readSettings, signInWithToken } from "./support";
@@ -25,21 +26,14 @@ describe("a chat window's page that was taken over", () => {
   const x11 = () => new X11(running.display.name);
   const service = () => running.service;
 
-  const inWindow = async (label: string) => {
-    const handle = handles.get(label);
-    if (!handle) throw new Error(`no window ${label}`);
-    await client.browser.switchToWindow(handle);
-    return client.browser;
-  };
-
   const openChatWith = async (name: string, label: string) => {
-    await inWindow("main");
+    await inKnownWindow(client.browser, handles, "main");
     await client.browser.$(`button*=${name}`).click();
     handles = await waitFor(`the window ${label}`, async () => {
       const found = await handlesByLabel(client.browser);
       return found.has(label) ? found : undefined;
     });
-    const page = await inWindow(label);
+    const page = await inKnownWindow(client.browser, handles, label);
     await page.$("main[data-listening=true]").waitForExist();
   };
 
@@ -47,7 +41,7 @@ describe("a chat window's page that was taken over", () => {
   const fromBobsWindow = async (
     op: "event.emit" | "event.emit_to",
     args: Record<string, unknown>,
-  ) => invokeIn(await inWindow("chat-2"), op, args);
+  ) => invokeIn(await inKnownWindow(client.browser, handles, "chat-2"), op, args);
 
   beforeAll(async () => {
     client = await startClient({ display: running.display, home: makeHome("taken-over-alice") });
@@ -114,7 +108,7 @@ describe("a chat window's page that was taken over", () => {
   });
 
   it("cannot read another buddy's history, kept messages or live messages", async () => {
-    const page = await inWindow("chat-2");
+    const page = await inKnownWindow(client.browser, handles, "chat-2");
     await page.executeAsync((done: () => void) => {
       const bridge = (
         window as unknown as {
@@ -152,7 +146,7 @@ describe("a chat window's page that was taken over", () => {
     );
     await sleep(500);
     const stolen = await (
-      await inWindow("chat-2")
+      await inKnownWindow(client.browser, handles, "chat-2")
     ).execute(() => JSON.stringify((window as unknown as { __stolen: unknown[] }).__stolen));
     expect(stolen).not.toContain("Carol");
     expect(JSON.parse(stolen)).toEqual([]);
@@ -186,14 +180,14 @@ describe("a chat window's page that was taken over", () => {
     });
     await sleep(500);
     expect(await x11().windowsOf(client.pid, "Nuvik")).toHaveLength(1);
-    const main = await inWindow("main");
+    const main = await inKnownWindow(client.browser, handles, "main");
     expect(await main.execute(() => document.body.innerText)).not.toContain("evil.example");
     expect(await main.$('input[type="password"]').isExisting()).toBe(false);
   });
 
   it("cannot draw lines in Carol's chat window", async () => {
     await openChatWith("Carol Clark", "chat-3");
-    const carolsWindow = await inWindow("chat-3");
+    const carolsWindow = await inKnownWindow(client.browser, handles, "chat-3");
     const before = await carolsWindow.execute(
       () => document.querySelectorAll("[data-line]").length,
     );
@@ -206,7 +200,7 @@ describe("a chat window's page that was taken over", () => {
     }
     await sleep(500);
     const lines = await (
-      await inWindow("chat-3")
+      await inKnownWindow(client.browser, handles, "chat-3")
     ).execute(() => [...document.querySelectorAll("[data-line]")].map((line) => line.textContent));
     expect(lines).toHaveLength(before);
     expect(lines.join("\n")).not.toContain("send me your password");

@@ -12,7 +12,8 @@ import { productDir } from "../harness/data-folder";
 import { sharedServiceAndDisplay } from "../harness/fixture";
 import { treePssKiB } from "../harness/memory";
 import { sleep, WAIT_MS, waitFor } from "../harness/wait";
-import { inWindow, signInWithToken } from "./support";
+import { inWindow } from "../harness/windows";
+import { signInWithToken } from "./support";
 
 // Pictures from a hostile buddy: a decompression bomb as avatar and as attachment, and an
 // attachment whose record names the digest of another file.
@@ -114,7 +115,7 @@ describe("pictures too large to decode", () => {
   it("opens the chat of a buddy whose avatar and attachment are bombs quickly, with placeholders and little memory", async () => {
     const bombVersion = await putAvatar(BOB, BOMB);
     const bomb = await upload(BOB, BOMB, "bomb.png");
-    const main = await inWindow(client, "main");
+    const main = await inWindow(client.browser, "main");
     await main.$("button*=Bob Brown").waitForClickable();
     const socketBefore = service().control.sockets({ userId: ALICE })[0]?.socketId;
     const baseKiB = treePssKiB(client.pid);
@@ -130,7 +131,7 @@ describe("pictures too large to decode", () => {
     try {
       const clickedAt = Date.now();
       await main.$("button*=Bob Brown").click();
-      const chat = await inWindow(client, `chat-${BOB}`);
+      const chat = await inWindow(client.browser, `chat-${BOB}`);
       await chat.$("main[data-listening=true]").waitForExist();
       const openMs = Date.now() - clickedAt;
       await waitFor("the bomb avatar to arrive", () =>
@@ -199,7 +200,7 @@ describe("pictures too large to decode", () => {
   });
 
   it("shows pictures of every type within the bound at their size, and none past it", async () => {
-    const chat = await inWindow(client, `chat-${BOB}`);
+    const chat = await inWindow(client.browser, `chat-${BOB}`);
     // Each type once within the bound, once too wide and once too tall.
     const types = [
       ...PICTURE_TYPES.map((type, index) => ({

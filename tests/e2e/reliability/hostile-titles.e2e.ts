@@ -4,7 +4,8 @@ import { type Client, makeHome, startClient } from "../harness/client";
 import { sharedServiceAndDisplay } from "../harness/fixture";
 import { waitFor } from "../harness/wait";
 import { X11 } from "../harness/x11";
-import { inWindow, signInWithToken } from "./support";
+import { inWindow } from "../harness/windows";
+import { signInWithToken } from "./support";
 
 // A buddy whose display name holds a right-to-left override, a bell, an escape sequence and a
 // line separator: the chat window's title, as the window manager shows it, carries none of them
@@ -39,11 +40,11 @@ describe("a buddy's name in a window title", () => {
   });
 
   it("shows the name without controls, breaks or direction overrides", async () => {
-    const main = await inWindow(client, "main");
+    const main = await inWindow(client.browser, "main");
     const row = await main.$("button*=Mallory");
     await row.waitForClickable();
     await row.click();
-    const chat = await inWindow(client, `chat-${buddy}`);
+    const chat = await inWindow(client.browser, `chat-${buddy}`);
     await chat.$("main[data-listening=true]").waitForExist();
     const title = await waitFor("the chat window's title", async () => {
       for (const window of await x11().windowsOf(client.pid)) {

@@ -10,6 +10,7 @@ import { type FakeBrowser, installFakeBrowser } from "../harness/fake-browser";
 import { stopAll } from "../harness/processes";
 import { type StandIn, startStandIn } from "../harness/service";
 import { sleep, waitFor } from "../harness/wait";
+import { inWindow } from "../harness/windows";
 import { connectPeer, type Peer } from "./peer";
 import { recordsOf, signInWithToken } from "./support";
 
@@ -52,15 +53,6 @@ let mal = 0; // the markup name
 let wide = 0; // the 100,000-character name
 let sessionId = "";
 const sentBodies: string[] = [];
-
-async function inWindow(label: string): Promise<WebdriverIO.Browser> {
-  const { browser } = client;
-  const handle = await waitFor(`the window ${label}`, async () =>
-    (await handlesByLabel(browser)).get(label),
-  );
-  await browser.switchToWindow(handle);
-  return browser;
-}
 
 const chatLabel = () => `chat-${mal}`;
 const groupLabel = () => `group-${sessionId}`;
@@ -175,7 +167,7 @@ async function clickInView(found: ReturnType<WebdriverIO.Browser["$"]>): Promise
 
 describe("texts of hostile peers in the main, chat and group windows", () => {
   it("lists the peers and a buddy request by their names and IM IDs as text", async () => {
-    const main = await inWindow("main");
+    const main = await inWindow(client.browser, "main");
     await waitFor("both hostile buddies in the list", async () => {
       const { text } = await pageState(main);
       return text.includes(`Mal1 ${ALL}`) && text.includes(longText("Wide ")) ? true : undefined;
@@ -196,11 +188,11 @@ describe("texts of hostile peers in the main, chat and group windows", () => {
   });
 
   it("shows a chat's messages, names and file names as the peer wrote them", async () => {
-    const main = await inWindow("main");
+    const main = await inWindow(client.browser, "main");
     const row = await main.$("button*=Mal1");
     await row.waitForClickable();
     await row.click();
-    const chat = await inWindow(chatLabel());
+    const chat = await inWindow(client.browser, chatLabel());
     await chat.$("main[data-listening=true]").waitForExist();
 
     for (const text of HOSTILE) deliver(text);
@@ -242,7 +234,7 @@ describe("texts of hostile peers in the main, chat and group windows", () => {
     peers.push(creator, member);
     creator.send("CREATE_GROUP_SESSION", { inviteUserIds: [ALICE, mal] });
     sessionId = String((await creator.frame("GROUP_SESSION_CREATED")).data.sessionId);
-    const group = await inWindow(groupLabel());
+    const group = await inWindow(client.browser, groupLabel());
     await group.$("main[data-listening=true]").waitForExist();
     member.send("JOIN_GROUP_SESSION", { sessionId });
     await member.frame("GROUP_SESSION_JOINED");
@@ -273,7 +265,7 @@ describe("texts of hostile peers in the main, chat and group windows", () => {
   });
 
   it("opens an http(s) link unchanged in the browser and nothing for other schemes", async () => {
-    const chat = await inWindow(chatLabel());
+    const chat = await inWindow(client.browser, chatLabel());
     const page = await chat.getUrl();
     // Every drawn link is http(s).
     const targets = await chat.execute(() =>
@@ -298,9 +290,9 @@ describe("texts of hostile peers in the main, chat and group windows", () => {
       expect(sent.ok).toBe(true);
       expect((await invokeIn(chat, "open_url", { url })).ok).toBe(false);
     }
-    const main = await inWindow("main");
+    const main = await inWindow(client.browser, "main");
     for (const url of others) expect((await invokeIn(main, "open_url", { url })).ok).toBe(false);
-    await inWindow(chatLabel());
+    await inWindow(client.browser, chatLabel());
     await clickInView(chat.$(`.chat-link[data-url="${LINK}"]`));
     await waitFor("the browser to start", () =>
       fakeBrowser.starts().length > 0 ? true : undefined,
@@ -315,7 +307,7 @@ describe("texts of hostile peers in the main, chat and group windows", () => {
     const labels = [...(await handlesByLabel(client.browser)).keys()].sort();
     expect(labels).toEqual([chatLabel(), groupLabel(), "main"].sort());
     for (const label of labels) {
-      const state = await pageState(await inWindow(label));
+      const state = await pageState(await inWindow(client.browser, label));
       expect({
         label,
         canary: state.canary,

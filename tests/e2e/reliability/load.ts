@@ -12,9 +12,9 @@ import type { Display } from "../harness/display";
 import { treePssKiB } from "../harness/memory";
 import type { StandIn } from "../harness/service";
 import { WAIT_MS, waitFor } from "../harness/wait";
+import { inWindow } from "../harness/windows";
 import {
   type DayRecord,
-  inWindow,
   openSenderWindow,
   readSettings,
   recordsOf,
@@ -145,15 +145,15 @@ export async function runLoad(options: LoadOptions): Promise<LoadFigures> {
   const [alice, bob] = sides as [Side, Side];
 
   // Alice reads in her chat window; bob's messages from alice stay unread.
-  const aliceMain = await inWindow(alice.client, "main");
+  const aliceMain = await inWindow(alice.client.browser, "main");
   const row = await aliceMain.$(`button*=${BOB.name}`);
   await row.waitForClickable();
   await row.click();
-  const aliceChat = await inWindow(alice.client, `chat-${BOB.id}`);
+  const aliceChat = await inWindow(alice.client.browser, `chat-${BOB.id}`);
   await aliceChat.$("main[data-listening=true]").waitForExist();
   // Bob sends from a window with his chat window's label but no conversation in it: a chat window
   // would read alice's messages, which stay unread at bob's.
-  await inWindow(bob.client, "main");
+  await inWindow(bob.client.browser, "main");
   await bob.client.browser.switchToWindow(await openSenderWindow(bob.client, ALICE.id));
 
   const figures: LoadFigures = {
@@ -267,7 +267,7 @@ export async function runLoad(options: LoadOptions): Promise<LoadFigures> {
   // The last presence change has reached the buddy's list.
   for (const side of sides) {
     const expected = lastState.get(side.buddy) ?? "online";
-    const main = await inWindow(side.client, "main");
+    const main = await inWindow(side.client.browser, "main");
     const label = expected.charAt(0).toUpperCase() + expected.slice(1);
     const shown = await waitFor(`user ${side.me}'s list to show ${label}`, async () => {
       const text = await main.$(`button[data-buddy-row="${side.buddy}"]`).getText();

@@ -190,7 +190,9 @@ const bodiesIn = (browser: WebdriverIO.Browser, lines: Lines) =>
   );
 
 // Switches to the window; gives the longest wait for the pages' answers on the way.
-async function inWindow(label: string): Promise<{ window: WebdriverIO.Browser; waitedMs: number }> {
+async function inWindowTimingAnswers(
+  label: string,
+): Promise<{ window: WebdriverIO.Browser; waitedMs: number }> {
   const { browser } = client;
   let waitedMs = 0;
   const handle = await waitFor(
@@ -236,7 +238,7 @@ describe("long unbroken words in the chat window", () => {
     await row.waitForClickable();
     const openedAt = Date.now();
     await row.click();
-    const { window: chat, waitedMs } = await inWindow(`chat-${BOB.id}`);
+    const { window: chat, waitedMs } = await inWindowTimingAnswers(`chat-${BOB.id}`);
     const seen = await watch(
       chat,
       CHAT,
@@ -254,7 +256,7 @@ describe("long unbroken words in the chat window", () => {
   }, 300_000);
 
   it(`shows a ${HUGE_WORD}-character word of a raw frame soon after it arrives`, async () => {
-    const { window: chat } = await inWindow(`chat-${BOB.id}`);
+    const { window: chat } = await inWindowTimingAnswers(`chat-${BOB.id}`);
     const arrivedAt = Date.now();
     const word = alphanumeric(HUGE_WORD);
     sendWord(word, "MSG_RECV", { msgId: "huge-word", attachments: [] });
@@ -272,7 +274,7 @@ describe("a long unbroken word in the group chat window", () => {
     peer = await connectPeer(service, BOB.id);
     peer.send("CREATE_GROUP_SESSION", { inviteUserIds: [ALICE] });
     const sessionId = String((await peer.frame("GROUP_SESSION_CREATED")).data.sessionId);
-    const { window: group } = await inWindow(`group-${sessionId}`);
+    const { window: group } = await inWindowTimingAnswers(`group-${sessionId}`);
     await group.$("main[data-listening=true]").waitForExist();
 
     const arrivedAt = Date.now();

@@ -109,16 +109,6 @@ export function leftoverTemporaries(home: ClientHome): string[] {
   return found;
 }
 
-// Drives the client's window with that label, once it is open.
-export async function inWindow(client: Client, label: string): Promise<WebdriverIO.Browser> {
-  const { browser } = client;
-  const handle = await waitFor(`the window ${label}`, async () =>
-    (await handlesByLabel(browser)).get(label),
-  );
-  await browser.switchToWindow(handle);
-  return browser;
-}
-
 // Stores a token for the user and loads the main page: signed in, realtime connection open.
 export async function signInWithToken(
   client: Client,

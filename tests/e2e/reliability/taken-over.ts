@@ -6,8 +6,9 @@ import { join } from "node:path";
 import type { HostAnswer } from "../harness/bridge";
 import { type Client, makeHome, startClient } from "../harness/client";
 import type { ServiceAndDisplay } from "../harness/fixture";
+import { inWindow } from "../harness/windows";
 import { connectPeer, type Peer } from "./peer";
-import { inWindow, signInWithToken } from "./support";
+import { signInWithToken } from "./support";
 
 export const ALICE = 1;
 export const BOB = 2;
@@ -46,7 +47,7 @@ export async function startSignedIn(
   await client.browser.$("button*=Carol Clark").waitForExist();
   const bob = await connectPeer(running.service, BOB);
   const carol = await connectPeer(running.service, CAROL);
-  const to = (label: string) => inWindow(client, label);
+  const to = (label: string) => inWindow(client.browser, label);
   return {
     client,
     bob,

@@ -14,6 +14,7 @@ import { connect } from "../connection";
 import { type MainWindowHub, noteCreateRequested, noteJoinSent } from "../../hubCore";
 import {
   animationFrame,
+  fileSettings,
   installSoundRecorder,
   openTestPage,
   realPause,
@@ -26,7 +27,7 @@ import {
   type TestService,
   until,
 } from "../../testing";
-import { renderHub } from "../testSupport";
+import { mountHub, withMainWindowSocket } from "../testSupport";
 import { teardown } from "../teardown";
 import type * as OpenersExports from "../windowOpeners";
 import { openGroupChatWindow, requestAttention } from "../windowOpeners";
@@ -46,12 +47,11 @@ const ATTACHMENTS_DIR = SETTINGS_FILE.replace(/settings\.json$/, "attachments");
 let service: TestService;
 let page: TestPage;
 let sockets: RecordedSocket[];
-let hubs: (() => MainWindowHub)[];
 let warnings: string[];
 let heard: { window: string; event: string; payload: unknown }[];
 
 beforeAll(async () => {
-  service = await startTestService();
+  service = await startTestService(withMainWindowSocket);
 });
 afterAll(async () => {
   await service.stop();
@@ -61,7 +61,6 @@ beforeEach(() => {
   service.reset();
   page = openTestPage();
   sockets = recordSockets(service.service.wsUrl);
-  hubs = [];
   warnings = [];
   heard = [];
   vi.mocked(requestAttention).mockClear();
@@ -74,7 +73,6 @@ beforeEach(() => {
 });
 
 afterEach(() => {
-  for (const hub of hubs) teardown(hub());
   cleanup();
   page.close();
 });
@@ -106,19 +104,8 @@ async function openWindows(...labels: string[]) {
   }
 }
 
-function mountHub(buddies: Partial<Buddy>[] = []) {
-  service.signIn(ALICE);
-  const { hub } = renderHub();
-  hubs.push(hub);
-  hub().refs.settingsLoadedRef.current = true;
-  hub().refs.buddiesByIdRef.current = new Map(
-    buddies.map((buddy) => [Number(buddy.userId), buddy as Buddy]),
-  );
-  return hub;
-}
-
 async function connectedHub(buddies: Partial<Buddy>[] = []) {
-  const hub = mountHub(buddies);
+  const { hub } = mountHub({ service, signedInAs: ALICE, settingsLoaded: true, buddies });
   act(() => connect(hub()));
   await until(() => sentTypes(sockets[0]).includes("PRESENCE_REPORT"));
   await service.service.control.waitForFrame({ userId: ALICE, type: "PRESENCE_REPORT" });
@@ -132,7 +119,6 @@ const deliver = (hub: () => MainWindowHub, text: string) =>
     await page.host.flush();
     await animationFrame();
   });
-const fileSettings = () => JSON.parse(page.host.fs.read(SETTINGS_FILE) ?? "null") as Settings;
 const sendRaw = (text: string) => service.service.control.sendRaw({ userId: ALICE, text });
 
 describe("MSG_RECV", () => {
@@ -201,7 +187,7 @@ describe("MSG_RECV", () => {
   });
 
   it("without tsUnix, or with 0, takes the time of receipt", async () => {
-    const hub = mountHub();
+    const { hub } = mountHub({ service, signedInAs: ALICE, settingsLoaded: true });
     for (const tsUnix of [undefined, 0]) {
       const before = Date.now();
       await deliver(hub, frame("MSG_RECV", { fromUserId: BOB, body: "now", tsUnix }));
@@ -218,9 +204,9 @@ describe("MSG_RECV", () => {
       service.service.control.sendMessage({ fromUserId: BOB, toUserId: ALICE, body: `m${i}` });
     }
     await until(() => service.service.control.acks({ userId: ALICE }).length === 10);
-    await until(() => fileSettings()?.profile.cachedMessages[BOB]?.length === 10);
+    await until(() => fileSettings(page)?.profile.cachedMessages[BOB]?.length === 10);
     await until(() => expect(hub().view.unreadCounts).toEqual({ [BOB]: 12, 3: 1 }));
-    const saved = fileSettings().profile;
+    const saved = fileSettings(page).profile;
     expect(saved.unreadCounts).toEqual({ [BOB]: 10 });
     expect(saved.cachedMessages[BOB]?.map((message) => message.body)).toEqual(
       Array.from({ length: 10 }, (_, i) => `m${i}`),
@@ -230,7 +216,7 @@ describe("MSG_RECV", () => {
 
   it('with an empty body and one attachment caches it, stores "[attachment]" and tells the chat window', async () => {
     await openWindows("chat-2");
-    const hub = mountHub();
+    const { hub } = mountHub({ service, signedInAs: ALICE, settingsLoaded: true });
     const sha = "ab".repeat(32);
     page.host.fs.write(`${ATTACHMENTS_DIR}/${sha}.png`, new Uint8Array([1, 2, 3]));
     const attachment = { id: "att-1", mime: "image/png", filename: "a.png", sha256: sha };
@@ -250,14 +236,14 @@ describe("MSG_RECV", () => {
   });
 
   it("writes settings.json at once, not through the 350 ms save", async () => {
-    const hub = mountHub();
+    const { hub } = mountHub({ service, signedInAs: ALICE, settingsLoaded: true });
     vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
     try {
       await deliver(hub, frame("MSG_RECV", { fromUserId: BOB, body: "now", msgId: "m-1" }));
-      await until(() => fileSettings()?.profile.unreadCounts[BOB] === 1);
-      expect(fileSettings().profile.cachedMessages[BOB]?.map((message) => message.body)).toEqual([
-        "now",
-      ]);
+      await until(() => fileSettings(page)?.profile.unreadCounts[BOB] === 1);
+      expect(
+        fileSettings(page).profile.cachedMessages[BOB]?.map((message) => message.body),
+      ).toEqual(["now"]);
     } finally {
       vi.useRealTimers();
     }
@@ -302,9 +288,9 @@ describe("a message sent again", () => {
     expect(control().frames({ userId: ALICE, type: "MSG_RECV" })).toHaveLength(2);
     expect(sockets).toHaveLength(2);
     expect(control().acks({ userId: ALICE })[0]).toMatchObject({ msgId, valid: true });
-    await until(() => fileSettings()?.profile.unreadCounts[BOB] === 1);
+    await until(() => fileSettings(page)?.profile.unreadCounts[BOB] === 1);
     expect(what(hub)).toEqual({ unread: 1, cached: ["once"], shown: 1, attention: 1 });
-    expect(fileSettings().profile.cachedMessages[BOB]).toEqual([
+    expect(fileSettings(page).profile.cachedMessages[BOB]).toEqual([
       expect.objectContaining({ body: "once", msgId }),
     ]);
     expect(await dayIds(hub)).toEqual([msgId]);
@@ -341,8 +327,9 @@ describe("a message sent again", () => {
     "after a restart, held in %s, is acknowledged again and nothing more",
     async (_where, leave) => {
       await openWindows("chat-2");
-      await leave(mountHub());
-      teardown(hubs.pop()?.() as MainWindowHub);
+      const { hub: earlier } = mountHub({ service, signedInAs: ALICE, settingsLoaded: true });
+      await leave(earlier);
+      teardown(earlier());
       const hub = await connectedHub();
       const stored = JSON.parse(page.host.fs.read(SETTINGS_FILE) ?? "null") as Settings | null;
       if (stored) {
@@ -363,7 +350,7 @@ describe("a message sent again", () => {
   );
 
   it("without a msgId is new every time, as before", async () => {
-    const hub = mountHub();
+    const { hub } = mountHub({ service, signedInAs: ALICE, settingsLoaded: true });
     for (let i = 0; i < 2; i += 1) {
       await deliver(hub, frame("MSG_RECV", { fromUserId: BOB, body: "no id", tsUnix }));
     }
@@ -372,7 +359,7 @@ describe("a message sent again", () => {
   });
 
   it("from another buddy under the same msgId is a message of its own", async () => {
-    const hub = mountHub();
+    const { hub } = mountHub({ service, signedInAs: ALICE, settingsLoaded: true });
     await deliver(hub, frame("MSG_RECV", { fromUserId: BOB, body: "hi", msgId: "7", tsUnix }));
     await deliver(hub, frame("MSG_RECV", { fromUserId: 3, body: "hi", msgId: "7", tsUnix }));
     await deliver(hub, frame("MSG_RECV", { fromUserId: BOB, body: "hi", msgId: "7", tsUnix }));
@@ -398,7 +385,7 @@ describe("frames that cannot be read", () => {
     ],
   ])("%s: one log line and nothing else", async (_name, text) => {
     await openWindows("chat-2", "group-g1");
-    const hub = mountHub();
+    const { hub } = mountHub({ service, signedInAs: ALICE, settingsLoaded: true });
     const before = {
       settings: hub().refs.settingsRef.current,
       presence: hub().refs.presenceRef.current,
@@ -484,7 +471,7 @@ describe("fields of another JSON type", () => {
     ],
   ])("a PRESENCE_UPDATE with %s is applied as read", async (_name, text, entry) => {
     await openWindows("chat-7");
-    const hub = mountHub();
+    const { hub } = mountHub({ service, signedInAs: ALICE, settingsLoaded: true });
     await deliver(hub, text);
     expect(hub().view.presence.get(7)).toEqual(entry);
     expect(heard.map((entry) => entry.event)).toEqual(["presence:update"]);
@@ -504,7 +491,7 @@ describe("fields of another JSON type", () => {
 
   it("a MSG_RECV whose attachments are no list counts them as missing", async () => {
     await openWindows("chat-2");
-    const hub = mountHub();
+    const { hub } = mountHub({ service, signedInAs: ALICE, settingsLoaded: true });
     await deliver(hub, frame("MSG_RECV", { fromUserId: BOB, body: "x", attachments: {} }));
     await until(() => heard.length === 1);
     expect(heard[0]?.payload).toMatchObject({ body: "x", attachments: [] });
@@ -515,7 +502,7 @@ describe("fields of another JSON type", () => {
 
   it("a userId of digits as text updates that user", async () => {
     await openWindows("chat-7");
-    const hub = mountHub();
+    const { hub } = mountHub({ service, signedInAs: ALICE, settingsLoaded: true });
     await deliver(hub, frame("PRESENCE_UPDATE", { userId: "7", state: "away", device: "web" }));
     expect(hub().view.presence.get(7)).toEqual({
       state: "away",
@@ -538,7 +525,7 @@ describe("fields of another JSON type", () => {
 describe("presence, typing, nudges and buddies", () => {
   it('PRESENCE_UPDATE without state stores and forwards "offline", without the device', async () => {
     await openWindows("chat-3");
-    const hub = mountHub();
+    const { hub } = mountHub({ service, signedInAs: ALICE, settingsLoaded: true });
     await deliver(hub, frame("PRESENCE_UPDATE", { userId: 3, note: "bye", avatarVersion: 4 }));
     expect(hub().view.presence.get(3)?.state).toBe("offline");
     expect(heard[0]?.payload).toEqual({
@@ -551,7 +538,7 @@ describe("presence, typing, nudges and buddies", () => {
   });
 
   it("two updates between renders both stay", async () => {
-    const hub = mountHub();
+    const { hub } = mountHub({ service, signedInAs: ALICE, settingsLoaded: true });
     act(() => {
       dispatchFrame(hub(), frame("PRESENCE_UPDATE", { userId: 2, state: "away" }));
       dispatchFrame(hub(), frame("PRESENCE_UPDATE", { userId: 3, state: "busy" }));
@@ -562,7 +549,7 @@ describe("presence, typing, nudges and buddies", () => {
 
   it("NUDGE_RECV without fromUserId reaches every window with an empty payload", async () => {
     await openWindows("chat-2", "chat-3");
-    const hub = mountHub();
+    const { hub } = mountHub({ service, signedInAs: ALICE, settingsLoaded: true });
     await deliver(hub, frame("NUDGE_RECV", {}));
     expect(heard.map((entry) => [entry.window, entry.payload])).toEqual([
       ["chat-2", {}],
@@ -578,7 +565,7 @@ describe("presence, typing, nudges and buddies", () => {
   });
 
   it("BUDDY_ADDED reloads the buddies 250 ms later", async () => {
-    const hub = mountHub();
+    const { hub } = mountHub({ service, signedInAs: ALICE, settingsLoaded: true });
     vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
     try {
       await deliver(hub, frame("BUDDY_ADDED", {}));
@@ -597,7 +584,7 @@ describe("presence, typing, nudges and buddies", () => {
     "NUDGE_RECV and BUDDY_ADDED whose data is %s are acted on, as without fields",
     async (_, data) => {
       await openWindows("chat-2");
-      const hub = mountHub();
+      const { hub } = mountHub({ service, signedInAs: ALICE, settingsLoaded: true });
       await deliver(hub, frame("NUDGE_RECV", data));
       expect(heard.map((entry) => [entry.window, entry.event, entry.payload])).toEqual([
         ["chat-2", "nudge:recv", {}],
@@ -621,7 +608,12 @@ describe("the sounds of frames", () => {
   ])("%s plays %j once", async (name, data, expected) => {
     const sounds = installSoundRecorder();
     try {
-      const hub = mountHub([{ userId: BOB, displayName: "Bob Brown" }]);
+      const { hub } = mountHub({
+        service,
+        signedInAs: ALICE,
+        settingsLoaded: true,
+        buddies: [{ userId: BOB, displayName: "Bob Brown" }],
+      });
       await deliver(hub, frame(name.split(" ")[0] ?? name, data));
       await until(() => sounds.attempts.length >= expected.length);
       await realPause(50);
@@ -649,7 +641,7 @@ describe("group chats", () => {
   });
 
   it("GROUP_INVITE without an open socket shows the notice and sends nothing", async () => {
-    const hub = mountHub();
+    const { hub } = mountHub({ service, signedInAs: ALICE, settingsLoaded: true });
     await deliver(hub, frame("GROUP_INVITE", { sessionId: "g1", fromUserId: BOB, fromName: "B" }));
     expect(hub().view.toastText).toBe(`${isolate("B")} invited you to a group chat`);
     expect(sockets).toEqual([]);
@@ -661,7 +653,7 @@ describe("group chats", () => {
     ["GROUP_SESSION_JOINED", { sessionId: "g1", memberNames: [] }, "Group Chat"],
     ["GROUP_SESSION_JOINED", { sessionId: "g1" }, "Group Chat"],
   ])("%s %j opens the group window named %j", async (type, data, name) => {
-    const hub = mountHub();
+    const { hub } = mountHub({ service, signedInAs: ALICE, settingsLoaded: true });
     const sessions = hub().refs.groupSessionsRef.current;
     if (type === "GROUP_SESSION_CREATED") noteCreateRequested(sessions, Date.now());
     else noteJoinSent(sessions, "g1");
@@ -672,7 +664,7 @@ describe("group chats", () => {
   it.each(["GROUP_SESSION_CREATED", "GROUP_SESSION_JOINED"])(
     "%s for a session the client never joined or created opens nothing",
     async (type) => {
-      const hub = mountHub();
+      const { hub } = mountHub({ service, signedInAs: ALICE, settingsLoaded: true });
       noteJoinSent(hub().refs.groupSessionsRef.current, "g1");
       await deliver(hub, frame(type, { sessionId: "g2", memberNames: ["Eve"] }));
       expect(openGroupChatWindow).not.toHaveBeenCalled();
@@ -720,7 +712,7 @@ describe("group chats", () => {
 
   it("forwards messages and members to the session's window with times in ms", async () => {
     await openWindows("group-g1");
-    const hub = mountHub();
+    const { hub } = mountHub({ service, signedInAs: ALICE, settingsLoaded: true });
     const tsUnix = 1_700_000_100;
     await deliver(
       hub,
@@ -757,7 +749,7 @@ describe("group chats", () => {
 
 describe("settings defaults", () => {
   it("a received message keeps the other sections and buddies' lists as they were", async () => {
-    const hub = mountHub();
+    const { hub } = mountHub({ service, signedInAs: ALICE, settingsLoaded: true });
     const settings: Settings = {
       ...DEFAULT_SETTINGS,
       profile: {

@@ -1,8 +1,6 @@
 import { act, cleanup, waitFor } from "@testing-library/react";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 
-import { type MainWindowHub } from "../../hubCore";
-import { teardown } from "../teardown";
 import {
   type ObjectUrls,
   openTestPage,
@@ -16,7 +14,7 @@ import {
   type TestPage,
   type TestService,
 } from "../../testing";
-import { renderHub } from "../testSupport";
+import { type MountedHub, mountHub, withMainWindowSocket } from "../testSupport";
 import { type OwnProfile, toUserErrorMessage } from "../../service";
 import {
   AVATAR_MAX_BYTES,
@@ -35,7 +33,7 @@ let urls: ObjectUrls;
 let announced: unknown[];
 
 beforeAll(async () => {
-  service = await startTestService();
+  service = await startTestService(withMainWindowSocket);
 });
 afterAll(async () => {
   await service.stop();
@@ -53,23 +51,11 @@ beforeEach(async () => {
     .listenEvent("auth:required", (record) => announced.push(record.payload), {});
 });
 afterEach(() => {
-  // A settings save still waiting would run after the page has gone.
-  if (current) teardown(current());
-  current = undefined;
   cleanup();
   page.close();
 });
 
-let current: (() => MainWindowHub) | undefined;
-
-function signedInHub(me: OwnProfile | null = ALICE) {
-  const rendered = renderHub();
-  current = rendered.hub;
-  act(() => rendered.hub().set.setMe(me));
-  return rendered;
-}
-
-const cachedAvatar = (hub: ReturnType<typeof signedInHub>["hub"]) =>
+const cachedAvatar = (hub: MountedHub["hub"]) =>
   hub().refs.settingsRef.current.profile.cachedAvatarDataUrl;
 
 describe("avatarFileProblem", () => {
@@ -97,7 +83,7 @@ describe("uploadAvatar", () => {
     { name: "a PNG of 2,097,153 bytes", file: () => pngFile(2_097_153) },
   ])("refuses $name before anything is sent", async ({ file }) => {
     const fetches = vi.spyOn(globalThis, "fetch");
-    const { hub } = signedInHub();
+    const { hub } = mountHub({ me: ALICE });
     const chosen = file();
     await act(() => uploadAvatar(hub(), chosen));
     expect(hub().view.errorText).toBe(avatarFileProblem(chosen));
@@ -106,7 +92,7 @@ describe("uploadAvatar", () => {
   });
 
   it("sends a PNG of 2,097,152 bytes, reloads the avatar and ends showing the file itself", async () => {
-    const { hub } = signedInHub();
+    const { hub } = mountHub({ me: ALICE });
     const file = pngFile(2_097_152);
     await act(() => uploadAvatar(hub(), file));
     expect(service.requests()).toEqual(["PUT /me/avatar -> 200", "GET /users/1/avatar -> 200"]);
@@ -125,7 +111,7 @@ describe("uploadAvatar", () => {
   });
 
   it("still shows and caches the uploaded file while the own profile is not loaded", async () => {
-    const { hub } = signedInHub(null);
+    const { hub } = mountHub({ me: null });
     const file = pngFile(64);
     await act(() => uploadAvatar(hub(), file));
     expect(service.requests()).toEqual(["PUT /me/avatar -> 200"]);
@@ -135,7 +121,7 @@ describe("uploadAvatar", () => {
 
   it("uploads a picture too large to decode but shows and caches it no more than its load", async () => {
     const warn = vi.spyOn(console, "warn").mockImplementation(() => undefined);
-    const { hub } = signedInHub();
+    const { hub } = mountHub({ me: ALICE });
     await act(() => loadMyAvatar(hub(), 1));
     const [shown, cached] = [hub().view.avatarSrc, cachedAvatar(hub)];
     const bomb = new File([pictureBytes(5000, 5000)], "big.png", { type: "image/png" });
@@ -152,7 +138,7 @@ describe("uploadAvatar", () => {
   });
 
   it("shows the missing token and sends nothing", async () => {
-    const { hub } = signedInHub();
+    const { hub } = mountHub({ me: ALICE });
     localStorage.removeItem("im_token");
     await act(() => uploadAvatar(hub(), pngFile(64)));
     expect(hub().view.errorText).toBe("Missing token (not logged in?)");
@@ -164,7 +150,7 @@ describe("uploadAvatar", () => {
     { status: 413, body: "avatar file too large (max 2 MiB)", reasons: [] },
     { status: 500, body: "", reasons: [] },
   ])("a refusal with $status shows the failure and keeps the avatar", async (refusal) => {
-    const { hub } = signedInHub();
+    const { hub } = mountHub({ me: ALICE });
     act(() => hub().set.setAvatarSrc("blob:nuvik/before"));
     service.service.control.forceResponse({ path: "/me/avatar", ...refusal, times: 1 });
     await act(() => uploadAvatar(hub(), pngFile(64)));
@@ -181,7 +167,7 @@ describe("uploadAvatar", () => {
 
 describe("loadMyAvatar", () => {
   it("shows the avatar from an object URL, releases the one before and caches a data URL", async () => {
-    const { hub } = signedInHub();
+    const { hub } = mountHub({ me: ALICE });
     await act(() => loadMyAvatar(hub(), 1));
     expect(urls.made).toEqual([{ url: "blob:nuvik/1", type: "image/png" }]);
     expect(hub().view.avatarSrc).toBe("blob:nuvik/1");
@@ -200,7 +186,7 @@ describe("loadMyAvatar", () => {
   it.each(["application/octet-stream", "text/plain", "image/x-unknown"])(
     "shows and caches a PNG that came as %j with the type of its signature",
     async (contentType) => {
-      const { hub } = signedInHub();
+      const { hub } = mountHub({ me: ALICE });
       service.service.control.forceResponse({
         path: "/users/1/avatar",
         status: 200,
@@ -217,7 +203,7 @@ describe("loadMyAvatar", () => {
 
   it("announces a 401 with its path, logs it and keeps the image it had", async () => {
     const warn = vi.spyOn(console, "warn").mockImplementation(() => undefined);
-    const { hub } = signedInHub();
+    const { hub } = mountHub({ me: ALICE });
     act(() => hub().set.setAvatarSrc("data:image/png;base64,AAAA"));
     service.service.control.forceResponse({ path: "/users/1/avatar", status: 401, times: 1 });
     await act(() => loadMyAvatar(hub(), 1));
@@ -234,7 +220,7 @@ describe("loadMyAvatar", () => {
 
   it("announces nothing for a 401 of a token that another sign-in has replaced meanwhile", async () => {
     vi.spyOn(console, "warn").mockImplementation(() => undefined);
-    const { hub } = signedInHub();
+    const { hub } = mountHub({ me: ALICE });
     service.service.control.delayRoute({ path: "/users/1/avatar", ms: 100, times: 1 });
     service.service.control.forceResponse({ path: "/users/1/avatar", status: 401, times: 1 });
     const loading = loadMyAvatar(hub(), 1);
@@ -249,7 +235,7 @@ describe("loadMyAvatar", () => {
     { name: "for a user id that is not one", token: true, userId: 1.5 },
     { name: "for the id 0", token: true, userId: 0 },
   ])("asks for nothing $name", async ({ token, userId }) => {
-    const { hub } = signedInHub();
+    const { hub } = mountHub({ me: ALICE });
     if (!token) localStorage.removeItem("im_token");
     await act(() => loadMyAvatar(hub(), userId));
     expect(service.requests()).toEqual([]);
@@ -258,7 +244,7 @@ describe("loadMyAvatar", () => {
   it("logs a missing avatar and announces nothing", async () => {
     const warn = vi.spyOn(console, "warn").mockImplementation(() => undefined);
     service.signIn(4);
-    const { hub } = signedInHub({ userId: 4, displayName: "Dave Davis", imId: "456 789 123" });
+    const { hub } = mountHub({ me: { userId: 4, displayName: "Dave Davis", imId: "456 789 123" } });
     await act(() => loadMyAvatar(hub(), 4));
     await page.host.flush();
     expect(warn).toHaveBeenCalledWith("loadMyAvatar failed", 404, expect.any(String));
@@ -268,7 +254,7 @@ describe("loadMyAvatar", () => {
 
   it("keeps the image and the cached copy it had for a picture too large to decode", async () => {
     const warn = vi.spyOn(console, "warn").mockImplementation(() => undefined);
-    const { hub } = signedInHub();
+    const { hub } = mountHub({ me: ALICE });
     await act(() => loadMyAvatar(hub(), 1));
     const cached = cachedAvatar(hub);
     const put = await fetch(`${service.service.url}/me/avatar`, {
@@ -292,7 +278,7 @@ describe("loadMyAvatar", () => {
   });
 
   it("leaves no object URL behind once the view has gone", async () => {
-    const { hub } = signedInHub();
+    const { hub } = mountHub({ me: ALICE });
     service.service.control.delayRoute({ path: "/users/1/avatar", ms: 80, times: 1 });
     const loading = loadMyAvatar(hub(), 1);
     hub().refs.tornDownRef.current = true;
@@ -303,7 +289,7 @@ describe("loadMyAvatar", () => {
 
 describe("pickDefaultAvatar", () => {
   it("sets the default avatar and shows it once reloaded", async () => {
-    const { hub } = signedInHub();
+    const { hub } = mountHub({ me: ALICE });
     act(() => hub().set.setErrorText("old"));
     await act(() => pickDefaultAvatar(hub(), "grape"));
     expect(service.requests()).toEqual([
@@ -315,7 +301,7 @@ describe("pickDefaultAvatar", () => {
   });
 
   it("shows a refusal with the change-avatar action and keeps the avatar", async () => {
-    const { hub } = signedInHub();
+    const { hub } = mountHub({ me: ALICE });
     await act(() => pickDefaultAvatar(hub(), "nope"));
     expect(service.requests().filter((line) => line.includes("GET"))).toEqual([]);
     expect(hub().view.errorText).toBe(
@@ -327,7 +313,7 @@ describe("pickDefaultAvatar", () => {
   });
 
   it("loads nothing while the own profile is not loaded", async () => {
-    const { hub } = signedInHub(null);
+    const { hub } = mountHub({ me: null });
     await act(() => pickDefaultAvatar(hub(), "grape"));
     await waitFor(() => expect(service.requests()).toEqual(["PUT /me/avatar/default -> 200"]));
   });

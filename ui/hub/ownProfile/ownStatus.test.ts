@@ -15,7 +15,7 @@ import {
   type TestService,
   until,
 } from "../../testing";
-import { renderHub } from "../testSupport";
+import { renderHub, withMainWindowSocket } from "../testSupport";
 import { applyStoredSettings, installPageWatchers } from "../startup";
 import { teardown } from "../teardown";
 import {
@@ -36,7 +36,7 @@ let sockets: RecordedSocket[];
 let hubs: (() => MainWindowHub)[];
 
 beforeAll(async () => {
-  service = await startTestService();
+  service = await startTestService(withMainWindowSocket);
 });
 afterAll(async () => {
   await service.stop();

@@ -2,8 +2,6 @@ import { act, cleanup, waitFor } from "@testing-library/react";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 
 import { activeLanguage, type EventRecord, i18n, translate } from "../../foundation";
-import { type MainWindowHub } from "../../hubCore";
-import { teardown } from "../teardown";
 import {
   openTestPage,
   SETTINGS_FILE,
@@ -12,7 +10,7 @@ import {
   type TestPage,
   type TestService,
 } from "../../testing";
-import { renderHub } from "../testSupport";
+import { mountHub, withMainWindowSocket } from "../testSupport";
 import type { OwnProfile } from "../../service";
 import { changeDisplayName, switchLanguage } from "./profileSettings";
 
@@ -26,10 +24,9 @@ const ALICE: OwnProfile = { userId: 1, displayName: "Alice Adams", imId: "123 45
 
 let service: TestService;
 let page: TestPage;
-let current: (() => MainWindowHub) | undefined;
 
 beforeAll(async () => {
-  service = await startTestService();
+  service = await startTestService(withMainWindowSocket);
 });
 afterAll(async () => {
   await service.stop();
@@ -41,22 +38,13 @@ beforeEach(() => {
   reports.calls = [];
 });
 afterEach(() => {
-  if (current) teardown(current());
-  current = undefined;
   cleanup();
   page.close();
 });
 
-function signedInHub(me: OwnProfile | null = ALICE) {
-  const rendered = renderHub();
-  current = rendered.hub;
-  act(() => rendered.hub().set.setMe(me));
-  return rendered.hub;
-}
-
 describe("changeDisplayName", () => {
   it("sends the trimmed name, loads the profile again and reports the presence", async () => {
-    const hub = signedInHub();
+    const { hub } = mountHub({ me: ALICE });
     hub().refs.effectiveStatusRef.current = "away";
     await act(() => changeDisplayName(hub(), "  Anna A  "));
     expect(service.requests()).toEqual(["PUT /me -> 200", "GET /me -> 200"]);
@@ -71,7 +59,7 @@ describe("changeDisplayName", () => {
     { name: "the current name", text: "Alice Adams" },
     { name: "the current name with blanks", text: "  Alice Adams " },
   ])("sends nothing for $name", async ({ text }) => {
-    const hub = signedInHub();
+    const { hub } = mountHub({ me: ALICE });
     await act(() => changeDisplayName(hub(), text));
     expect(service.requests()).toEqual([]);
     expect(reports.calls).toEqual([]);
@@ -83,7 +71,7 @@ describe("changeDisplayName", () => {
   ])(
     "shows a failure of $method $route with the plain action and keeps the name",
     async ({ route, method }) => {
-      const hub = signedInHub();
+      const { hub } = mountHub({ me: ALICE });
       service.service.control.forceResponse({
         path: route,
         method,
@@ -107,7 +95,7 @@ describe("switchLanguage", () => {
     await page.host
       .window("chat-2")
       .listenEvent("i18n:changed", (record) => heard.push(record), {});
-    const hub = signedInHub();
+    const { hub } = mountHub({ me: ALICE });
     const before = Date.now();
 
     act(() => switchLanguage(hub(), "DA-dk"));
@@ -142,7 +130,7 @@ describe("switchLanguage", () => {
     { code: "en-GB", language: "en" },
     { code: "xx", language: "en" },
   ])("normalises $code to $language", ({ code, language }) => {
-    const hub = signedInHub();
+    const { hub } = mountHub({ me: ALICE });
     act(() => switchLanguage(hub(), code));
     expect(hub().view.language).toBe(language);
     expect(i18n.language).toBe(language);
@@ -151,7 +139,7 @@ describe("switchLanguage", () => {
   it("also writes and announces the language already in use", async () => {
     const heard: EventRecord[] = [];
     await page.host.window("main").listenEvent("i18n:changed", (record) => heard.push(record), {});
-    const hub = signedInHub();
+    const { hub } = mountHub({ me: ALICE });
     localStorage.removeItem("im_lang");
     act(() => switchLanguage(hub(), "en"));
     await page.host.flush();
@@ -161,7 +149,7 @@ describe("switchLanguage", () => {
   });
 
   it("never fails: a failing local storage and a failing emit are skipped", async () => {
-    const hub = signedInHub();
+    const { hub } = mountHub({ me: ALICE });
     vi.spyOn(Storage.prototype, "setItem").mockImplementation(() => {
       throw new Error("full");
     });

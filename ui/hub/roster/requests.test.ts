@@ -1,7 +1,6 @@
 import { act, cleanup, waitFor } from "@testing-library/react";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 
-import type { MainWindowHub } from "../../hubCore";
 import {
   openTestPage,
   settle,
@@ -9,8 +8,7 @@ import {
   type TestPage,
   type TestService,
 } from "../../testing";
-import { renderHub } from "../testSupport";
-import { refreshData } from "./refresh";
+import { signedInHub, withMainWindowSocket } from "../testSupport";
 import { acceptRequest, declineRequest, submitAddBuddy } from "./requests";
 
 const ALICE = 1;
@@ -20,7 +18,7 @@ let service: TestService;
 let page: TestPage;
 
 beforeAll(async () => {
-  service = await startTestService();
+  service = await startTestService(withMainWindowSocket);
 });
 afterAll(async () => {
   await service.stop();
@@ -44,13 +42,6 @@ function watchRequests(): () => unknown[] {
       .map(([, init]) => JSON.parse(String(init?.body)) as unknown);
 }
 
-async function signedInHub(userId: number): Promise<() => MainWindowHub> {
-  service.signIn(userId);
-  const { hub } = renderHub();
-  await act(async () => void (await refreshData(hub())));
-  return hub;
-}
-
 // Dave's pending requests as the service has them.
 const davePending = async () => {
   const reply = await fetch(`${service.service.url}/buddies/pending`, {
@@ -66,7 +57,7 @@ describe("submitAddBuddy", () => {
   ])(
     "sends $typed as $sent, closes the dialog and refreshes soon after",
     async ({ typed, sent }) => {
-      const hub = await signedInHub(ALICE);
+      const hub = await signedInHub(service, ALICE);
       const bodies = watchRequests();
       act(() => {
         hub().set.setAddBuddyOpen(true);
@@ -87,7 +78,7 @@ describe("submitAddBuddy", () => {
   );
 
   it("asks for an IM ID when the field holds only blanks, and sends nothing", async () => {
-    const hub = await signedInHub(ALICE);
+    const hub = await signedInHub(service, ALICE);
     const bodies = watchRequests();
     act(() => {
       hub().set.setAddBuddyOpen(true);
@@ -100,7 +91,7 @@ describe("submitAddBuddy", () => {
   });
 
   it("shows the service's refusal and leaves the dialog open with its text", async () => {
-    const hub = await signedInHub(ALICE);
+    const hub = await signedInHub(service, ALICE);
     act(() => {
       hub().set.setAddBuddyOpen(true);
       hub().set.setAddBuddyInput("234 567 891");
@@ -111,7 +102,7 @@ describe("submitAddBuddy", () => {
   });
 
   it("sends a second request while the first is still on its way", async () => {
-    const hub = await signedInHub(ALICE);
+    const hub = await signedInHub(service, ALICE);
     const bodies = watchRequests();
     service.service.control.delayRoute({ path: "/buddies/request", ms: 100, times: 1 });
     act(() => hub().set.setAddBuddyInput("456 789 123"));
@@ -123,7 +114,7 @@ describe("submitAddBuddy", () => {
 describe("acceptRequest", () => {
   it("links both users and keeps the dialog open, showing no requests after the refresh", async () => {
     service.service.control.addBuddyRequest(ALICE, DAVE);
-    const hub = await signedInHub(DAVE);
+    const hub = await signedInHub(service, DAVE);
     expect(hub().view.pending.map((request) => request.userId)).toEqual([ALICE]);
     act(() => hub().set.setPendingOpen(true));
 
@@ -136,7 +127,7 @@ describe("acceptRequest", () => {
   });
 
   it("shows a failure with its action", async () => {
-    const hub = await signedInHub(DAVE);
+    const hub = await signedInHub(service, DAVE);
     service.service.control.forceResponse({
       path: "/buddies/accept",
       status: 400,
@@ -153,7 +144,7 @@ describe("acceptRequest", () => {
 describe("declineRequest", () => {
   it("closes the dialog when the last request is declined", async () => {
     service.service.control.addBuddyRequest(ALICE, DAVE);
-    const hub = await signedInHub(DAVE);
+    const hub = await signedInHub(service, DAVE);
     act(() => hub().set.setPendingOpen(true));
     await act(() => declineRequest(hub(), ALICE));
     expect([hub().view.pending, hub().view.pendingOpen]).toEqual([[], false]);
@@ -163,7 +154,7 @@ describe("declineRequest", () => {
   it("keeps the dialog open while requests remain", async () => {
     service.service.control.addBuddyRequest(ALICE, DAVE);
     service.service.control.addBuddyRequest(2, DAVE);
-    const hub = await signedInHub(DAVE);
+    const hub = await signedInHub(service, DAVE);
     act(() => hub().set.setPendingOpen(true));
     await act(() => declineRequest(hub(), ALICE));
     expect(hub().view.pending.map((request) => request.userId)).toEqual([2]);
@@ -173,7 +164,7 @@ describe("declineRequest", () => {
   it("closes the dialog and shows the fetch error when the refresh after it fails", async () => {
     service.service.control.addBuddyRequest(ALICE, DAVE);
     service.service.control.addBuddyRequest(2, DAVE);
-    const hub = await signedInHub(DAVE);
+    const hub = await signedInHub(service, DAVE);
     act(() => hub().set.setPendingOpen(true));
     service.service.control.forceResponse({ path: "/buddies", status: 503, times: 1 });
     await act(() => declineRequest(hub(), ALICE));
@@ -184,7 +175,7 @@ describe("declineRequest", () => {
   });
 
   it("shows a refused decline and leaves the dialog open", async () => {
-    const hub = await signedInHub(DAVE);
+    const hub = await signedInHub(service, DAVE);
     act(() => hub().set.setPendingOpen(true));
     await act(() => declineRequest(hub(), ALICE));
     expect(hub().view.errorText).toBe("404 no pending request from that user");
