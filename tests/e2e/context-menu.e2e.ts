@@ -93,8 +93,10 @@ async function rightClick(
   }, target);
   const where = `${target.selector}${target.word ? ` "${target.word}"` : ""} in ${label}`;
   if (!centre) throw new Error(`nothing is ${where}`);
-  const [xid] = await x11().windowsOf(client.pid, title);
-  if (!xid) throw new Error(`no window titled ${title}`);
+  // A search of the window tree fails now and then while a menu that just closed goes away.
+  const xid = await waitFor(`the window titled ${title}`, async () =>
+    (await x11().windowsOf(client.pid, title)).at(0),
+  );
   await x11().command("xdotool", ["windowactivate", "--sync", xid]);
   const last = shownMenus().at(-1)?.number ?? 0;
   await x11().command("xdotool", [
