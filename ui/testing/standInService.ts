@@ -2,7 +2,7 @@
 // the main window and the buddy list. The main window's socket is pointed at it too.
 import { WebSocket as NodeWebSocket } from "ws";
 
-import { setSocketSetupForTests } from "../hubCore";
+import { setSocketSetupForTests } from "../service";
 import { setHttpBaseForTests } from "../service/config";
 import { type RunningService, startService } from "../../tests/service";
 
