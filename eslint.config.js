@@ -97,6 +97,23 @@ export default tseslint.config(
     },
   },
   {
+    // Window events go out through ui/contract's emitters, typed by the contract's event map.
+    files: ["ui/**/*.{ts,tsx}"],
+    ignores: ["ui/foundation/**", "ui/contract/emit.ts"],
+    rules: {
+      "no-restricted-syntax": [
+        "error",
+        ...[
+          "ImportSpecifier[imported.name=/^emitUntyped/]",
+          "MemberExpression[property.name=/^emitUntyped/]",
+        ].map((selector) => ({
+          selector,
+          message: "Emit window events through ui/contract (emitToWindow and its siblings).",
+        })),
+      ],
+    },
+  },
+  {
     files: [testSetup],
     rules: { "import-x/no-restricted-paths": ["error", { zones: [testSetupZone] }] },
   },

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """The interface's import rules bite: in a small tree of ui/ folders linted with the project's own
-ESLint configuration, a clean tree passes, and each faulty file is reported with its rule.
+ESLint configuration, a clean tree passes, and each faulty file is reported with its rule (floors,
+windows kept apart, emits only through the contract, no circles).
 Usage: eslint_floors_test.py <source root>"""
 
 import json
@@ -12,7 +13,10 @@ import tempfile
 
 # One small file per folder, each importing only what the rules allow.
 CLEAN = {
-    "ui/foundation/index.ts": 'export const hostName = "host";\n',
+    "ui/foundation/index.ts": 'export const hostName = "host";\nexport const emitUntypedToWindow = () => hostName;\n',
+    # Only the contract's emitters emit untyped.
+    "ui/contract/emit.ts": 'import { emitUntypedToWindow } from "../foundation";\n\n'
+                           "export const emitToWindow = emitUntypedToWindow;\n",
     "ui/service/index.ts": 'import { hostName } from "../foundation";\n\nexport const base = hostName;\n',
     "ui/contract/index.ts": 'import { base } from "../service";\n\nexport const CHAT_SEND_EVENT = base;\n',
     "ui/testing/index.ts": 'import { hostName } from "../foundation";\n\nexport const fakeHost = hostName;\n',
@@ -49,6 +53,12 @@ FAULTS = [
     ("a low floor's code importing the fakes", "ui/foundation/scratch.ts",
      'import { fakeHost } from "../testing";\n\nexport const seen = fakeHost;\n',
      "ui/foundation imports only the floors below it"),
+    ("an untyped emit outside the contract", "ui/hub/scratch.ts",
+     'import { emitUntypedToWindow } from "../foundation";\n\nexport const seen = emitUntypedToWindow;\n',
+     "Emit window events through ui/contract"),
+    ("an untyped emit through the foundation's namespace", "ui/group/scratch2.ts",
+     'import * as foundation from "../foundation";\n\nexport const seen = foundation.emitUntypedToWindow;\n',
+     "Emit window events through ui/contract"),
     ("an import circle", "ui/chat/circle.ts",
      'import { back } from "./circleBack";\n\nexport const forth = () => back;\n',
      "Dependency cycle"),

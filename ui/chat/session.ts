@@ -1,7 +1,6 @@
 // The window's life with the main window: start-up, the events it hears and sends, teardown.
 import {
   currentWindow,
-  emitToMainWindow,
   fromMainWindow,
   listenEvent,
   type StopListening,
@@ -22,6 +21,7 @@ import {
   CHAT_RECV_EVENT,
   chatLabel,
   collectListenerStops,
+  emitToMainWindow,
   eventPayload,
   LANGUAGE_CHANGED_EVENT,
   NUDGE_RECV_EVENT,
@@ -31,6 +31,8 @@ import {
   REQUEST_CHAT_HISTORY_EVENT,
   TYPING_UPDATE_EVENT,
   USER_ACTIVE_EVENT,
+  type WindowEventName,
+  type WindowEvents,
 } from "../contract";
 
 export const TOKEN_RECHECK_MS = 1_500;
@@ -92,7 +94,7 @@ export interface SessionOptions {
 }
 
 // Every request goes to the main window alone: no other window hears what the user does here.
-const emit = (event: string, payload?: unknown) => {
+const emit = <Event extends WindowEventName>(event: Event, payload: WindowEvents[Event]) => {
   emitToMainWindow(event, payload).catch(() => undefined);
 };
 
@@ -182,7 +184,7 @@ export function startChatSession({
   unlockAudio();
 
   watchWindowFocus(currentWindow(), (focused) => {
-    if (focused) emit(ACTIVITY_CLEAR_EVENT);
+    if (focused) emit(ACTIVITY_CLEAR_EVENT, null);
     else handlers.leftPage();
   }).then(keep, () => undefined);
 

@@ -2,7 +2,16 @@
 // parameters, the checked field readers, and the rules every window keeps alike.
 export { newClientMsgId } from "./clientMsgId";
 export { type ComposingKey, draftAfterFailedSend, isImeComposing } from "./composing";
+export {
+  emitHeardByMainWindow,
+  emitToAllWindows,
+  emitToMainWindow,
+  emitToMainWindowHeard,
+  emitToWindow,
+} from "./emit";
 export * from "./events";
+export type * from "./payloads";
+export type { WindowEventName, WindowEvents } from "./windowEvents";
 export {
   type AnyObject,
   asFlag,

@@ -1,5 +1,5 @@
 // The messages kept for a buddy while its chat window was closed: handed out, and emptied.
-import { type CachedMessage, emitToWindow, type Settings } from "../../foundation";
+import { type CachedMessage, type Settings } from "../../foundation";
 import { saveSettingsNow } from "../../hubCore";
 import { speaksForBuddy } from "./scope";
 import { type BridgeListener, ignoreFailure } from "./listener";
@@ -8,6 +8,7 @@ import {
   CACHED_MESSAGES_EVENT,
   chatLabel,
   CLEAR_CACHED_MESSAGES_EVENT,
+  emitToWindow,
   isPlainObject,
   REQUEST_CACHED_MESSAGES_EVENT,
 } from "../../contract";

@@ -1,5 +1,4 @@
 // A chat window's messages, typing notices, nudges and read marks.
-import { emitToWindow } from "../../foundation";
 import type { CachedAttachment } from "../../history";
 import { type Attachment, sendMessage } from "../../service";
 import { type MainWindowHub, sendFrame } from "../../hubCore";
@@ -20,6 +19,7 @@ import {
   CHAT_SEND_EVENT,
   CHAT_TYPING_EVENT,
   chatLabel,
+  emitToWindow,
   isPlainObject,
 } from "../../contract";
 

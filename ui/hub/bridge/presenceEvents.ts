@@ -1,7 +1,6 @@
 // A chat window's presence request and its activity notice.
 import { type PresenceMap, presenceOf } from "../../buddies";
 import { noteUserActivity } from "../ownProfile/ownStatus";
-import { emitToWindow } from "../../foundation";
 import { type BridgeListener, ignoreFailure } from "./listener";
 import { speaksForBuddy } from "./scope";
 import {
@@ -9,18 +8,12 @@ import {
   asText,
   asUserId,
   chatLabel,
+  emitToWindow,
   PRESENCE_REQUEST_EVENT,
   PRESENCE_UPDATE_EVENT,
+  type PresencePayload,
   USER_ACTIVE_EVENT,
 } from "../../contract";
-
-export interface PresencePayload {
-  userId: number;
-  state: string;
-  note: string;
-  nowPlaying: string;
-  avatarVersion: number;
-}
 
 // What the main window tells a chat window of its buddy; without an entry the buddy is "online".
 export function presencePayload(presence: PresenceMap, userId: number): PresencePayload {
