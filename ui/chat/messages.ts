@@ -1,7 +1,18 @@
 // The conversation's lines and how each source of lines joins the list.
+import type { CachedMessage } from "../foundation";
 import type { Attachment } from "./attachments";
 import { startOfTodayMs } from "./time";
-import { type AnyObject, asFlag, asList, asNumber, asObject, asText } from "../contract";
+import {
+  asFlag,
+  asList,
+  asNumber,
+  asObject,
+  asText,
+  type ChatRecvPayload,
+  type HeardPayload,
+  type HistoryLinePayload,
+  type Unchecked,
+} from "../contract";
 
 export type ChatSystemInfo =
   { kind: "historyDivider"; dayKey?: string } | { kind: "nudgeIn" | "nudgeOut"; name: string };
@@ -70,7 +81,7 @@ export function appendCachedMessages(
 ): ChatMessage[] {
   const added = asList(messages)
     .map(asObject)
-    .map((entry): ChatMessage => {
+    .map((entry: Unchecked<CachedMessage>): ChatMessage => {
       const ts = asNumber(entry.ts);
       const body = asText(entry.body);
       return {
@@ -91,7 +102,7 @@ export interface HistoryContext {
 }
 
 function historyLine(
-  record: AnyObject,
+  record: Unchecked<HistoryLinePayload>,
   { buddyUserId, buddyName, now }: HistoryContext,
 ): ChatMessage {
   const ts = asNumber(record.ts);
@@ -118,7 +129,7 @@ function historyLine(
 // A history batch joins the current lines by time; what is shown already is not repeated.
 export function mergeHistoryBatch(
   lines: readonly ChatMessage[],
-  batch: AnyObject,
+  batch: HeardPayload<"chat:history">,
   context: HistoryContext,
 ): ChatMessage[] {
   const isFallback = asFlag(batch.isFallback);
@@ -145,15 +156,10 @@ export function mergeHistoryBatch(
   return sortByTime([...added, ...lines]);
 }
 
-export interface IncomingMessage {
-  fromUserId: number;
-  body: string;
-  ts: number;
-  msgId: string;
-  attachments: Attachment[];
-}
-
-export function readIncomingMessage(payload: AnyObject, now: number): IncomingMessage {
+export function readIncomingMessage(
+  payload: HeardPayload<"chat:recv">,
+  now: number,
+): ChatRecvPayload {
   const fromUserId = asNumber(payload.fromUserId);
   const ts = orNow(asNumber(payload.ts), now);
   return {
@@ -171,7 +177,7 @@ export const hasContent = (message: { body: string; attachments: readonly unknow
 // The line of an accepted message, or nothing when it is shown already.
 export function incomingLine(
   lines: readonly ChatMessage[],
-  message: IncomingMessage,
+  message: ChatRecvPayload,
 ): ChatMessage | undefined {
   const line: ChatMessage = {
     id: message.msgId,

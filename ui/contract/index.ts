@@ -11,7 +11,13 @@ export {
 } from "./emit";
 export * from "./events";
 export type * from "./payloads";
-export type { WindowEventName, WindowEvents } from "./windowEvents";
+export {
+  type HeardPayload,
+  receiverTable,
+  type Unchecked,
+  type WindowEventName,
+  type WindowEvents,
+} from "./windowEvents";
 export {
   type AnyObject,
   asFlag,

@@ -1,6 +1,6 @@
 // The window events' types: what compiles and what does not. tsc checks this file with the rest
 // (make lint), and `vitest --typecheck` runs it; nothing here is executed.
-import { describe, test } from "vitest";
+import { describe, expectTypeOf, test } from "vitest";
 
 import { emitHeardByMainWindow, emitToAllWindows, emitToMainWindow, emitToWindow } from "./emit";
 import {
@@ -10,6 +10,7 @@ import {
   CHAT_SEND_EVENT,
   LANGUAGE_CHANGED_EVENT,
 } from "./events";
+import { type HeardPayload, receiverTable, type WindowEventName } from "./windowEvents";
 
 const sent = { toUserId: 2, body: "hi", clientMsgId: "c-1", attachments: [] };
 
@@ -39,5 +40,27 @@ describe("emitting", () => {
     void emitToMainWindow(CHAT_SEND_EVENT, { ...sent, toUserId: "2" });
     // @ts-expect-error another event's payload
     void emitToWindow("chat-2", CHAT_ERROR_EVENT, { lang: "da", ts: 1 });
+  });
+});
+
+describe("receiving", () => {
+  test("a receiver reads the fields its event carries, each of unknown type", () => {
+    const heard: HeardPayload<"chat:recv"> = { body: 5 };
+    expectTypeOf(heard.body).toEqualTypeOf<unknown>();
+    expectTypeOf(heard.attachments).toEqualTypeOf<unknown>();
+    // @ts-expect-error "chat:recv" has no field `text`
+    void heard.text;
+  });
+
+  test("a table's handle reads the payload of its own event", () => {
+    const table = receiverTable<
+      { [Event in WindowEventName]: (payload: HeardPayload<Event>) => void },
+      (payload: Record<string, unknown>) => void
+    >();
+    table([
+      [CHAT_ERROR_EVENT, (payload) => expectTypeOf(payload.message).toEqualTypeOf<unknown>()],
+      // @ts-expect-error "chat:error" has no field `body`
+      [CHAT_ERROR_EVENT, (payload) => payload.body],
+    ]);
   });
 });

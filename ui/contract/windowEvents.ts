@@ -1,5 +1,5 @@
 // Every window event with the type of its payload: senders emit only these names, each with its
-// payload (emit.ts).
+// payload (emit.ts), and receivers read the payload's fields by these names (HeardPayload).
 import type {
   ACTIVITY_CLEAR_EVENT,
   ATTACHMENT_CACHED_EVENT,
@@ -99,3 +99,19 @@ export interface WindowEvents {
 }
 
 export type WindowEventName = keyof WindowEvents;
+
+// What a receiver reads of a payload: the fields its sender fills in, by name, each of a type not
+// known yet, since nothing another window sends is trusted. A field the payload does not have
+// does not compile.
+export type Unchecked<Payload> = { readonly [Field in keyof Payload & string]?: unknown };
+
+export type HeardPayload<Event extends WindowEventName> = Unchecked<WindowEvents[Event]>;
+
+// Makes tables of receivers, one `[event, handle]` pair for each event heard. `Handles` gives the
+// handle of each event, which reads that event's payload, so that a handle reading a field its
+// event does not carry does not compile; the table hands the pairs on with the `Erased` handle.
+export function receiverTable<Handles extends Record<WindowEventName, Erased>, Erased>() {
+  return <const Events extends readonly WindowEventName[]>(receivers: {
+    [Index in keyof Events]: readonly [event: Events[Index], handle: Handles[Events[Index]]];
+  }): (readonly [event: WindowEventName, handle: Erased])[] => [...receivers];
+}

@@ -2,7 +2,7 @@
 import { type CachedMessage, type Settings } from "../../foundation";
 import { saveSettingsNow } from "../../hubCore";
 import { speaksForBuddy } from "./scope";
-import { type BridgeListener, ignoreFailure } from "./listener";
+import { type BridgeListener, bridgeListeners, ignoreFailure } from "./listener";
 import {
   asUserId,
   CACHED_MESSAGES_EVENT,
@@ -37,7 +37,7 @@ export function withClearedCachedMessages(settings: Settings, buddyUserId: numbe
   };
 }
 
-export const cachedMessageListeners: BridgeListener[] = [
+export const cachedMessageListeners: BridgeListener[] = bridgeListeners([
   [
     REQUEST_CACHED_MESSAGES_EVENT,
     (hub, payload, sender) => {
@@ -61,4 +61,4 @@ export const cachedMessageListeners: BridgeListener[] = [
       saveSettingsNow(hub).catch(ignoreFailure);
     },
   ],
-];
+]);

@@ -3,7 +3,7 @@ import type { CachedAttachment } from "../../history";
 import { type Attachment, sendMessage } from "../../service";
 import { type MainWindowHub, sendFrame } from "../../hubCore";
 import { clearUnreadCount } from "../readMarks";
-import { type BridgeListener, ignoreFailure } from "./listener";
+import { type BridgeListener, bridgeListeners, ignoreFailure } from "./listener";
 import { type Sender, speaksForBuddy } from "./scope";
 import {
   type AnyObject,
@@ -20,6 +20,7 @@ import {
   CHAT_TYPING_EVENT,
   chatLabel,
   emitToWindow,
+  type HeardPayload,
   isPlainObject,
 } from "../../contract";
 
@@ -60,7 +61,7 @@ async function cacheSentAttachments(
 
 export async function sendChatMessage(
   hub: ChatHub,
-  payload: AnyObject,
+  payload: HeardPayload<"chat:send">,
   sender: Sender,
 ): Promise<void> {
   const toUserId = asUserId(payload.toUserId);
@@ -97,7 +98,7 @@ export async function sendChatMessage(
   }
 }
 
-export const chatListeners: BridgeListener[] = [
+export const chatListeners: BridgeListener[] = bridgeListeners([
   [CHAT_SEND_EVENT, sendChatMessage],
   [
     CHAT_TYPING_EVENT,
@@ -114,9 +115,9 @@ export const chatListeners: BridgeListener[] = [
       if (speaksForBuddy(sender, toUserId)) sendFrame(hub, "NUDGE", { toUserId });
     },
   ],
-];
+]);
 
-export const readListeners: BridgeListener[] = [
+export const readListeners: BridgeListener[] = bridgeListeners([
   [
     CHAT_READ_EVENT,
     (hub, payload, sender) => {
@@ -124,4 +125,4 @@ export const readListeners: BridgeListener[] = [
       if (speaksForBuddy(sender, buddyUserId)) clearUnreadCount(hub, buddyUserId);
     },
   ],
-];
+]);

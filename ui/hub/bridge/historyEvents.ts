@@ -2,7 +2,7 @@
 import type { HistoryBatch } from "../../history";
 import { takePrefetchedHistory } from "../historyPrefetch";
 import type { MainWindowHub } from "../../hubCore";
-import { type BridgeListener, ignoreFailure } from "./listener";
+import { type BridgeListener, bridgeListeners, ignoreFailure } from "./listener";
 import { speaksForBuddy } from "./scope";
 import {
   asNumber,
@@ -45,7 +45,7 @@ async function historyFor(
   return prefetched ? prefetched.catch(load) : load();
 }
 
-export const historyListeners: BridgeListener[] = [
+export const historyListeners: BridgeListener[] = bridgeListeners([
   [
     REQUEST_CHAT_HISTORY_EVENT,
     async (hub, payload, sender) => {
@@ -57,4 +57,4 @@ export const historyListeners: BridgeListener[] = [
       emitToWindow(chatLabel(buddyUserId), CHAT_HISTORY_EVENT, answer).catch(ignoreFailure);
     },
   ],
-];
+]);

@@ -1,7 +1,7 @@
 // A chat window's presence request and its activity notice.
 import { type PresenceMap, presenceOf } from "../../buddies";
 import { noteUserActivity } from "../ownProfile/ownStatus";
-import { type BridgeListener, ignoreFailure } from "./listener";
+import { type BridgeListener, bridgeListeners, ignoreFailure } from "./listener";
 import { speaksForBuddy } from "./scope";
 import {
   asNumber,
@@ -27,16 +27,16 @@ export function presencePayload(presence: PresenceMap, userId: number): Presence
   };
 }
 
-export const activityListeners: BridgeListener[] = [
+export const activityListeners: BridgeListener[] = bridgeListeners([
   [
     USER_ACTIVE_EVENT,
     (hub) => {
       noteUserActivity(hub);
     },
   ],
-];
+]);
 
-export const presenceListeners: BridgeListener[] = [
+export const presenceListeners: BridgeListener[] = bridgeListeners([
   [
     PRESENCE_REQUEST_EVENT,
     (hub, payload, sender) => {
@@ -46,4 +46,4 @@ export const presenceListeners: BridgeListener[] = [
       emitToWindow(chatLabel(buddyUserId), PRESENCE_UPDATE_EVENT, answer).catch(ignoreFailure);
     },
   ],
-];
+]);
