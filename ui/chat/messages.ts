@@ -11,6 +11,7 @@ import {
   type ChatRecvPayload,
   type HeardPayload,
   type HistoryLinePayload,
+  readAttachments,
   type Unchecked,
 } from "../contract";
 
@@ -48,10 +49,6 @@ export function insertChatLine(lines: readonly ChatMessage[], line: ChatMessage)
 }
 
 const orNow = (ts: number, now: number) => (ts === 0 ? now : ts);
-
-export function asAttachments(value: unknown): Attachment[] {
-  return asList(value).filter((item): item is Attachment => asObject(item) === item);
-}
 
 export const CACHED_ID_PREFIX = "cached:";
 
@@ -122,7 +119,8 @@ function historyLine(
     from: out ? "me" : "buddy",
     body: asText(record.body),
     ts: orNow(ts, now),
-    attachments: asAttachments(record.attachments),
+    // As the history file kept them: only the line's view reads their fields.
+    attachments: readAttachments(record.attachments, { asReceived: true, listsToo: true }),
   };
 }
 
@@ -167,7 +165,7 @@ export function readIncomingMessage(
     body: asText(payload.body),
     ts,
     msgId: asText(payload.msgId) || `in:${fromUserId}:${ts}`,
-    attachments: asAttachments(payload.attachments),
+    attachments: readAttachments(payload.attachments),
   };
 }
 

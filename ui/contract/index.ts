@@ -1,5 +1,6 @@
 // The contract between the windows: the events and their payloads, the window labels and page
 // parameters, the checked field readers, and the rules every window keeps alike.
+export { type AttachmentReading, readAttachments } from "./attachments";
 export { newClientMsgId } from "./clientMsgId";
 export { type ComposingKey, draftAfterFailedSend, isImeComposing } from "./composing";
 export {

@@ -7,7 +7,6 @@ import { type BridgeListener, bridgeListeners, ignoreFailure } from "./listener"
 import { type Sender, speaksForBuddy } from "./scope";
 import {
   type AnyObject,
-  asList,
   asNumber,
   asObject,
   asText,
@@ -21,7 +20,7 @@ import {
   chatLabel,
   emitToWindow,
   type HeardPayload,
-  isPlainObject,
+  readAttachments,
 } from "../../contract";
 
 type ChatHub = Pick<MainWindowHub, "refs">;
@@ -67,10 +66,8 @@ export async function sendChatMessage(
   const toUserId = asUserId(payload.toUserId);
   if (!speaksForBuddy(sender, toUserId)) return;
   const body = asText(payload.body);
-  // The service checks each record; only objects are passed on.
-  const attachments = asList(payload.attachments).filter(
-    isPlainObject,
-  ) as unknown[] as Attachment[];
+  // The service checks each record; only objects are passed on, as they came.
+  const attachments = readAttachments(payload.attachments, { asReceived: true });
   if (!toUserId || (body.trim() === "" && attachments.length === 0)) return;
 
   let reply: AnyObject;
