@@ -7,28 +7,61 @@ import tseslint from "typescript-eslint";
 
 // The floors of ui/, bottom up. A folder imports only the floors below its own (never a folder
 // beside it on the same floor), so imports run one way; the main script sits on top of them all.
+// ui/testing holds the tests' fakes: it sees nothing of the main window, and every test may use it.
 const floors = [
   ["locales"],
   ["foundation"],
   ["service"],
   ["contract"],
+  ["testing"],
   ["history", "buddies"],
   ["hubCore"],
   ["hub"],
   ["chat", "group", "signin", "libraryEntry"],
 ];
 
-const zones = floors.flatMap((floor, level) =>
-  floor.map((folder) => ({
-    target: `./ui/${folder}`,
-    from: [
-      ...floor.filter((other) => other !== folder),
-      ...floors.slice(level + 1).flat(),
-      "main.tsx",
-    ].map((banned) => `./ui/${banned}`),
-    message: `ui/${folder} imports only the floors below it (see eslint.config.js).`,
-  })),
-);
+// The windows meet only through window events: chat and group never import the main window's
+// folders.
+const mainWindowFolders = ["hub", "hubCore", "buddies", "history"];
+const windowsApart = ["chat", "group"].map((folder) => ({
+  target: `./ui/${folder}`,
+  from: mainWindowFolders.map((banned) => `./ui/${banned}`),
+  message: `ui/${folder} meets the main window only through window events (see eslint.config.js).`,
+}));
+
+const testFiles = ["ui/**/*.test.{ts,tsx}", "ui/**/*{t,T}estSupport.{ts,tsx}"];
+
+// The tests' set-up names the shared library's entry, as the main script does for the pages; it
+// too sees nothing else above ui/testing.
+const testSetup = "ui/testing/setup.ts";
+const testSetupZone = {
+  target: `./${testSetup}`,
+  from: [
+    ...floors.slice(floors.findIndex((floor) => floor.includes("testing")) + 1).flat(),
+    "main.tsx",
+  ]
+    .filter((folder) => folder !== "libraryEntry")
+    .map((banned) => `./ui/${banned}`),
+  message: "The tests' set-up imports only the shared library's entry above ui/testing.",
+};
+
+// The zones of the floors and of the windows; a test may import ui/testing from any floor.
+const zones = ({ forTests }) => [
+  ...floors.flatMap((floor, level) =>
+    floor.map((folder) => ({
+      target: `./ui/${folder}`,
+      from: [
+        ...floor.filter((other) => other !== folder),
+        ...floors.slice(level + 1).flat(),
+        "main.tsx",
+      ]
+        .filter((banned) => !(forTests && banned === "testing"))
+        .map((banned) => `./ui/${banned}`),
+      message: `ui/${folder} imports only the floors below it (see eslint.config.js).`,
+    })),
+  ),
+  ...windowsApart,
+];
 
 export default tseslint.config(
   { ignores: ["build/", "dist/", "node_modules/", "tests/e2e/.runs/", "bench/.runs/"] },
@@ -54,7 +87,34 @@ export default tseslint.config(
     rules: {
       // No circle, type-only imports included.
       "import-x/no-cycle": ["error", { includeTypes: true }],
-      "import-x/no-restricted-paths": ["error", { zones }],
+      "import-x/no-restricted-paths": ["error", { zones: zones({ forTests: false }) }],
     },
+  },
+  {
+    files: testFiles,
+    rules: {
+      "import-x/no-restricted-paths": ["error", { zones: zones({ forTests: true }) }],
+    },
+  },
+  {
+    // Window events go out through ui/contract's emitters, typed by the contract's event map.
+    files: ["ui/**/*.{ts,tsx}"],
+    ignores: ["ui/foundation/**", "ui/contract/emit.ts"],
+    rules: {
+      "no-restricted-syntax": [
+        "error",
+        ...[
+          "ImportSpecifier[imported.name=/^emitUntyped/]",
+          "MemberExpression[property.name=/^emitUntyped/]",
+        ].map((selector) => ({
+          selector,
+          message: "Emit window events through ui/contract (emitToWindow and its siblings).",
+        })),
+      ],
+    },
+  },
+  {
+    files: [testSetup],
+    rules: { "import-x/no-restricted-paths": ["error", { zones: [testSetupZone] }] },
   },
 );

@@ -1,9 +1,9 @@
 // A text with its links made clickable; a link opens through the main window and the host.
 import { Fragment, type KeyboardEvent, type MouseEvent, type ReactNode } from "react";
 
-import { emitToMainWindow, WrappedText } from "../foundation";
+import { WrappedText } from "../foundation";
 import { type TextSegment, tokenizeMessageText } from "./links";
-import { OPEN_URL_EVENT } from "../contract";
+import { emitToMainWindow, OPEN_URL_EVENT } from "../contract";
 
 // The main window has the host open the address in the user's browser; the page never navigates.
 // The address stays on the link for its context menu's Copy Link; every click, middle click and

@@ -1,7 +1,19 @@
 // The conversation's lines and how each source of lines joins the list.
+import type { CachedMessage } from "../foundation";
 import type { Attachment } from "./attachments";
 import { startOfTodayMs } from "./time";
-import { type AnyObject, asFlag, asList, asNumber, asObject, asText } from "../contract";
+import {
+  asFlag,
+  asList,
+  asNumber,
+  asObject,
+  asText,
+  type ChatRecvPayload,
+  type HeardPayload,
+  type HistoryLinePayload,
+  readAttachments,
+  type Unchecked,
+} from "../contract";
 
 export type ChatSystemInfo =
   { kind: "historyDivider"; dayKey?: string } | { kind: "nudgeIn" | "nudgeOut"; name: string };
@@ -38,10 +50,6 @@ export function insertChatLine(lines: readonly ChatMessage[], line: ChatMessage)
 
 const orNow = (ts: number, now: number) => (ts === 0 ? now : ts);
 
-export function asAttachments(value: unknown): Attachment[] {
-  return asList(value).filter((item): item is Attachment => asObject(item) === item);
-}
-
 export const CACHED_ID_PREFIX = "cached:";
 
 // A kept unread message carries only its time and text, so it stands for the same message as a
@@ -70,7 +78,7 @@ export function appendCachedMessages(
 ): ChatMessage[] {
   const added = asList(messages)
     .map(asObject)
-    .map((entry): ChatMessage => {
+    .map((entry: Unchecked<CachedMessage>): ChatMessage => {
       const ts = asNumber(entry.ts);
       const body = asText(entry.body);
       return {
@@ -91,7 +99,7 @@ export interface HistoryContext {
 }
 
 function historyLine(
-  record: AnyObject,
+  record: Unchecked<HistoryLinePayload>,
   { buddyUserId, buddyName, now }: HistoryContext,
 ): ChatMessage {
   const ts = asNumber(record.ts);
@@ -111,14 +119,15 @@ function historyLine(
     from: out ? "me" : "buddy",
     body: asText(record.body),
     ts: orNow(ts, now),
-    attachments: asAttachments(record.attachments),
+    // As the history file kept them: only the line's view reads their fields.
+    attachments: readAttachments(record.attachments, { asReceived: true, listsToo: true }),
   };
 }
 
 // A history batch joins the current lines by time; what is shown already is not repeated.
 export function mergeHistoryBatch(
   lines: readonly ChatMessage[],
-  batch: AnyObject,
+  batch: HeardPayload<"chat:history">,
   context: HistoryContext,
 ): ChatMessage[] {
   const isFallback = asFlag(batch.isFallback);
@@ -145,15 +154,10 @@ export function mergeHistoryBatch(
   return sortByTime([...added, ...lines]);
 }
 
-export interface IncomingMessage {
-  fromUserId: number;
-  body: string;
-  ts: number;
-  msgId: string;
-  attachments: Attachment[];
-}
-
-export function readIncomingMessage(payload: AnyObject, now: number): IncomingMessage {
+export function readIncomingMessage(
+  payload: HeardPayload<"chat:recv">,
+  now: number,
+): ChatRecvPayload {
   const fromUserId = asNumber(payload.fromUserId);
   const ts = orNow(asNumber(payload.ts), now);
   return {
@@ -161,7 +165,7 @@ export function readIncomingMessage(payload: AnyObject, now: number): IncomingMe
     body: asText(payload.body),
     ts,
     msgId: asText(payload.msgId) || `in:${fromUserId}:${ts}`,
-    attachments: asAttachments(payload.attachments),
+    attachments: readAttachments(payload.attachments),
   };
 }
 
@@ -171,7 +175,7 @@ export const hasContent = (message: { body: string; attachments: readonly unknow
 // The line of an accepted message, or nothing when it is shown already.
 export function incomingLine(
   lines: readonly ChatMessage[],
-  message: IncomingMessage,
+  message: ChatRecvPayload,
 ): ChatMessage | undefined {
   const line: ChatMessage = {
     id: message.msgId,

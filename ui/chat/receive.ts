@@ -4,19 +4,18 @@ import {
   hasContent,
   incomingLine,
   insertChatLine,
-  type IncomingMessage,
   readIncomingMessage,
 } from "./messages";
-import { type AnyObject } from "../contract";
+import type { ChatRecvPayload, HeardPayload } from "../contract";
 
 export type Reception =
   | { kind: "ignored" }
-  | { kind: "duplicate"; message: IncomingMessage }
-  | { kind: "added"; message: IncomingMessage; lines: ChatMessage[] };
+  | { kind: "duplicate"; message: ChatRecvPayload }
+  | { kind: "added"; message: ChatRecvPayload; lines: ChatMessage[] };
 
 export function receiveMessage(
   lines: readonly ChatMessage[],
-  payload: AnyObject,
+  payload: HeardPayload<"chat:recv">,
   buddyUserId: number,
   now: number,
   log: (line: string) => void = console.log,

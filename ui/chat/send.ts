@@ -3,6 +3,7 @@
 // that no main window took (it is closed, or nothing in it listens) is reported as not sent.
 import type { Attachment } from "./attachments";
 import type { ChatMessage } from "./messages";
+import type { ChatSendPayload } from "../contract";
 
 export interface SendInput {
   buddyUserId: number;
@@ -15,7 +16,7 @@ export interface SendPorts {
   hasToken(): boolean;
   upload(file: File): Promise<Attachment>;
   // Hands the message to the main window: true when the main window's page was handed it.
-  handOver(message: OutgoingChatMessage): Promise<boolean>;
+  handOver(message: ChatSendPayload): Promise<boolean>;
   newClientMsgId(): string;
   now(): number;
   // The send has started: the typing notice ends and no second send starts. While images are
@@ -31,13 +32,6 @@ export type SendOutcome =
   | { kind: "sent"; line: ChatMessage }
   | { kind: "failed"; message: string | undefined }
   | { kind: "noMainWindow" };
-
-export interface OutgoingChatMessage {
-  toUserId: number;
-  body: string;
-  clientMsgId: string;
-  attachments: Attachment[];
-}
 
 const messageOf = (error: unknown): string | undefined =>
   error instanceof Error && error.message !== "" ? error.message : undefined;
@@ -57,7 +51,7 @@ export async function sendDraft(input: SendInput, ports: SendPorts): Promise<Sen
   } catch (error) {
     return { kind: "failed", message: messageOf(error) };
   }
-  const message: OutgoingChatMessage = {
+  const message: ChatSendPayload = {
     toUserId: input.buddyUserId,
     body,
     clientMsgId,

@@ -1,7 +1,6 @@
 // The window's life with the main window: start-up, the events it hears and sends, teardown.
 import {
   currentWindow,
-  emitToMainWindow,
   fromMainWindow,
   listenEvent,
   type StopListening,
@@ -22,15 +21,21 @@ import {
   CHAT_RECV_EVENT,
   chatLabel,
   collectListenerStops,
+  emitToMainWindow,
   eventPayload,
+  type HeardPayload,
   LANGUAGE_CHANGED_EVENT,
   NUDGE_RECV_EVENT,
   PRESENCE_REQUEST_EVENT,
   PRESENCE_UPDATE_EVENT,
+  type PresencePayload,
+  receiverTable,
   REQUEST_CACHED_MESSAGES_EVENT,
   REQUEST_CHAT_HISTORY_EVENT,
   TYPING_UPDATE_EVENT,
   USER_ACTIVE_EVENT,
+  type WindowEventName,
+  type WindowEvents,
 } from "../contract";
 
 export const TOKEN_RECHECK_MS = 1_500;
@@ -38,21 +43,16 @@ export const PRESENCE_REFRESH_MS = 10_000;
 export const ACTIVITY_THROTTLE_MS = 1_500;
 export const HISTORY_LIMIT = 250;
 
-export interface BuddyPresence {
-  state: string;
-  note: string;
-  nowPlaying: string;
-  avatarVersion: number;
-}
+export type BuddyPresence = Omit<PresencePayload, "userId">;
 
 // What the window does with what it hears; each is called only for this window's buddy.
 export interface SessionHandlers {
   setLoggedIn(loggedIn: boolean): void;
   languageChanged(lang: string): void;
   cachedMessages(messages: unknown): void;
-  history(batch: AnyObject): void;
+  history(batch: HeardPayload<"chat:history">): void;
   // Every "chat:recv" heard; the handler checks the sender itself, after its first log line.
-  received(payload: AnyObject): void;
+  received(payload: HeardPayload<"chat:recv">): void;
   presence(presence: BuddyPresence): void;
   typing(isTyping: boolean): void;
   nudged(): void;
@@ -92,11 +92,11 @@ export interface SessionOptions {
 }
 
 // Every request goes to the main window alone: no other window hears what the user does here.
-const emit = (event: string, payload?: unknown) => {
+const emit = <Event extends WindowEventName>(event: Event, payload: WindowEvents[Event]) => {
   emitToMainWindow(event, payload).catch(() => undefined);
 };
 
-export function readPresence(payload: AnyObject): BuddyPresence {
+export function readPresence(payload: HeardPayload<"presence:update">): BuddyPresence {
   return {
     state: asText(payload.state) || "online",
     note: asText(payload.note),
@@ -105,16 +105,27 @@ export function readPresence(payload: AnyObject): BuddyPresence {
   };
 }
 
-const hasNoSender = (payload: AnyObject) =>
+const hasNoSender = (payload: HeardPayload<"nudge:recv">) =>
   payload.fromUserId === undefined || payload.fromUserId === null;
+
+export type ConversationListener = readonly [
+  event: WindowEventName,
+  handle: (payload: AnyObject) => void,
+];
+
+// Each listener reads the payload of its own event.
+const conversationTable = receiverTable<
+  { [Event in WindowEventName]: (payload: HeardPayload<Event>) => void },
+  ConversationListener[1]
+>();
 
 // The seven listeners of the conversation, in the order they are registered.
 export function conversationListeners(
   buddyUserId: number,
   handlers: SessionHandlers,
-): [event: string, handle: (payload: AnyObject) => void][] {
+): ConversationListener[] {
   const isBuddy = (value: unknown) => asNumber(value) === buddyUserId;
-  return [
+  return conversationTable([
     [
       CACHED_MESSAGES_EVENT,
       (p) => {
@@ -149,7 +160,7 @@ export function conversationListeners(
       },
     ],
     [CHAT_ERROR_EVENT, (p) => handlers.chatError(asText(p.message))],
-  ];
+  ]);
 }
 
 // Registrations sent together, which the host takes in their order: the end is as if each had
@@ -182,7 +193,7 @@ export function startChatSession({
   unlockAudio();
 
   watchWindowFocus(currentWindow(), (focused) => {
-    if (focused) emit(ACTIVITY_CLEAR_EVENT);
+    if (focused) emit(ACTIVITY_CLEAR_EVENT, null);
     else handlers.leftPage();
   }).then(keep, () => undefined);
 
@@ -217,7 +228,9 @@ export function startChatSession({
     try {
       keep(
         await listenEvent(LANGUAGE_CHANGED_EVENT, (record) => {
-          if (fromMainWindow(record)) handlers.languageChanged(asText(eventPayload(record).lang));
+          if (!fromMainWindow(record)) return;
+          const payload: HeardPayload<"i18n:changed"> = eventPayload(record);
+          handlers.languageChanged(asText(payload.lang));
         }),
       );
     } catch {

@@ -2,20 +2,21 @@
 import { useRef } from "react";
 import { flushSync } from "react-dom";
 
-import {
-  emitToMainWindow,
-  normalizeLanguage,
-  setActiveLanguage,
-  useTranslator,
-} from "../foundation";
+import { normalizeLanguage, setActiveLanguage, useTranslator } from "../foundation";
 import { appendCachedMessages, type ChatMessage, mergeHistoryBatch } from "./messages";
 import { receiveMessage } from "./receive";
 import type { BuddyPresence } from "./session";
 import type { TypingIndicator, TypingNotifier } from "./typing";
 import { useChatSession } from "./useChatSession";
-import { CHAT_READ_EVENT, CLEAR_CACHED_MESSAGES_EVENT } from "../contract";
+import {
+  CHAT_READ_EVENT,
+  CLEAR_CACHED_MESSAGES_EVENT,
+  emitToMainWindow,
+  type WindowEventName,
+  type WindowEvents,
+} from "../contract";
 
-const emit = (event: string, payload: unknown) => {
+const emit = <Event extends WindowEventName>(event: Event, payload: WindowEvents[Event]) => {
   emitToMainWindow(event, payload).catch(() => undefined);
 };
 

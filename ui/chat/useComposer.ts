@@ -1,28 +1,24 @@
 // The composer's draft, pasted images and the sending of them.
 import { type ClipboardEvent, useEffect, useRef, useState } from "react";
 
-import {
-  applyEmoticons,
-  currentWindow,
-  emitHeardByMainWindow,
-  useTranslator,
-  watchPastedPictures,
-} from "../foundation";
+import { applyEmoticons, currentWindow, useTranslator, watchPastedPictures } from "../foundation";
 import { imageFilesOnly, namePastedFile, pastedImages } from "./images";
 import type { ChatMessage } from "./messages";
-import { type OutgoingChatMessage, sendDraft } from "./send";
+import { sendDraft } from "./send";
 import { hasSessionToken, uploadAttachment } from "./serviceCalls";
 import type { TypingNotifier } from "./typing";
 import {
   CHAT_SEND_EVENT,
+  type ChatSendPayload,
   collectListenerStops,
   draftAfterFailedSend,
+  emitHeardByMainWindow,
   newClientMsgId,
 } from "../contract";
 
 // Only the main window sends messages to the service: one that it did not take would be lost
 // without a word. The host hands it to the main window's page alone, and says whether it did.
-const handToMainWindow = (message: OutgoingChatMessage): Promise<boolean> =>
+const handToMainWindow = (message: ChatSendPayload): Promise<boolean> =>
   emitHeardByMainWindow(CHAT_SEND_EVENT, message);
 
 interface ComposerOptions {

@@ -1,9 +1,9 @@
 // Sending and receiving nudges: the shake, the sound, the line and the toast.
-import { emitHeardByMainWindow, isolate, playSoundEffect, translate } from "../foundation";
+import { isolate, playSoundEffect, translate } from "../foundation";
 import type { ChatMessage } from "./messages";
 import { useTimedFlag } from "./useTimedFlag";
 import { useTimedText } from "./useTimedText";
-import { CHAT_NUDGE_EVENT } from "../contract";
+import { CHAT_NUDGE_EVENT, emitHeardByMainWindow } from "../contract";
 
 export const SHAKE_MS = 600;
 export const NUDGE_TOAST_MS = 2_000;

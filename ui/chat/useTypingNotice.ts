@@ -1,9 +1,8 @@
 // Tells the main window while the user types to this buddy.
 import { useEffect, useState } from "react";
 
-import { emitToMainWindow } from "../foundation";
 import { createTypingNotifier, type TypingNotifier } from "./typing";
-import { CHAT_TYPING_EVENT } from "../contract";
+import { CHAT_TYPING_EVENT, emitToMainWindow } from "../contract";
 
 // The user's own typing notice to the buddy; it ends at teardown.
 export function useTypingNotice(buddyUserId: number): TypingNotifier {

@@ -1,5 +1,5 @@
-// The window events between the main window and the chat and group windows, with the payloads
-// the windows send. The receiver checks every field again (fields.ts): a payload is not trusted.
+// The names of the window events between the main window and the chat and group windows; their
+// payloads are in payloads.ts, each paired with its event in windowEvents.ts.
 
 // A chat window to the main window.
 export const CHAT_SEND_EVENT = "chat:send";
@@ -35,40 +35,3 @@ export const GROUP_LEAVE_EVENT = "group:leave";
 export const GROUP_MESSAGE_EVENT = "group:message";
 export const GROUP_PARTICIPANT_JOINED_EVENT = "group:participant-joined";
 export const GROUP_PARTICIPANT_LEFT_EVENT = "group:participant-left";
-
-// "chat:read", "chat:closed", "presence:request" and "requestCachedMessages" name the buddy only.
-export interface BuddyPayload {
-  buddyUserId: number;
-}
-
-export interface ChatHistoryRequestPayload {
-  buddyUserId: number;
-  limit: number;
-}
-
-export interface ChatTypingPayload {
-  toUserId: number;
-  isTyping: boolean;
-}
-
-export interface ChatNudgePayload {
-  toUserId: number;
-}
-
-export interface UserActivePayload {
-  ts: number;
-}
-
-export interface StartGroupChatPayload {
-  selectedUserIds: number[];
-}
-
-export interface GroupSendPayload {
-  sessionId: string;
-  body: string;
-  clientMsgId: string;
-}
-
-export interface GroupLeavePayload {
-  sessionId: string;
-}

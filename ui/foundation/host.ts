@@ -54,31 +54,23 @@ export function invokeHostCommand<T = unknown>(
   return host().invokeHostCommand(name, args) as Promise<T>;
 }
 
-export async function emitToAllWindows(event: string, payload?: unknown): Promise<void> {
-  await host().emitToAllWindows(event, payload ?? null);
+// Any event name with any payload: pages emit through ui/contract's emitters, which take only the
+// window events with their payloads' types (the lint keeps these two for the contract and the
+// platform adapter). The labels of the windows whose page was handed the event; the callers
+// await it inside an async function, so that a backend that throws at once rejects instead.
+export function emitUntypedToAllWindows(
+  event: string,
+  payload: unknown,
+): Promise<readonly string[]> {
+  return host().emitToAllWindows(event, payload ?? null);
 }
 
-export async function emitToWindow(label: string, event: string, payload?: unknown): Promise<void> {
-  await host().emitToWindow(label, event, payload ?? null);
-}
-
-// A request of this page to the main window: the host hands it to the main window's page only,
-// so no other window hears what the user does here, whatever it listens for.
-export function emitToMainWindow(event: string, payload?: unknown): Promise<void> {
-  return emitToWindow(MAIN_WINDOW_LABEL, event, payload);
-}
-
-// The same, answering whether the main window's page was handed it: a sender learns whether the
-// window it counts on listens, without asking it first.
-export async function emitToMainWindowHeard(event: string, payload?: unknown): Promise<boolean> {
-  const heardIn = await host().emitToWindow(MAIN_WINDOW_LABEL, event, payload ?? null);
-  return heardIn.includes(MAIN_WINDOW_LABEL);
-}
-
-// Whether the main window's page was handed the request: only the main window acts on what the
-// user sends, so a request it did not take is lost. A failed emit counts as not taken.
-export function emitHeardByMainWindow(event: string, payload?: unknown): Promise<boolean> {
-  return emitToMainWindowHeard(event, payload).catch(() => false);
+export function emitUntypedToWindow(
+  label: string,
+  event: string,
+  payload: unknown,
+): Promise<readonly string[]> {
+  return host().emitToWindow(label, event, payload ?? null);
 }
 
 export function listenEvent<T = unknown>(

@@ -1,5 +1,5 @@
 // How shared code reaches the platform it runs on: one adapter per page, set by the entry.
-import { emitToAllWindows, listenEvent } from "./host";
+import { emitUntypedToAllWindows, listenEvent } from "./host";
 
 export interface PlatformAdapter {
   emit(event: string, payload?: unknown): Promise<void>;
@@ -24,7 +24,10 @@ export function getPlatform(): PlatformAdapter {
 }
 
 export const desktopPlatformAdapter: PlatformAdapter = {
-  emit: (event, payload) => emitToAllWindows(event, payload),
+  // The shared library's own emit: its callers name the event.
+  emit: async (event, payload) => {
+    await emitUntypedToAllWindows(event, payload);
+  },
   listen: <T>(event: string, handler: (payload: T) => void) =>
     listenEvent<T>(event, (record) => handler(record.payload)),
   isDeskview: true,

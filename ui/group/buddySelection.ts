@@ -14,7 +14,10 @@ export function canCreateGroup(selected: readonly number[], creating: boolean): 
 
 export interface HandOverPorts {
   // True when the main window's page was handed the event.
-  emitToMainWindow(event: string, payload: StartGroupChatPayload): Promise<boolean>;
+  emitToMainWindow(
+    event: typeof START_GROUP_CHAT_EVENT,
+    payload: StartGroupChatPayload,
+  ): Promise<boolean>;
   closeOwnWindow(): Promise<void>;
 }
 

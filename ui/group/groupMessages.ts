@@ -1,5 +1,5 @@
 // The lines and participants of one group chat window, and how each window event changes them.
-import { type AnyObject, asNumber, asText } from "../contract";
+import { asNumber, asText, type HeardPayload, type ParticipantJoinedPayload } from "../contract";
 import { isolate } from "../foundation";
 
 export interface ParticipantNote {
@@ -35,17 +35,15 @@ export interface GroupMessageEvent {
   line: GroupMessage;
 }
 
-export interface ParticipantEvent {
-  sessionId: string;
-  userId: number;
-  name: string;
-  ts: number;
-  reason?: string;
-}
+// A join, or a leave with its reason when it gave one.
+export type ParticipantEvent = ParticipantJoinedPayload & { reason?: string };
 
 const timeOr = (value: unknown, now: number): number => asNumber(value) || now;
 
-export function readGroupMessage(payload: AnyObject, now: number): GroupMessageEvent {
+export function readGroupMessage(
+  payload: HeardPayload<"group:message">,
+  now: number,
+): GroupMessageEvent {
   const fromUserId = asNumber(payload.fromUserId);
   const ts = timeOr(payload.ts, now);
   return {
@@ -60,7 +58,11 @@ export function readGroupMessage(payload: AnyObject, now: number): GroupMessageE
   };
 }
 
-export function readParticipantEvent(payload: AnyObject, now: number): ParticipantEvent {
+// A join's payload has no reason: it reads as none.
+export function readParticipantEvent(
+  payload: HeardPayload<"group:participant-left">,
+  now: number,
+): ParticipantEvent {
   const event: ParticipantEvent = {
     sessionId: asText(payload.sessionId),
     userId: asNumber(payload.userId),

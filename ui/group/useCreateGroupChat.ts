@@ -1,8 +1,9 @@
 // The Create button: one hand-over per window, however fast the clicks come.
 import { useCallback, useRef, useState } from "react";
 
-import { closeWindow, currentWindow, emitHeardByMainWindow, useTranslator } from "../foundation";
+import { closeWindow, currentWindow, useTranslator } from "../foundation";
 import { handOverGroupChat, type HandOverPorts, MIN_GROUP_BUDDIES } from "./buddySelection";
+import { emitHeardByMainWindow } from "../contract";
 
 const hostPorts: HandOverPorts = {
   emitToMainWindow: (event, payload) => emitHeardByMainWindow(event, payload),

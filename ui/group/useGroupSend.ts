@@ -1,10 +1,11 @@
 // The composer's draft and the sending of it, with the session's signed-in state.
 import { type KeyboardEvent, useCallback, useRef, useState } from "react";
 
-import { emitToMainWindowHeard, useTranslator } from "../foundation";
+import { useTranslator } from "../foundation";
 import { canSendGroup, composerKeyAction, planGroupSend } from "./groupComposer";
 import {
   draftAfterFailedSend,
+  emitToMainWindowHeard,
   GROUP_SEND_EVENT,
   type GroupSendPayload,
   newClientMsgId,

@@ -1,21 +1,15 @@
 // The shapes of the local history.
-import type { Attachment } from "../service";
+import type { CachedAttachment, HistoryLinePayload } from "../contract";
 
 export type { Attachment, ServerHistoryMessage } from "../service";
 
-// The stored form of the service's attachment record: all its fields, plus the cached file's full
-// path when there is one.
-export type CachedAttachment = Attachment & { localPath?: string };
+// The stored form of the service's attachment record (all its fields, plus the cached file's full
+// path when there is one), as the chat windows are sent it.
+export type { CachedAttachment };
 
-// One message of the local history. Records taken over from older layouts keep every field they
-// had; `messageType` "nudge" marks a nudge line.
-export interface HistoryRecord {
-  id: string;
-  dir: "in" | "out";
-  body: string;
-  ts: number;
-  attachments?: CachedAttachment[];
-  messageType?: string;
+// One message of the local history, as the chat windows are sent it. Records taken over from
+// older layouts keep every field they had.
+export interface HistoryRecord extends HistoryLinePayload {
   [key: string]: unknown;
 }
 

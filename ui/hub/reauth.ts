@@ -2,7 +2,7 @@
 // in there carries on in place. Signing in as another account starts afresh instead.
 import { loadMyAvatar } from "./ownProfile/ownAvatar";
 import { refreshData } from "./roster/refresh";
-import { allWindows, destroyWindow, emitToAllWindows, LAST_EMAIL_KEY } from "../foundation";
+import { allWindows, destroyWindow, LAST_EMAIL_KEY } from "../foundation";
 import {
   clearToken,
   type ErrorOptions,
@@ -14,7 +14,7 @@ import {
 import { connect } from "./connection";
 import { loadUnreadCounts, takeOwedUnreadCounts } from "./unreadCounts";
 import { type MainWindowHub, saveSettingsNow } from "../hubCore";
-import { asObject, AUTH_UPDATED_EVENT, isUserId } from "../contract";
+import { asObject, AUTH_UPDATED_EVENT, emitToAllWindows, isUserId } from "../contract";
 
 const LOGIN_FAILURE: ErrorOptions = { actionKey: "actions.login" };
 

@@ -2,7 +2,7 @@
 // socket is closed and no reconnect follows until the user has signed in again (reauth.ts).
 import { LAST_EMAIL_KEY, MAIN_WINDOW_LABEL, type Settings } from "../foundation";
 import type { MainWindowHub } from "../hubCore";
-import { asObject, asText } from "../contract";
+import { asObject, asText, type HeardPayload } from "../contract";
 
 const HTTP_401 = "http 401";
 // The service's routes that a page requests with the session token, by their first step.
@@ -31,7 +31,8 @@ function otherWindowsReason(reason: string): string | null {
 // its request layer gave them; another window's page could have been taken over, so the dialog
 // never shows words it chose.
 export function authRequiredReason(payload: unknown, sender: string | null): string | null {
-  const reason = asText(asObject(payload).reason);
+  const heard: HeardPayload<"auth:required"> = asObject(payload);
+  const reason = asText(heard.reason);
   if (reason === "") return "auth required";
   return sender === MAIN_WINDOW_LABEL ? reason : otherWindowsReason(reason);
 }

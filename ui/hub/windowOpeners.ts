@@ -2,7 +2,6 @@
 // one window per group session. At most one window exists per label; opening it again brings it
 // forward.
 import {
-  emitToWindow,
   findWindow,
   focusWindow,
   openPageWindow,
@@ -31,6 +30,7 @@ import {
   asText,
   asUserId,
   chatLabel,
+  emitToWindow,
   groupLabel,
   isPlainToken,
   PRESENCE_UPDATE_EVENT,

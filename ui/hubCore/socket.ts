@@ -1,25 +1,13 @@
 // The main window's socket as the rest of the window sees it: where it is opened, whether it is
 // open, and sending a frame on it. The connection itself (connect, reconnect, close) is ui/hub's.
-import { WS_URL } from "../service";
 import type { MainWindowHub } from "./hubTypes";
+
+// Where the socket is opened is the service client's (tests point it at a stand-in).
+export { openServiceSocket, setSocketSetupForTests, type SocketSetup } from "../service";
 
 type SocketHub = Pick<MainWindowHub, "refs">;
 
 const OPEN = 1; // WebSocket.OPEN
-
-// Where and with what the socket is opened: the web view's WebSocket at WS_URL, unless a test
-// points it at a stand-in service.
-export interface SocketSetup {
-  url: string;
-  open(url: string): WebSocket;
-}
-
-const pageSocket: SocketSetup = { url: WS_URL, open: (url) => new WebSocket(url) };
-let socketSetup = pageSocket;
-
-export function setSocketSetupForTests(setup: Partial<SocketSetup> | undefined): void {
-  socketSetup = { ...pageSocket, ...setup };
-}
 
 export const isSocketOpen = (socket: WebSocket | null | undefined): socket is WebSocket =>
   socket !== null && socket !== undefined && socket.readyState === OPEN;
@@ -45,9 +33,4 @@ export function sendFrame(hub: SocketHub, type: string, data: object = {}): bool
   } catch {
     return false;
   }
-}
-
-// A new socket to the service (or to the test's stand-in).
-export function openServiceSocket(): WebSocket {
-  return socketSetup.open(socketSetup.url);
 }

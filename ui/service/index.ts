@@ -8,6 +8,7 @@ export {
   readBuildSetting,
 } from "./config";
 export { TIMED_OUT_MESSAGE } from "./serviceFetch";
+export { openServiceSocket, setSocketSetupForTests, type SocketSetup } from "./socketSetup";
 export {
   TOKEN_KEY,
   clearToken,

@@ -3,7 +3,7 @@
 import { act } from "@testing-library/react";
 import { WebSocket as NodeWebSocket } from "ws";
 
-import { setSocketSetupForTests } from "../hubCore";
+import { setSocketSetupForTests } from "../service";
 import { TEST_WAIT_MS } from "./waits";
 
 // Taken before any test fakes the timers.

@@ -1,13 +1,14 @@
 // The messages kept for a buddy while its chat window was closed: handed out, and emptied.
-import { type CachedMessage, emitToWindow, type Settings } from "../../foundation";
+import { type CachedMessage, type Settings } from "../../foundation";
 import { saveSettingsNow } from "../../hubCore";
 import { speaksForBuddy } from "./scope";
-import { type BridgeListener, ignoreFailure } from "./listener";
+import { type BridgeListener, bridgeListeners, ignoreFailure } from "./listener";
 import {
   asUserId,
   CACHED_MESSAGES_EVENT,
   chatLabel,
   CLEAR_CACHED_MESSAGES_EVENT,
+  emitToWindow,
   isPlainObject,
   REQUEST_CACHED_MESSAGES_EVENT,
 } from "../../contract";
@@ -36,7 +37,7 @@ export function withClearedCachedMessages(settings: Settings, buddyUserId: numbe
   };
 }
 
-export const cachedMessageListeners: BridgeListener[] = [
+export const cachedMessageListeners: BridgeListener[] = bridgeListeners([
   [
     REQUEST_CACHED_MESSAGES_EVENT,
     (hub, payload, sender) => {
@@ -60,4 +61,4 @@ export const cachedMessageListeners: BridgeListener[] = [
       saveSettingsNow(hub).catch(ignoreFailure);
     },
   ],
-];
+]);

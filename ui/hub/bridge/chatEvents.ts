@@ -1,14 +1,12 @@
 // A chat window's messages, typing notices, nudges and read marks.
-import { emitToWindow } from "../../foundation";
 import type { CachedAttachment } from "../../history";
 import { type Attachment, sendMessage } from "../../service";
 import { type MainWindowHub, sendFrame } from "../../hubCore";
 import { clearUnreadCount } from "../readMarks";
-import { type BridgeListener, ignoreFailure } from "./listener";
+import { type BridgeListener, bridgeListeners, ignoreFailure } from "./listener";
 import { type Sender, speaksForBuddy } from "./scope";
 import {
   type AnyObject,
-  asList,
   asNumber,
   asObject,
   asText,
@@ -20,7 +18,9 @@ import {
   CHAT_SEND_EVENT,
   CHAT_TYPING_EVENT,
   chatLabel,
-  isPlainObject,
+  emitToWindow,
+  type HeardPayload,
+  readAttachments,
 } from "../../contract";
 
 type ChatHub = Pick<MainWindowHub, "refs">;
@@ -60,16 +60,14 @@ async function cacheSentAttachments(
 
 export async function sendChatMessage(
   hub: ChatHub,
-  payload: AnyObject,
+  payload: HeardPayload<"chat:send">,
   sender: Sender,
 ): Promise<void> {
   const toUserId = asUserId(payload.toUserId);
   if (!speaksForBuddy(sender, toUserId)) return;
   const body = asText(payload.body);
-  // The service checks each record; only objects are passed on.
-  const attachments = asList(payload.attachments).filter(
-    isPlainObject,
-  ) as unknown[] as Attachment[];
+  // The service checks each record; only objects are passed on, as they came.
+  const attachments = readAttachments(payload.attachments, { asReceived: true });
   if (!toUserId || (body.trim() === "" && attachments.length === 0)) return;
 
   let reply: AnyObject;
@@ -97,7 +95,7 @@ export async function sendChatMessage(
   }
 }
 
-export const chatListeners: BridgeListener[] = [
+export const chatListeners: BridgeListener[] = bridgeListeners([
   [CHAT_SEND_EVENT, sendChatMessage],
   [
     CHAT_TYPING_EVENT,
@@ -114,9 +112,9 @@ export const chatListeners: BridgeListener[] = [
       if (speaksForBuddy(sender, toUserId)) sendFrame(hub, "NUDGE", { toUserId });
     },
   ],
-];
+]);
 
-export const readListeners: BridgeListener[] = [
+export const readListeners: BridgeListener[] = bridgeListeners([
   [
     CHAT_READ_EVENT,
     (hub, payload, sender) => {
@@ -124,4 +122,4 @@ export const readListeners: BridgeListener[] = [
       if (speaksForBuddy(sender, buddyUserId)) clearUnreadCount(hub, buddyUserId);
     },
   ],
-];
+]);

@@ -1,7 +1,7 @@
 // The group windows' requests: a new session from the picker, messages and leaving.
 import { sendFrame, takePickerStart } from "../../hubCore";
 import { createGroupSession } from "../windowOpeners";
-import type { BridgeListener } from "./listener";
+import { type BridgeListener, bridgeListeners } from "./listener";
 import { isGroupPicker, speaksForSession } from "./scope";
 import { asText, asUserId, GROUP_LEAVE_EVENT, GROUP_SEND_EVENT } from "../../contract";
 
@@ -16,7 +16,7 @@ export function groupInvitees(value: unknown): number[] | null {
   return value.every((id) => typeof id === "number" && asUserId(id) === id) ? value : null;
 }
 
-export const groupStartListeners: BridgeListener[] = [
+export const groupStartListeners: BridgeListener[] = bridgeListeners([
   [
     "start-group-chat",
     (hub, payload, sender) => {
@@ -30,9 +30,9 @@ export const groupStartListeners: BridgeListener[] = [
       createGroupSession(hub, invitees);
     },
   ],
-];
+]);
 
-export const groupListeners: BridgeListener[] = [
+export const groupListeners: BridgeListener[] = bridgeListeners([
   [
     GROUP_SEND_EVENT,
     (hub, payload, sender) => {
@@ -50,4 +50,4 @@ export const groupListeners: BridgeListener[] = [
       if (speaksForSession(sender, sessionId)) sendFrame(hub, "LEAVE_GROUP_SESSION", { sessionId });
     },
   ],
-];
+]);

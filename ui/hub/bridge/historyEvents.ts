@@ -1,15 +1,16 @@
 // A chat window's request for its conversation's history.
-import { emitToWindow } from "../../foundation";
 import type { HistoryBatch } from "../../history";
 import { takePrefetchedHistory } from "../historyPrefetch";
 import type { MainWindowHub } from "../../hubCore";
-import { type BridgeListener, ignoreFailure } from "./listener";
+import { type BridgeListener, bridgeListeners, ignoreFailure } from "./listener";
 import { speaksForBuddy } from "./scope";
 import {
   asNumber,
   asUserId,
   CHAT_HISTORY_EVENT,
+  type ChatHistoryPayload,
   chatLabel,
+  emitToWindow,
   REQUEST_CHAT_HISTORY_EVENT,
 } from "../../contract";
 
@@ -22,12 +23,15 @@ export function historyLimit(value: unknown): number {
 }
 
 // The batch with the buddy's id; fields the batch lacks stay out.
-export function historyAnswer(buddyUserId: number, batch: HistoryBatch): Record<string, unknown> {
-  const answer: Record<string, unknown> = { buddyUserId };
-  for (const field of ["messages", "isFallback", "dayKey", "cutoffTs"] as const) {
-    if (batch[field] !== undefined) answer[field] = batch[field];
-  }
-  return answer;
+export function historyAnswer(buddyUserId: number, batch: HistoryBatch): ChatHistoryPayload {
+  const { messages, isFallback, dayKey, cutoffTs } = batch;
+  return {
+    buddyUserId,
+    ...(messages !== undefined && { messages }),
+    ...(isFallback !== undefined && { isFallback }),
+    ...(dayKey !== undefined && { dayKey }),
+    ...(cutoffTs !== undefined && { cutoffTs }),
+  };
 }
 
 // The load started when the window was opened, else (or when that one failed) a new one.
@@ -41,7 +45,7 @@ async function historyFor(
   return prefetched ? prefetched.catch(load) : load();
 }
 
-export const historyListeners: BridgeListener[] = [
+export const historyListeners: BridgeListener[] = bridgeListeners([
   [
     REQUEST_CHAT_HISTORY_EVENT,
     async (hub, payload, sender) => {
@@ -53,4 +57,4 @@ export const historyListeners: BridgeListener[] = [
       emitToWindow(chatLabel(buddyUserId), CHAT_HISTORY_EVENT, answer).catch(ignoreFailure);
     },
   ],
-];
+]);

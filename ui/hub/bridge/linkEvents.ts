@@ -2,7 +2,7 @@
 import { invokeHostCommand } from "../../foundation";
 import type { MainWindowHub } from "../../hubCore";
 import { createLinkPace, type LinkPace } from "./linkPace";
-import { type BridgeListener, ignoreFailure } from "./listener";
+import { type BridgeListener, bridgeListeners, ignoreFailure } from "./listener";
 import { asText, OPEN_URL_EVENT } from "../../contract";
 
 const SCHEME = /^[A-Za-z][A-Za-z0-9+.-]*:/;
@@ -26,7 +26,7 @@ function paceOf(hub: MainWindowHub): LinkPace {
   return pace;
 }
 
-export const linkListeners: BridgeListener[] = [
+export const linkListeners: BridgeListener[] = bridgeListeners([
   [
     OPEN_URL_EVENT,
     (hub, payload, sender) => {
@@ -41,4 +41,4 @@ export const linkListeners: BridgeListener[] = [
       invokeHostCommand("open_url", { url }).catch(ignoreFailure);
     },
   ],
-];
+]);

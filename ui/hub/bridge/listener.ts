@@ -2,7 +2,12 @@
 import type { MainWindowHub } from "../../hubCore";
 
 import type { Sender } from "./scope";
-import { type AnyObject } from "../../contract";
+import {
+  type AnyObject,
+  type HeardPayload,
+  receiverTable,
+  type WindowEventName,
+} from "../../contract";
 
 // `sender` is the label of the window that sent the event, as the host stamped it.
 export type BridgeHandler = (
@@ -11,6 +16,18 @@ export type BridgeHandler = (
   sender: Sender,
 ) => void | Promise<void>;
 
-export type BridgeListener = readonly [event: string, handle: BridgeHandler];
+export type BridgeListener = readonly [event: WindowEventName, handle: BridgeHandler];
+
+// Each listener reads the payload of its own event.
+export const bridgeListeners = receiverTable<
+  {
+    [Event in WindowEventName]: (
+      hub: MainWindowHub,
+      payload: HeardPayload<Event>,
+      sender: Sender,
+    ) => void | Promise<void>;
+  },
+  BridgeHandler
+>();
 
 export const ignoreFailure = (): void => undefined;

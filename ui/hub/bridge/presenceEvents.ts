@@ -1,26 +1,19 @@
 // A chat window's presence request and its activity notice.
 import { type PresenceMap, presenceOf } from "../../buddies";
 import { noteUserActivity } from "../ownProfile/ownStatus";
-import { emitToWindow } from "../../foundation";
-import { type BridgeListener, ignoreFailure } from "./listener";
+import { type BridgeListener, bridgeListeners, ignoreFailure } from "./listener";
 import { speaksForBuddy } from "./scope";
 import {
   asNumber,
   asText,
   asUserId,
   chatLabel,
+  emitToWindow,
   PRESENCE_REQUEST_EVENT,
   PRESENCE_UPDATE_EVENT,
+  type PresencePayload,
   USER_ACTIVE_EVENT,
 } from "../../contract";
-
-export interface PresencePayload {
-  userId: number;
-  state: string;
-  note: string;
-  nowPlaying: string;
-  avatarVersion: number;
-}
 
 // What the main window tells a chat window of its buddy; without an entry the buddy is "online".
 export function presencePayload(presence: PresenceMap, userId: number): PresencePayload {
@@ -34,16 +27,16 @@ export function presencePayload(presence: PresenceMap, userId: number): Presence
   };
 }
 
-export const activityListeners: BridgeListener[] = [
+export const activityListeners: BridgeListener[] = bridgeListeners([
   [
     USER_ACTIVE_EVENT,
     (hub) => {
       noteUserActivity(hub);
     },
   ],
-];
+]);
 
-export const presenceListeners: BridgeListener[] = [
+export const presenceListeners: BridgeListener[] = bridgeListeners([
   [
     PRESENCE_REQUEST_EVENT,
     (hub, payload, sender) => {
@@ -53,4 +46,4 @@ export const presenceListeners: BridgeListener[] = [
       emitToWindow(chatLabel(buddyUserId), PRESENCE_UPDATE_EVENT, answer).catch(ignoreFailure);
     },
   ],
-];
+]);

@@ -1,11 +1,11 @@
 // Forwards to one window, started and not waited for.
-import { emitToWindow } from "../../foundation";
+import { emitToWindow, type WindowEventName, type WindowEvents } from "../../contract";
 
 // False when the emit could not even start; a later failure is only logged when `onFailure` says.
-export function forward(
+export function forward<Event extends WindowEventName>(
   label: string,
-  event: string,
-  payload: object,
+  event: Event,
+  payload: WindowEvents[Event],
   onFailure?: (err: unknown) => void,
 ): boolean {
   try {

@@ -1,11 +1,11 @@
 // Typing notices, nudges and new buddies.
 import { refreshBuddiesSoon } from "../roster/refresh";
-import { emitToAllWindows, playSoundEffect } from "../../foundation";
+import { playSoundEffect } from "../../foundation";
 import { requestAttention } from "../windowOpeners";
 import { forward } from "./emit";
 import { readFlag, readUserId } from "./read";
 import type { FrameHandler } from "./types";
-import { chatLabel, NUDGE_RECV_EVENT, TYPING_UPDATE_EVENT } from "../../contract";
+import { chatLabel, emitToAllWindows, NUDGE_RECV_EVENT, TYPING_UPDATE_EVENT } from "../../contract";
 
 export const typingUpdate: FrameHandler = (_hub, data) => {
   const fromUserId = readUserId(data, "fromUserId");

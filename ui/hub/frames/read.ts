@@ -6,7 +6,12 @@
 // FrameFieldError (a user id that is no positive safe integer, a session id that is no plain
 // token), and the dispatch drops the whole frame for them.
 import type { Attachment } from "../../service";
-import { type AnyObject, isPlainObject, isUserId } from "../../contract";
+import {
+  type AnyObject,
+  isPlainObject,
+  isUserId,
+  readAttachments as readAttachmentRecords,
+} from "../../contract";
 
 // Larger messages are dropped unread: no frame of the protocol comes near this.
 export const MAX_FRAME_CHARS = 1024 * 1024;
@@ -103,21 +108,9 @@ export function readTime(data: AnyObject, name: string, now: number): number {
   return seconds > 0 && Number.isFinite(ms) ? ms : now;
 }
 
-const ATTACHMENT_TEXTS = ["id", "mime", "filename", "sha256"] as const;
-
-// The entries that are objects, with their named fields as texts (a field that is an object or a
-// list is left out, as if missing); the other fields are kept as received. The attachment cache
-// checks the id and the digest before either reaches a path.
+// The attachment records in a field, read by ui/contract's reader at its strictest.
 export function readAttachments(data: AnyObject, name: string): Attachment[] {
-  const isText = (field: string) => (ATTACHMENT_TEXTS as readonly string[]).includes(field);
-  return readList(data, name)
-    .filter(isPlainObject)
-    .map((item) => {
-      const kept = Object.entries(item)
-        .filter(([field, value]) => !isText(field) || missing(value) || typeof value !== "object")
-        .map(([field, value]) => [field, isText(field) && !missing(value) ? textOf(value) : value]);
-      return Object.fromEntries(kept) as Attachment;
-    });
+  return readAttachmentRecords(data[name]);
 }
 
 // Group session ids end up in window labels: letters, digits, "-" and "_" only.

@@ -1,14 +1,9 @@
 // The display name and the interface language, as the settings dialog changes them.
-import {
-  emitToAllWindows,
-  LANGUAGE_STORAGE_KEY,
-  normalizeLanguage,
-  setActiveLanguage,
-} from "../../foundation";
+import { LANGUAGE_STORAGE_KEY, normalizeLanguage, setActiveLanguage } from "../../foundation";
 import { type MainWindowHub, saveSettingsSoon, showError } from "../../hubCore";
 import { getMe, updateMe } from "../../service";
 import { sendPresenceReport } from "./ownStatus";
-import { asText } from "../../contract";
+import { asText, emitToAllWindows } from "../../contract";
 import { LANGUAGE_CHANGED_EVENT } from "../../contract";
 
 type ProfileHub = Pick<MainWindowHub, "set" | "refs" | "viewRef">;
