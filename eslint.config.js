@@ -114,6 +114,24 @@ export default tseslint.config(
     },
   },
   {
+    // The contract's barrel is loaded by every window's script: it loads no other floor's barrel,
+    // only the host's calls for its emitters (see ui/README.md). Types are free.
+    files: ["ui/contract/**/*.ts"],
+    ignores: testFiles,
+    rules: {
+      "@typescript-eslint/no-restricted-imports": [
+        "error",
+        {
+          paths: ["../foundation", "../service", "../locales"].map((name) => ({
+            name,
+            allowTypeImports: true,
+            message: "ui/contract loads no other floor's barrel (see ui/README.md).",
+          })),
+        },
+      ],
+    },
+  },
+  {
     files: [testSetup],
     rules: { "import-x/no-restricted-paths": ["error", { zones: [testSetupZone] }] },
   },

@@ -13,12 +13,15 @@ import tempfile
 
 # One small file per folder, each importing only what the rules allow.
 CLEAN = {
-    "ui/foundation/index.ts": 'export const hostName = "host";\nexport const emitUntypedToWindow = () => hostName;\n',
-    # Only the contract's emitters emit untyped.
-    "ui/contract/emit.ts": 'import { emitUntypedToWindow } from "../foundation";\n\n'
+    "ui/foundation/host.ts": 'export const hostName = "host";\nexport const emitUntypedToWindow = () => hostName;\n',
+    "ui/foundation/index.ts": 'export { emitUntypedToWindow, hostName } from "./host";\n',
+    # Only the contract's emitters emit untyped, and they take the host's calls from their file.
+    "ui/contract/emit.ts": 'import { emitUntypedToWindow } from "../foundation/host";\n\n'
                            "export const emitToWindow = emitUntypedToWindow;\n",
-    "ui/service/index.ts": 'import { hostName } from "../foundation";\n\nexport const base = hostName;\n',
-    "ui/contract/index.ts": 'import { base } from "../service";\n\nexport const CHAT_SEND_EVENT = base;\n',
+    "ui/service/index.ts": 'import { hostName } from "../foundation";\n\nexport const base = hostName;\n'
+                           "export type Base = string;\n",
+    # The contract takes types alone from the floors' barrels.
+    "ui/contract/index.ts": 'import type { Base } from "../service";\n\nexport const CHAT_SEND_EVENT: Base = "chat:send";\n',
     "ui/testing/index.ts": 'import { hostName } from "../foundation";\n\nexport const fakeHost = hostName;\n',
     "ui/history/index.ts": 'import { CHAT_SEND_EVENT } from "../contract";\n\nexport const days = CHAT_SEND_EVENT;\n',
     "ui/hubCore/index.ts": 'import { days } from "../history";\n\nexport const sendFrame = days;\n',
@@ -53,6 +56,9 @@ FAULTS = [
     ("a low floor's code importing the fakes", "ui/foundation/scratch.ts",
      'import { fakeHost } from "../testing";\n\nexport const seen = fakeHost;\n',
      "ui/foundation imports only the floors below it"),
+    ("the contract loading another floor's barrel", "ui/contract/heavy.ts",
+     'import { base } from "../service";\n\nexport const seen = base;\n',
+     "ui/contract loads no other floor's barrel"),
     ("an untyped emit outside the contract", "ui/hub/scratch.ts",
      'import { emitUntypedToWindow } from "../foundation";\n\nexport const seen = emitUntypedToWindow;\n',
      "Emit window events through ui/contract"),

@@ -1,6 +1,12 @@
 // Emitting a window event: only the events of the contract, each with its payload's type, so that
 // a name or a field that the receivers do not know does not compile.
-import { emitUntypedToAllWindows, emitUntypedToWindow, MAIN_WINDOW_LABEL } from "../foundation";
+// The host's calls straight from their module, not through the foundation's barrel, so that the
+// contract's barrel loads three modules of the foundation and no more.
+import {
+  emitUntypedToAllWindows,
+  emitUntypedToWindow,
+  MAIN_WINDOW_LABEL,
+} from "../foundation/host";
 import type { WindowEventName, WindowEvents } from "./windowEvents";
 
 export async function emitToAllWindows<Event extends WindowEventName>(
