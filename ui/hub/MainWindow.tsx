@@ -100,7 +100,7 @@ function SignedInWindow({
 
   const hub = useMainWindowState(logOut);
   // The effects run once, with the hub of the first render: its setters and references last,
-  // and they read later values through viewRef.
+  // and they read later values through latest().
   const [mountHub] = useState(hub);
   const { view, set } = hub;
 

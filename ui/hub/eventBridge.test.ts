@@ -10,6 +10,7 @@ import { openStartGroupChat } from "./windowOpeners";
 import { dropPrefetchedHistory, PREFETCH_FRESH_MS, prefetchChatHistory } from "./historyPrefetch";
 import type { MainWindowHub } from "../hubCore";
 import {
+  offerFakeSocket,
   openTestPage,
   SETTINGS_FILE,
   startTestService,
@@ -95,14 +96,15 @@ async function hear(label: string, event: string, target?: string): Promise<unkn
   return heard;
 }
 
-// An open (or otherwise) socket in socketRef that records what is sent on it.
+// An open (or otherwise) socket of the connection that records what is sent on it.
 function fakeSocket(hub: MainWindowHub, readyState = 1): unknown[] {
   const sent: unknown[] = [];
-  hub.refs.socketRef.current = {
+  offerFakeSocket({
     readyState,
     send: (text: string) => sent.push(JSON.parse(text)),
     close: () => undefined,
-  } as unknown as WebSocket;
+  });
+  act(() => hub.connection.connect());
   return sent;
 }
 
@@ -387,7 +389,7 @@ describe("typing notices, nudges and group requests", () => {
         await emitFrom(from, event, payload);
         expect(sent).toEqual([]);
       }
-      hub.refs.socketRef.current = null;
+      act(() => hub.connection.disconnect());
       await emitFrom(from, event, payload);
       const sent = fakeSocket(hub);
       await emitFrom(from, event, payload);

@@ -1,26 +1,9 @@
-// Before too many failed connections in a row sign the user out, one request with the token asks
-// whether the service is there. A service that is away (unreachable, out of time, a 5xx answer:
-// a network blip, a restart) is waited for on the reconnect delays while the banner says "Not
-// connected to server"; a refused token goes to the re-authentication, as every 401 does; the
-// profile earns the connection one more attempt (connection.ts); any other answer (a 403 of a
-// suspended account, a 404, an unreadable reply) signs the user out.
-import { getMe, serviceFailureOf } from "../service";
+// The banner of a service that does not answer: "Not connected to server" while the connection
+// waits for it (the check before a sign-out is the connection's, ui/hubCore/serviceCheck.ts), and
+// gone once connected again.
 import { clearError, type MainWindowHub, showErrorText } from "../hubCore";
 
-export type ServiceCheck = "profile" | "refused" | "token refused" | "away";
-
-export async function checkService(): Promise<ServiceCheck> {
-  try {
-    await getMe();
-    return "profile";
-  } catch (err) {
-    const failure = serviceFailureOf(err);
-    if (failure === "unreachable") return "away";
-    return failure === "answered" ? "refused" : failure;
-  }
-}
-
-type BannerHub = Pick<MainWindowHub, "set" | "refs" | "viewRef" | "translate">;
+type BannerHub = Pick<MainWindowHub, "set" | "refs" | "latest" | "translate">;
 
 // The banner text shown for the outage, by main window, while it is shown.
 const shownTexts = new WeakMap<MainWindowHub["refs"], string>();
@@ -36,5 +19,5 @@ export function clearNotConnected(hub: BannerHub): void {
   const text = shownTexts.get(hub.refs);
   if (text === undefined) return;
   shownTexts.delete(hub.refs);
-  if (hub.viewRef.current.errorText === text) clearError(hub);
+  if (hub.latest().errorText === text) clearError(hub);
 }

@@ -11,7 +11,6 @@ import {
   readTokenClaims,
   toUserErrorMessage,
 } from "../service";
-import { connect } from "./connection";
 import { loadUnreadCounts, takeOwedUnreadCounts } from "./unreadCounts";
 import { type MainWindowHub, saveSettingsNow } from "../hubCore";
 import { asObject, AUTH_UPDATED_EVENT, isUserId } from "../contract";
@@ -32,11 +31,11 @@ export interface ReauthOptions {
 }
 
 export async function submitReauth(hub: MainWindowHub, options: ReauthOptions = {}): Promise<void> {
-  const { refs, set, viewRef } = hub;
+  const { refs, set, latest } = hub;
   refs.reauthLastErrorRef.current = null;
   set.setReauthError("");
-  const email = viewRef.current.reauthEmail.trim();
-  const password = viewRef.current.reauthPassword;
+  const email = latest().reauthEmail.trim();
+  const password = latest().reauthPassword;
   if (email === "" || password === "") return;
   set.setReauthLoading(true);
   const before = refs.myUserIdRef.current;
@@ -81,14 +80,14 @@ async function carryOn(hub: MainWindowHub, signedIn: SignedIn, options: ReauthOp
     await startAfresh(hub, signedIn.email, options);
     return;
   }
-  refs.reconnectAllowedRef.current = true;
+  hub.connection.allowReconnect();
   if (takeOwedUnreadCounts(hub)) {
     const isMounted = () => !refs.tornDownRef.current;
     void loadUnreadCounts(hub, isMounted).then((mounted) => {
-      if (mounted) connect(hub);
+      if (mounted) hub.connection.connect();
     });
   } else {
-    setTimeout(() => connect(hub), 0);
+    setTimeout(() => hub.connection.connect(), 0);
   }
   try {
     const me = await getMe();
@@ -120,7 +119,7 @@ async function closeOtherWindows(): Promise<void> {
 // anew, which signs the new account in from the start.
 async function startAfresh(hub: MainWindowHub, email: string, options: ReauthOptions) {
   const { refs } = hub;
-  refs.reconnectAllowedRef.current = false;
+  hub.connection.forbidReconnect();
   await closeOtherWindows();
   const settings = refs.settingsRef.current;
   refs.settingsRef.current = {

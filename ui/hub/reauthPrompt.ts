@@ -54,16 +54,9 @@ export function rememberedEmail(settings: Settings): string {
 export function requireReauth(hub: MainWindowHub, reason: string): void {
   const { refs, set } = hub;
   if (refs.reauthOpenRef.current) return;
-  refs.reconnectAllowedRef.current = false;
-  if (refs.reconnectTimerRef.current !== null) clearTimeout(refs.reconnectTimerRef.current);
-  refs.reconnectTimerRef.current = null;
   // The socket stays current until its close event, which counts one failure and, with
   // reconnecting forbidden, schedules nothing.
-  try {
-    refs.socketRef.current?.close();
-  } catch {
-    // gone already
-  }
+  hub.connection.suspend();
   set.setReauthReason(reason);
   refs.reauthLastErrorRef.current = null;
   set.setReauthError("");

@@ -13,8 +13,6 @@ import {
   watchCloseRequest,
 } from "../foundation";
 import { getMe } from "../service";
-import { checkWake, connect } from "./connection";
-import { disconnect } from "./disconnect";
 import {
   ACTIVITY_EVENTS,
   AUTO_AWAY_CHECK_MS,
@@ -25,7 +23,6 @@ import {
   type MainWindowHub,
   type PageListeners,
   type UnreadCounts,
-  WAKE_CHECK_MS,
 } from "../hubCore";
 import { teardown } from "./teardown";
 import { loadUnreadCounts, oweUnreadCounts } from "./unreadCounts";
@@ -140,14 +137,14 @@ export function installPageWatchers(hub: MainWindowHub): void {
   const listeners: PageListeners = {
     activity: () => noteUserActivity(hub),
     visibility: () => {
-      if (document.visibilityState === "visible") checkWake(hub);
+      if (document.visibilityState === "visible") hub.connection.checkWake();
     },
     beforeUnload: () => {
-      disconnect(hub, "unload");
+      hub.connection.disconnect("unload");
       void flushSettingsSave(hub);
     },
     pageHide: () => {
-      disconnect(hub, "pagehide");
+      hub.connection.disconnect("pagehide");
       void flushSettingsSave(hub);
     },
   };
@@ -157,7 +154,7 @@ export function installPageWatchers(hub: MainWindowHub): void {
 
   // The window is destroyed once this has finished: pending writes go out first.
   const onCloseRequest = async () => {
-    disconnect(hub, "window close");
+    hub.connection.disconnect("window close");
     await Promise.all([
       flushSettingsSave(hub).catch(() => undefined),
       refs.historyRef.current.flushAll().catch(() => undefined),
@@ -172,8 +169,7 @@ export function installPageWatchers(hub: MainWindowHub): void {
   );
 
   document.addEventListener("visibilitychange", listeners.visibility);
-  refs.lastWakeTickRef.current = Date.now();
-  refs.wakeTimerRef.current = setInterval(() => checkWake(hub), WAKE_CHECK_MS);
+  hub.connection.watchWake();
 
   for (const name of ACTIVITY_EVENTS) {
     window.addEventListener(name, listeners.activity, { passive: true });
@@ -183,7 +179,7 @@ export function installPageWatchers(hub: MainWindowHub): void {
 }
 
 export async function runStartup(hub: MainWindowHub, isMounted: () => boolean): Promise<void> {
-  hub.refs.reconnectAllowedRef.current = true;
+  hub.connection.allowReconnect();
   if (!(await loadStoredSettings(hub, isMounted))) return;
   if (!(await loadProfile(hub, isMounted))) return;
   const refreshed = await refreshAtStartup(hub, isMounted);
@@ -197,7 +193,7 @@ export async function runStartup(hub: MainWindowHub, isMounted: () => boolean): 
   if (refreshed === "token refused") oweUnreadCounts(hub);
   else {
     if (!(await loadUnreadCounts(hub, isMounted))) return;
-    connect(hub);
+    hub.connection.connect();
   }
   installPageWatchers(hub);
   window.__im_cleanup__ = () => teardown(hub);

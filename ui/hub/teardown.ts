@@ -1,5 +1,4 @@
 // What the main window's view removes when it goes away (sign-out), in this order.
-import { disconnect } from "./disconnect";
 import { ACTIVITY_EVENTS, type MainWindowHub } from "../hubCore";
 import { dropWaitingPresence } from "./presenceBatch";
 
@@ -18,22 +17,17 @@ const ignoreFailure = (remove: () => void) => {
   }
 };
 
-export function teardown(hub: Pick<MainWindowHub, "refs">): void {
+export function teardown(hub: Pick<MainWindowHub, "refs" | "connection">): void {
   const { refs } = hub;
   refs.tornDownRef.current = true;
-  disconnect(hub, "cleanup");
+  hub.connection.stop();
 
   // A save that had not fired yet is dropped.
   if (refs.settingsSaveTimerRef.current !== null) clearTimeout(refs.settingsSaveTimerRef.current);
   refs.settingsSaveTimerRef.current = null;
 
-  if (refs.reconnectTimerRef.current !== null) clearTimeout(refs.reconnectTimerRef.current);
-  refs.reconnectTimerRef.current = null;
-
   if (refs.autoAwayTimerRef.current !== null) clearInterval(refs.autoAwayTimerRef.current);
   refs.autoAwayTimerRef.current = null;
-  if (refs.wakeTimerRef.current !== null) clearInterval(refs.wakeTimerRef.current);
-  refs.wakeTimerRef.current = null;
 
   if (refs.refreshTimerRef.current !== null) clearTimeout(refs.refreshTimerRef.current);
   refs.refreshTimerRef.current = null;

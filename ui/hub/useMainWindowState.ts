@@ -4,7 +4,6 @@ import {
   createGroupSessions,
   DEFAULT_AUTO_AWAY_MINUTES,
   type EffectiveStatus,
-  FIRST_RECONNECT_DELAY_MS,
   type Interval,
   type KeptError,
   type MainWindowHub,
@@ -28,6 +27,7 @@ import {
 } from "../foundation";
 import type { Buddy, OwnProfile, PendingRequest } from "../service";
 import { createMainHistoryStore, type HistoryStore, type HistoryStoreRefs } from "./historyStore";
+import { createMainWindowOwners } from "./mainWindowOwners";
 
 // The store is made once, with the references it reads.
 function createHistory(): HistoryStoreRefs & { store: HistoryStore } {
@@ -67,17 +67,10 @@ export function useMainWindowState(onLogout: () => void): MainWindowHub {
   const [query, setQuery] = useState("");
   const prevPendingCountRef = useRef<number | null>(null);
   const prevBuddyCountRef = useRef<number | null>(null);
-  const socketRef = useRef<WebSocket | null>(null);
   const statusRef = useRef<ChosenStatus>("auto");
   const effectiveStatusRef = useRef<EffectiveStatus>("online");
   const lastActivityAtRef = useRef(createdAt);
   const autoAwayTimerRef = useRef<Interval | null>(null);
-  const reconnectTimerRef = useRef<Timer | null>(null);
-  const backoffMsRef = useRef(FIRST_RECONNECT_DELAY_MS);
-  const reconnectAllowedRef = useRef(true);
-  const failureCountRef = useRef(0);
-  const lastWakeTickRef = useRef(createdAt);
-  const wakeTimerRef = useRef<Interval | null>(null);
   const autoAwayMsRef = useRef(DEFAULT_AUTO_AWAY_MINUTES * 60_000);
   // In place of the day caches, flush timers and write chains: the store that owns them.
   const [history] = useState(createHistory);
@@ -185,17 +178,10 @@ export function useMainWindowState(onLogout: () => void): MainWindowHub {
       lastAttentionAtRef,
       prevPendingCountRef,
       prevBuddyCountRef,
-      socketRef,
       statusRef,
       effectiveStatusRef,
       lastActivityAtRef,
       autoAwayTimerRef,
-      reconnectTimerRef,
-      backoffMsRef,
-      reconnectAllowedRef,
-      failureCountRef,
-      lastWakeTickRef,
-      wakeTimerRef,
       settingsRef,
       autoAwayMsRef,
       historyRef,
@@ -225,6 +211,9 @@ export function useMainWindowState(onLogout: () => void): MainWindowHub {
   });
   const translate: Translate = useCallback((key, values) => latest.current.t(key, values), []);
   const logOut = useCallback(() => latest.current.onLogout(), []);
+  const latestView = useCallback(() => viewRef.current, []);
 
-  return { view, set, refs, viewRef, translate, onLogout: logOut };
+  const base = { set, refs, latest: latestView, translate, onLogout: logOut };
+  const [owners] = useState(() => createMainWindowOwners(() => base));
+  return { view, ...base, ...owners };
 }

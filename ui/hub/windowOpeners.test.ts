@@ -5,6 +5,7 @@ import { setActiveLanguage, type Settings } from "../foundation";
 import type { Buddy } from "../service";
 import type { MainWindowHub } from "../hubCore";
 import {
+  offerFakeSocket,
   openTestPage,
   SETTINGS_FILE,
   startTestService,
@@ -322,13 +323,9 @@ describe("the group windows", () => {
 describe("createGroupSession", () => {
   function withSocket(hub: MainWindowHub, readyState: number | null): unknown[] {
     const sent: unknown[] = [];
-    hub.refs.socketRef.current =
-      readyState === null
-        ? null
-        : ({
-            readyState,
-            send: (text: string) => sent.push(JSON.parse(text)),
-          } as unknown as WebSocket);
+    if (readyState === null) return sent;
+    offerFakeSocket({ readyState, send: (text: string) => sent.push(JSON.parse(text)) });
+    act(() => hub.connection.connect());
     return sent;
   }
 

@@ -13,11 +13,9 @@ import {
 import { type Buddy, markAsRead } from "../service";
 import {
   clearError,
-  isSocketOpen,
   type MainWindowHub,
   noteCreateRequested,
   notePickerOpened,
-  sendFrame,
   showError,
   showErrorText,
   showToast,
@@ -126,7 +124,7 @@ async function openChatWindow(hub: MainWindowHub, buddy: Buddy): Promise<void> {
     return;
   }
   const label = chatLabel(userId);
-  const { presence, me } = hub.viewRef.current;
+  const { presence, me } = hub.latest();
   // With the avatar's revision: a chat window reads a missing one as 0 and loads the picture again.
   const current = presencePayload(presence, userId);
   const sendPresence = () =>
@@ -182,15 +180,15 @@ export function openGroupChatWindow(
 // The picker's choice (two or more user ids) as a request to the service, which answers with
 // the new session.
 export function createGroupSession(
-  hub: Pick<MainWindowHub, "set" | "refs" | "translate">,
+  hub: Pick<MainWindowHub, "set" | "refs" | "translate" | "connection">,
   userIds: readonly number[],
 ): void {
   clearError(hub);
-  if (!isSocketOpen(hub.refs.socketRef.current)) {
+  if (!hub.connection.isOpen()) {
     showErrorText(hub, hub.translate("errors.notConnected") || "Not connected to server");
     return;
   }
-  if (sendFrame(hub, "CREATE_GROUP_SESSION", { inviteUserIds: userIds })) {
+  if (hub.connection.send("CREATE_GROUP_SESSION", { inviteUserIds: userIds })) {
     noteCreateRequested(hub.refs.groupSessionsRef.current, Date.now());
   }
   showToast(hub, "Creating group chat...");

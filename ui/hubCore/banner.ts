@@ -21,15 +21,15 @@ export function showError(hub: BannerHub, err: unknown, opts?: ErrorOptions): vo
 }
 
 // After a language change: a banner that came through showError, in the new language.
-export function retranslateBanner(hub: Pick<MainWindowHub, "set" | "refs" | "viewRef">): void {
+export function retranslateBanner(hub: Pick<MainWindowHub, "set" | "refs" | "latest">): void {
   const kept = hub.refs.lastErrorRef.current;
-  if (!kept || hub.viewRef.current.errorText === null) return;
+  if (!kept || hub.latest().errorText === null) return;
   hub.set.setErrorText(toUserErrorMessage(kept.err, kept.opts));
 }
 
 // The same for the re-authentication dialog's error.
-export function retranslateReauthError(hub: Pick<MainWindowHub, "set" | "refs" | "viewRef">): void {
+export function retranslateReauthError(hub: Pick<MainWindowHub, "set" | "refs" | "latest">): void {
   const kept = hub.refs.reauthLastErrorRef.current;
-  if (!kept || hub.viewRef.current.reauthError === "") return;
+  if (!kept || hub.latest().reauthError === "") return;
   hub.set.setReauthError(toUserErrorMessage(kept.err, kept.opts));
 }

@@ -1,6 +1,8 @@
 // The main window's state as one object: view values (redraw when set), their setters, and the
 // references that timers, socket handlers and listeners read and write.
+import type { Connection } from "./connection";
 import type { GroupSessions } from "./groupSessions";
+import type { Interval, Timer } from "./timers";
 import type { Dispatch, RefObject, SetStateAction } from "react";
 
 import type { PresenceMap } from "../buddies";
@@ -20,8 +22,7 @@ export interface KeptError {
   opts: ErrorOptions | undefined;
 }
 
-export type Timer = ReturnType<typeof setTimeout>;
-export type Interval = ReturnType<typeof setInterval>;
+export type { Interval, Timer };
 
 export interface MainWindowView {
   me: OwnProfile | null;
@@ -77,17 +78,10 @@ export interface MainWindowRefs {
   lastAttentionAtRef: RefObject<number>;
   prevPendingCountRef: RefObject<number | null>;
   prevBuddyCountRef: RefObject<number | null>;
-  socketRef: RefObject<WebSocket | null>;
   statusRef: RefObject<ChosenStatus>;
   effectiveStatusRef: RefObject<EffectiveStatus>;
   lastActivityAtRef: RefObject<number>;
   autoAwayTimerRef: RefObject<Interval | null>;
-  reconnectTimerRef: RefObject<Timer | null>;
-  backoffMsRef: RefObject<number>;
-  reconnectAllowedRef: RefObject<boolean>;
-  failureCountRef: RefObject<number>;
-  lastWakeTickRef: RefObject<number>;
-  wakeTimerRef: RefObject<Interval | null>;
   settingsRef: RefObject<Settings>;
   autoAwayMsRef: RefObject<number>;
   // The day caches, flush timers and write chains live in the history store.
@@ -113,11 +107,14 @@ export interface MainWindowRefs {
 }
 
 export interface MainWindowHub {
-  // The values of the render that made this object. Callbacks created once read viewRef instead.
+  // The values of the render that made this object. Callbacks created once read latest() instead.
   view: MainWindowView;
   set: MainWindowSetters;
   refs: MainWindowRefs;
-  viewRef: RefObject<MainWindowView>;
+  // Always the latest view values.
+  latest(): MainWindowView;
   translate: Translate;
   onLogout: () => void;
+  // The realtime connection: its socket, reconnects and wake checks.
+  connection: Connection;
 }

@@ -1,9 +1,11 @@
 // The main window's core: the hub's state types and the small operations every part of the main
-// window takes the hub for (the banner and the toast, the settings save, the socket's send).
+// window takes the hub for (the banner and the toast, the settings save), and the connection.
 export * from "./banner";
+export * from "./connection";
 export * from "./constants";
 export * from "./groupSessions";
 export type * from "./hubTypes";
+export * from "./serviceCheck";
 export * from "./settingsSave";
 export * from "./socket";
 export * from "./toast";

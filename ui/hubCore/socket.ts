@@ -1,9 +1,5 @@
-// The main window's socket as the rest of the window sees it: where it is opened, whether it is
-// open, and sending a frame on it. The connection itself (connect, reconnect, close) is ui/hub's.
+// The main window's socket as the connection opens it: where, with what, and the frames' form.
 import { WS_URL } from "../service";
-import type { MainWindowHub } from "./hubTypes";
-
-type SocketHub = Pick<MainWindowHub, "refs">;
 
 const OPEN = 1; // WebSocket.OPEN
 
@@ -17,8 +13,11 @@ export interface SocketSetup {
 const pageSocket: SocketSetup = { url: WS_URL, open: (url) => new WebSocket(url) };
 let socketSetup = pageSocket;
 
-export function setSocketSetupForTests(setup: Partial<SocketSetup> | undefined): void {
+// Returns the setup it replaced.
+export function setSocketSetupForTests(setup: Partial<SocketSetup> | undefined): SocketSetup {
+  const replaced = socketSetup;
   socketSetup = { ...pageSocket, ...setup };
+  return replaced;
 }
 
 export const isSocketOpen = (socket: WebSocket | null | undefined): socket is WebSocket =>
@@ -27,24 +26,6 @@ export const isSocketOpen = (socket: WebSocket | null | undefined): socket is We
 // `type` first, `data` always present.
 export function encodeFrame(type: string, data: object = {}): string {
   return JSON.stringify({ type, data });
-}
-
-// The current socket when it is open, else none.
-export function openSocketOf(hub: SocketHub): WebSocket | null {
-  const socket = hub.refs.socketRef.current;
-  return isSocketOpen(socket) ? socket : null;
-}
-
-// Sends on the current socket when it is open; otherwise the frame is dropped. True when sent.
-export function sendFrame(hub: SocketHub, type: string, data: object = {}): boolean {
-  const socket = openSocketOf(hub);
-  if (!socket) return false;
-  try {
-    socket.send(encodeFrame(type, data));
-    return true;
-  } catch {
-    return false;
-  }
 }
 
 // A new socket to the service (or to the test's stand-in).

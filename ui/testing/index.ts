@@ -35,7 +35,14 @@ export * from "./pictures";
 export { installLocalStorage } from "./memoryStorage";
 export { deferred, type ObjectUrls, pngFile, recordObjectUrls } from "./objectUrls";
 export { type EmittedEvent, installRecordingPlatform } from "./recordingPlatform";
-export { realPause, type RecordedSocket, recordSockets, sentTypes, until } from "./socketRecorder";
+export {
+  offerFakeSocket,
+  realPause,
+  type RecordedSocket,
+  recordSockets,
+  sentTypes,
+  until,
+} from "./socketRecorder";
 export { startTestService, type TestService } from "./standInService";
 export { animationFrame, openTestPage, SETTINGS_FILE, settle, type TestPage } from "./testPage";
 export { ownDirectionTexts, takesOwnDirection, wholeText } from "./textDirection";

@@ -2,7 +2,7 @@
 import { emitToWindow } from "../../foundation";
 import type { CachedAttachment } from "../../history";
 import { type Attachment, sendMessage } from "../../service";
-import { type MainWindowHub, sendFrame } from "../../hubCore";
+import type { MainWindowHub } from "../../hubCore";
 import { clearUnreadCount } from "../readMarks";
 import { type BridgeListener, ignoreFailure } from "./listener";
 import { type Sender, speaksForBuddy } from "./scope";
@@ -104,14 +104,14 @@ export const chatListeners: BridgeListener[] = [
     (hub, payload, sender) => {
       const toUserId = asUserId(payload.toUserId);
       if (!speaksForBuddy(sender, toUserId)) return;
-      sendFrame(hub, "TYPING", { toUserId, isTyping: payload.isTyping === true });
+      hub.connection.send("TYPING", { toUserId, isTyping: payload.isTyping === true });
     },
   ],
   [
     CHAT_NUDGE_EVENT,
     (hub, payload, sender) => {
       const toUserId = asUserId(payload.toUserId);
-      if (speaksForBuddy(sender, toUserId)) sendFrame(hub, "NUDGE", { toUserId });
+      if (speaksForBuddy(sender, toUserId)) hub.connection.send("NUDGE", { toUserId });
     },
   ],
 ];

@@ -10,7 +10,6 @@ import {
 } from "../../foundation";
 import { dayKeyOf } from "../../history";
 import type { Buddy } from "../../service";
-import { connect } from "../connection";
 import { type MainWindowHub, noteCreateRequested, noteJoinSent } from "../../hubCore";
 import {
   animationFrame,
@@ -119,7 +118,7 @@ function mountHub(buddies: Partial<Buddy>[] = []) {
 
 async function connectedHub(buddies: Partial<Buddy>[] = []) {
   const hub = mountHub(buddies);
-  act(() => connect(hub()));
+  act(() => hub().connection.connect());
   await until(() => sentTypes(sockets[0]).includes("PRESENCE_REPORT"));
   await service.service.control.waitForFrame({ userId: ALICE, type: "PRESENCE_REPORT" });
   return hub;
@@ -436,7 +435,7 @@ describe("frames that cannot be read", () => {
     hub().refs.historyRef.current = history;
     sendRaw(frame("MSG_RECV", { fromUserId: BOB, body: "after", msgId: "m-2" }));
     await until(() => heard.some((entry) => asObject(entry.payload).body === "after"));
-    expect(hub().refs.socketRef.current?.readyState).toBe(1);
+    expect(hub().connection.inspect().socket?.readyState).toBe(1);
     expect(warnings).toEqual(["[WebSocket] Ignored frame: not JSON"]);
   });
 });

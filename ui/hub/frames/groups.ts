@@ -7,7 +7,6 @@ import {
   isWindowlessSession,
   type MainWindowHub,
   noteJoinSent,
-  sendFrame,
   showToast,
 } from "../../hubCore";
 import { openGroupChatWindow, requestAttention } from "../windowOpeners";
@@ -29,7 +28,7 @@ export const groupInvite: FrameHandler = (hub, data) => {
   const fromName = readText(data, "fromName");
   if (sessionId === "" || fromUserId === 0) return "no sessionId or fromUserId";
   showToast(hub, `${isolate(fromName)} invited you to a group chat`);
-  if (sendFrame(hub, "JOIN_GROUP_SESSION", { sessionId })) {
+  if (hub.connection.send("JOIN_GROUP_SESSION", { sessionId })) {
     noteJoinSent(hub.refs.groupSessionsRef.current, sessionId);
   }
   return undefined;

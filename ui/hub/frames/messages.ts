@@ -9,14 +9,7 @@ import {
   type Settings,
 } from "../../foundation";
 import type { Attachment } from "../../service";
-import {
-  encodeFrame,
-  type MainWindowHub,
-  openSocketOf,
-  saveSettingsNow,
-  showToast,
-  type UnreadCounts,
-} from "../../hubCore";
+import { type MainWindowHub, saveSettingsNow, showToast, type UnreadCounts } from "../../hubCore";
 import { dropPrefetchedHistory } from "../historyPrefetch";
 import { requestAttention } from "../windowOpeners";
 import { forward } from "./emit";
@@ -83,13 +76,10 @@ function acknowledge(hub: MainWindowHub, msgId: string): void {
   // A host that ended took the day file's write with it: the message stays unacknowledged, so
   // that the service sends it again at the next start.
   if (hostHasEnded()) return;
-  const socket = openSocketOf(hub);
-  if (!socket) return;
-  try {
-    socket.send(encodeFrame("MSG_ACK", { msgId }));
+  if (!hub.connection.isOpen()) return;
+  const failed = (err: unknown) => console.error("[Desktop] Failed to send ACK:", err);
+  if (hub.connection.send("MSG_ACK", { msgId }, failed)) {
     console.log(`[Desktop] Sent ACK for message ${msgId}`);
-  } catch (err) {
-    console.error("[Desktop] Failed to send ACK:", err);
   }
 }
 

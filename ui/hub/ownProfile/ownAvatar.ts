@@ -16,7 +16,7 @@ import {
 } from "../../foundation";
 import { isUserId } from "../../contract";
 
-type AvatarHub = Pick<MainWindowHub, "set" | "refs" | "viewRef">;
+type AvatarHub = Pick<MainWindowHub, "set" | "refs" | "latest">;
 
 export const AVATAR_MAX_BYTES = 2 * 1024 * 1024;
 const AVATAR_TYPES: readonly string[] = ["image/png", "image/jpeg"];
@@ -79,7 +79,7 @@ export async function loadMyAvatar(hub: AvatarHub, userId: number): Promise<void
 }
 
 function loadedUserId(hub: AvatarHub): number | undefined {
-  const id: unknown = hub.viewRef.current.me?.userId;
+  const id: unknown = hub.latest().me?.userId;
   return isUserId(id) ? id : undefined;
 }
 

@@ -3,8 +3,6 @@ import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } 
 
 import { DEFAULT_SETTINGS, type Settings } from "../../foundation";
 import type { MainWindowHub } from "../../hubCore";
-import { connect } from "../connection";
-import { disconnect } from "../disconnect";
 import {
   openTestPage,
   type RecordedSocket,
@@ -139,7 +137,7 @@ async function connectedHub(presence: object = {}) {
   hub().refs.settingsRef.current = settings;
   hub().refs.settingsLoadedRef.current = true;
   act(() => applyStoredSettings(hub(), settings));
-  act(() => connect(hub()));
+  act(() => hub().connection.connect());
   await until(() => reports().length === 1);
   act(() => installPageWatchers(hub()));
   const opening = reports()[0];
@@ -251,12 +249,12 @@ describe("the presence report", () => {
 
   it("with the socket closed nothing is sent; the next open reports the current values", async () => {
     const { hub } = await connectedHub();
-    act(() => disconnect(hub()));
+    act(() => hub().connection.disconnect());
     act(() => changeStatus(hub(), "busy"));
     act(() => changeNowPlaying(hub(), "Blue"));
     expect(reports()).toEqual([]);
-    hub().refs.reconnectAllowedRef.current = true;
-    act(() => connect(hub()));
+    hub().connection.allowReconnect();
+    act(() => hub().connection.connect());
     await until(() => reports().length === 1);
     expect(reports()).toEqual([{ state: "busy", note: "Busy", nowPlaying: "Blue" }]);
   });

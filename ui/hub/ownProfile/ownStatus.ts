@@ -1,15 +1,10 @@
 // The user's own status: the chosen and the effective status, the status message that goes with
 // it, the automatic away and the way back on activity, and the report of it all to the service.
 import type { Settings } from "../../foundation";
-import {
-  type EffectiveStatus,
-  type MainWindowHub,
-  saveSettingsSoon,
-  sendFrame,
-} from "../../hubCore";
+import { type EffectiveStatus, type MainWindowHub, saveSettingsSoon } from "../../hubCore";
 import { asText } from "../../contract";
 
-type StatusHub = Pick<MainWindowHub, "set" | "refs">;
+type StatusHub = Pick<MainWindowHub, "set" | "refs" | "connection">;
 
 export function statusMessageFor(settings: Settings, state: string): string {
   const presence = settings.presence;
@@ -31,7 +26,7 @@ export function sendPresenceReport(
   options: { nowPlaying?: string } = {},
 ): void {
   const { refs } = hub;
-  sendFrame(hub, "PRESENCE_REPORT", {
+  hub.connection.send("PRESENCE_REPORT", {
     state,
     note: refs.statusNoteRef.current,
     nowPlaying: asText(options.nowPlaying ?? refs.nowPlayingRef.current).trim(),

@@ -11,13 +11,13 @@ import { sendPresenceReport } from "./ownStatus";
 import { asText } from "../../contract";
 import { LANGUAGE_CHANGED_EVENT } from "../../contract";
 
-type ProfileHub = Pick<MainWindowHub, "set" | "refs" | "viewRef">;
+type ProfileHub = Pick<MainWindowHub, "set" | "refs" | "latest" | "connection">;
 
 // Nothing is sent for an empty name or the current one. The shown name changes only once the
 // profile has been loaded again.
 export async function changeDisplayName(hub: ProfileHub, text: string): Promise<void> {
   const displayName = text.trim();
-  if (displayName === "" || displayName === asText(hub.viewRef.current.me?.displayName)) return;
+  if (displayName === "" || displayName === asText(hub.latest().me?.displayName)) return;
   try {
     await updateMe(displayName);
     hub.set.setMe(await getMe());

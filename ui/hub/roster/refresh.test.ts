@@ -177,7 +177,7 @@ describe("refreshAtStartup", () => {
         });
         expect(outcome).toBe("signed out");
         expect(onLogout).toHaveBeenCalledTimes(1);
-        expect(hub().refs.reconnectAllowedRef.current).toBe(false);
+        expect(hub().connection.inspect().reconnectAllowed).toBe(false);
         expect([hub().view.buddies, hub().view.pending, hub().view.loading]).toEqual([
           [],
           [],
@@ -197,7 +197,7 @@ describe("refreshAtStartup", () => {
         });
         expect(outcome).toBe("token refused");
         expect(onLogout).not.toHaveBeenCalled();
-        expect(hub().refs.reconnectAllowedRef.current).toBe(true);
+        expect(hub().connection.inspect().reconnectAllowed).toBe(true);
         expect(hub().view.errorText).toBeNull();
       });
 

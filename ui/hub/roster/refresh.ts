@@ -7,12 +7,11 @@ import {
   REFRESH_DELAY_MS,
   showError,
 } from "../../hubCore";
-import { disconnect } from "../disconnect";
 import { presenceRequest } from "../presenceRequest";
 import { listBuddies, listPending, type PendingRequest, serviceFailureOf } from "../../service";
 import { presenceMapFromSnapshot } from "../../buddies";
 
-type RefreshHub = Pick<MainWindowHub, "set" | "refs" | "onLogout">;
+type RefreshHub = Pick<MainWindowHub, "set" | "refs" | "onLogout" | "connection">;
 
 // A reply that is not a list shows as an empty one; entries are kept as they came.
 const listOf = <T>(reply: unknown): T[] => (Array.isArray(reply) ? (reply as T[]) : []);
@@ -92,7 +91,7 @@ export async function refreshAtStartup(
         }
         if (failure === "answered") {
           console.error("[MainWindow] Initial refresh failed, logging out:", err);
-          disconnect(hub, "initial refresh failed");
+          hub.connection.disconnect("initial refresh failed");
           hub.onLogout();
           return "signed out";
         }

@@ -4,14 +4,14 @@ import { clearError, type MainWindowHub, showError, showErrorText } from "../../
 import { acceptBuddy, declineBuddy, requestBuddy } from "../../service";
 import { refreshBuddiesSoon, refreshData } from "./refresh";
 
-type RequestsHub = Pick<MainWindowHub, "set" | "refs" | "viewRef" | "onLogout">;
+type RequestsHub = Pick<MainWindowHub, "set" | "refs" | "latest" | "onLogout" | "connection">;
 
 export const BLANK_IM_ID_TEXT = "Please enter an IM ID (e.g. 483 921 774)";
 
 // Sends the IM ID as typed, with its white space collapsed. The dialog closes only on success.
 export async function submitAddBuddy(hub: RequestsHub): Promise<void> {
   clearError(hub);
-  const imId = collapseWhitespace(hub.viewRef.current.addBuddyInput);
+  const imId = collapseWhitespace(hub.latest().addBuddyInput);
   if (imId === "") {
     showErrorText(hub, BLANK_IM_ID_TEXT);
     return;
