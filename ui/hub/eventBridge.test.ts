@@ -44,7 +44,7 @@ beforeEach(() => {
 let current: Mounted | undefined;
 afterEach(async () => {
   current?.stop();
-  await current?.hub.refs.historyRef.current.flushAll();
+  await current?.hub.history.flushAll();
   current = undefined;
   cleanup();
   vi.useRealTimers();
@@ -62,7 +62,7 @@ async function mountBridge(): Promise<Mounted> {
   const rendered = renderHub();
   const hub = rendered.hub();
   hub.refs.myUserIdRef.current = ALICE;
-  hub.refs.settingsLoadedRef.current = true;
+  hub.settings.takeFile(hub.settings.current(), true);
   page.host.openWindow("chat-2");
   page.host.openWindow("chat-3");
   page.host.openWindow("group-g1");
@@ -114,10 +114,10 @@ const settingsWrites = () =>
 const fileSettings = () => JSON.parse(page.host.fs.read(SETTINGS_FILE) ?? "null") as Settings;
 
 function withProfile(hub: MainWindowHub, profile: Partial<Settings["profile"]>): void {
-  hub.refs.settingsRef.current = {
+  hub.settings.update(() => ({
     ...DEFAULT_SETTINGS,
     profile: { ...DEFAULT_SETTINGS.profile, ...profile },
-  };
+  }));
 }
 
 describe("the listeners", () => {
@@ -213,7 +213,7 @@ describe("the listeners", () => {
         ["chat-2", "chat-3", "main"].map((label) => hear(label, name)),
       ),
     );
-    const before = { settings: hub.refs.settingsRef.current, view: latest().view };
+    const before = { settings: hub.settings.current(), view: latest().view };
     await emitFrom(from, event, payload);
     await new Promise((resolve) => setTimeout(resolve, 30));
     expect(sent).toEqual([]);
@@ -221,7 +221,7 @@ describe("the listeners", () => {
     expect(page.host.commands).toEqual([]);
     expect(settingsWrites()).toBe(0);
     expect(service.requests()).toEqual([]);
-    expect(hub.refs.settingsRef.current).toBe(before.settings);
+    expect(hub.settings.current()).toBe(before.settings);
     expect(latest().view.errorText).toBeNull();
     expect(latest().view.unreadCounts).toBe(before.view.unreadCounts);
   });
@@ -229,7 +229,7 @@ describe("the listeners", () => {
 
 describe('"chat:send"', () => {
   const historyOf = (hub: MainWindowHub, buddy: number, ts: number) =>
-    hub.refs.historyRef.current.loadDay(ALICE, buddy, dayKeyOf(ts));
+    hub.history.loadDay(ALICE, buddy, dayKeyOf(ts));
 
   it("sends the message over HTTPS and stores the outgoing record with the service's id and time", async () => {
     const { hub } = await mountBridge();
@@ -480,10 +480,10 @@ describe("read marks and cached messages", () => {
     'with %j, "requestCachedMessages" for %s answers %j to that chat window only',
     async (stored, buddy, messages) => {
       const { hub } = await mountBridge();
-      hub.refs.settingsRef.current = {
+      hub.settings.update(() => ({
         ...DEFAULT_SETTINGS,
         profile: { ...DEFAULT_SETTINGS.profile, cachedMessages: stored as never },
-      };
+      }));
       const inBob = await hear("chat-2", "cachedMessages");
       const inCarol = await hear("chat-3", "cachedMessages");
       await emitFrom("chat-2", "requestCachedMessages", { buddyUserId: buddy });
@@ -495,9 +495,9 @@ describe("read marks and cached messages", () => {
     const { hub } = await mountBridge();
     const carolList = [{ body: "x", ts: 1 }];
     withProfile(hub, { cachedMessages: { [BOB]: [{ body: "one", ts: 5 }], [CAROL]: carolList } });
-    const before = hub.refs.settingsRef.current;
+    const before = hub.settings.current();
     await emitFrom("chat-2", "clearCachedMessages", { buddyUserId: BOB });
-    expect(hub.refs.settingsRef.current).not.toBe(before);
+    expect(hub.settings.current()).not.toBe(before);
     expect(before.profile.cachedMessages[BOB]).toHaveLength(1);
     await waitFor(() => expect(settingsWrites()).toBe(1));
     expect(fileSettings().profile.cachedMessages).toEqual({ [BOB]: [], [CAROL]: carolList });
@@ -516,7 +516,7 @@ describe("history and presence requests", () => {
     async (payload, limit) => {
       const { hub } = await mountBridge();
       const load = vi
-        .spyOn(hub.refs.historyRef.current, "loadChatHistory")
+        .spyOn(hub.history, "loadChatHistory")
         .mockResolvedValue({ messages: [], isFallback: true, dayKey: "2024-05-01" });
       const answers = await hear("chat-2", "chat:history");
       const elsewhere = await hear("chat-3", "chat:history");
@@ -562,12 +562,12 @@ describe("history and presence requests", () => {
       { failed = false, startedAt = Date.now() }: Prefetched = {},
     ) {
       const { hub } = await mountBridge();
-      const load = vi.spyOn(hub.refs.historyRef.current, "loadChatHistory");
+      const load = vi.spyOn(hub.history, "loadChatHistory");
       if (!failed) load.mockResolvedValueOnce(batch("early"));
       else load.mockRejectedValueOnce(new Error("gone"));
       load.mockResolvedValue(batch("late"));
       const answers = await hear("chat-2", "chat:history");
-      prefetchChatHistory(hub.refs, BOB, 250, startedAt);
+      prefetchChatHistory(hub.history, BOB, 250, startedAt);
       await setUp(hub);
       await waitFor(() => expect(answers.length).toBeGreaterThan(0));
       // The body of each answer's one message.
@@ -600,7 +600,7 @@ describe("history and presence requests", () => {
       [
         "when it was dropped",
         async (hub) => {
-          dropPrefetchedHistory(hub.refs, BOB);
+          dropPrefetchedHistory(hub.history, BOB);
           await request();
         },
       ],

@@ -1,9 +1,10 @@
 // The owners of the main window's concerns, made once per view. What they tell the main window
 // reaches it through one hub whose members are stable and whose view is always the latest.
-import { createConnection, type MainWindowHub } from "../hubCore";
+import { createConnection, createSettingsStore, type MainWindowHub } from "../hubCore";
 import { connectionEventsOf } from "./connection";
+import { createMainHistoryStore } from "./historyStore";
 
-export type MainWindowOwners = Pick<MainWindowHub, "connection">;
+export type MainWindowOwners = Pick<MainWindowHub, "connection" | "settings" | "history">;
 export type HubBase = Omit<MainWindowHub, "view" | keyof MainWindowOwners>;
 
 // `baseOf` gives the members made before the owners; it is first asked once the owners are made.
@@ -22,8 +23,14 @@ export function createMainWindowOwners(baseOf: () => HubBase): MainWindowOwners 
     }
     return hub;
   };
+  const settings = createSettingsStore();
   const owners: MainWindowOwners = {
     connection: createConnection(connectionEventsOf(hubOf)),
+    settings,
+    history: createMainHistoryStore({
+      myUserId: () => hubOf().refs.myUserIdRef.current,
+      settings,
+    }),
   };
   return owners;
 }

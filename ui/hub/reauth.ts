@@ -12,7 +12,7 @@ import {
   toUserErrorMessage,
 } from "../service";
 import { loadUnreadCounts, takeOwedUnreadCounts } from "./unreadCounts";
-import { type MainWindowHub, saveSettingsNow } from "../hubCore";
+import type { MainWindowHub } from "../hubCore";
 import { asObject, AUTH_UPDATED_EVENT, isUserId } from "../contract";
 
 const LOGIN_FAILURE: ErrorOptions = { actionKey: "actions.login" };
@@ -118,11 +118,9 @@ async function closeOtherWindows(): Promise<void> {
 // messages and avatar leave the settings, its pending history is written, and the view is made
 // anew, which signs the new account in from the start.
 async function startAfresh(hub: MainWindowHub, email: string, options: ReauthOptions) {
-  const { refs } = hub;
   hub.connection.forbidReconnect();
   await closeOtherWindows();
-  const settings = refs.settingsRef.current;
-  refs.settingsRef.current = {
+  hub.settings.update((settings) => ({
     ...settings,
     profile: {
       ...settings.profile,
@@ -131,15 +129,15 @@ async function startAfresh(hub: MainWindowHub, email: string, options: ReauthOpt
       cachedAvatarDataUrl: "",
       lastLoginEmail: email,
     },
-  };
+  }));
   try {
     localStorage.setItem(LAST_EMAIL_KEY, email);
   } catch {
     // not kept
   }
   await Promise.all([
-    saveSettingsNow(hub).catch((err: unknown) => console.error("saveSettings failed", err)),
-    refs.historyRef.current.flushAll().catch(() => undefined),
+    hub.settings.saveNow().catch((err: unknown) => console.error("saveSettings failed", err)),
+    hub.history.flushAll().catch(() => undefined),
   ]);
   announceUpdate();
   if (options.onAccountChange) options.onAccountChange();

@@ -61,7 +61,7 @@ export function requireReauth(hub: MainWindowHub, reason: string): void {
   refs.reauthLastErrorRef.current = null;
   set.setReauthError("");
   set.setReauthPassword("");
-  const remembered = rememberedEmail(refs.settingsRef.current);
+  const remembered = rememberedEmail(hub.settings.current());
   set.setReauthEmail((typed) => (typed === "" ? remembered : typed));
   set.setReauthOpen(true);
 }

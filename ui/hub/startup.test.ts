@@ -146,21 +146,20 @@ describe("a failure while applying the settings", () => {
     mounted = false;
     await act(() => started);
     expect(error).toHaveBeenCalledWith("loadSettings failed", expect.any(Error));
-    expect(hub().refs.settingsLoadedRef.current).toBe(false);
-    expect(hub().refs.settingsRef.current).toEqual(DEFAULT_SETTINGS);
+    expect(hub().settings.isTrusted()).toBe(false);
+    expect(hub().settings.current()).toEqual(DEFAULT_SETTINGS);
   });
 });
 
 describe("a settings save while the stored chat history is migrated", () => {
   it("writes the file's own values, never the defaults over them", async () => {
     const { runStartup } = await import("./startup");
-    const { saveSettingsNow } = await import("../hubCore");
     const stored = settings({}, { nowPlayingText: "kept song", unreadCounts: { 2: 5 } });
     page.host.fs.mkdir(SETTINGS_FILE.slice(0, SETTINGS_FILE.lastIndexOf("/")));
     page.host.fs.write(SETTINGS_FILE, JSON.stringify(stored));
     const { hub } = renderHub();
     let release: (value: Settings) => void = () => undefined;
-    vi.spyOn(hub().refs.historyRef.current, "migrateProfileChatHistory").mockImplementation(
+    vi.spyOn(hub().history, "migrateProfileChatHistory").mockImplementation(
       (loaded) =>
         new Promise<Settings>((resolve) => {
           release = () => resolve(loaded);
@@ -172,7 +171,7 @@ describe("a settings save while the stored chat history is migrated", () => {
       await new Promise((resolve) => setTimeout(resolve, 20));
     });
     // What a read mark from a chat window does meanwhile.
-    await act(() => saveSettingsNow(hub()));
+    await act(() => hub().settings.saveNow());
     const written = JSON.parse(page.host.fs.read(SETTINGS_FILE) ?? "{}") as Settings;
     expect(written.profile.nowPlayingText).toBe("kept song");
     expect(written.profile.unreadCounts).toEqual({ 2: 5 });

@@ -18,7 +18,6 @@ import {
   AUTO_AWAY_CHECK_MS,
   DEFAULT_AUTO_AWAY_MINUTES,
   type EffectiveStatus,
-  flushSettingsSave,
   loadSettingsChecked,
   type MainWindowHub,
   type PageListeners,
@@ -87,24 +86,23 @@ export function applyStoredSettings(hub: MainWindowHub, settings: Settings): voi
 }
 
 async function loadStoredSettings(hub: MainWindowHub, isMounted: () => boolean): Promise<boolean> {
-  const { refs } = hub;
+  const { settings } = hub;
   try {
     const loaded = await loadSettingsChecked();
     if (!isMounted()) return false;
     if (!loaded.trusted) console.error("loadSettings failed", "the settings file cannot be read");
     // The migration saves what it moved out of the settings, so the file must be writable first;
     // a save made meanwhile writes the file's own values, never the defaults over them.
-    refs.settingsRef.current = loaded.settings;
-    refs.settingsLoadedRef.current = loaded.trusted;
+    settings.takeFile(loaded.settings, loaded.trusted);
     let migrated: Settings;
     try {
-      migrated = await refs.historyRef.current.migrateProfileChatHistory(loaded.settings);
+      migrated = await hub.history.migrateProfileChatHistory(loaded.settings);
     } catch (err) {
-      refs.settingsLoadedRef.current = false;
+      settings.distrust();
       throw err;
     }
     if (!isMounted()) return false;
-    refs.settingsRef.current = migrated;
+    settings.update(() => migrated);
     applyStoredSettings(hub, migrated);
   } catch (err) {
     console.error("loadSettings failed", err);
@@ -122,7 +120,7 @@ async function loadProfile(hub: MainWindowHub, isMounted: () => boolean): Promis
       // A chat history still in the settings (no own id was known at step 2) moves into the day
       // files now, before the next settings save drops it from the file.
       hub.refs.myUserIdRef.current = userId;
-      await hub.refs.historyRef.current.migratePendingChatHistory().catch(() => false);
+      await hub.history.migratePendingChatHistory().catch(() => false);
       await loadMyAvatar(hub, userId);
     }
   } catch {
@@ -141,11 +139,11 @@ export function installPageWatchers(hub: MainWindowHub): void {
     },
     beforeUnload: () => {
       hub.connection.disconnect("unload");
-      void flushSettingsSave(hub);
+      void hub.settings.flush();
     },
     pageHide: () => {
       hub.connection.disconnect("pagehide");
-      void flushSettingsSave(hub);
+      void hub.settings.flush();
     },
   };
   refs.pageListenersRef.current = listeners;
@@ -156,8 +154,8 @@ export function installPageWatchers(hub: MainWindowHub): void {
   const onCloseRequest = async () => {
     hub.connection.disconnect("window close");
     await Promise.all([
-      flushSettingsSave(hub).catch(() => undefined),
-      refs.historyRef.current.flushAll().catch(() => undefined),
+      hub.settings.flush().catch(() => undefined),
+      hub.history.flushAll().catch(() => undefined),
     ]);
   };
   watchCloseRequest(currentWindow(), onCloseRequest).then(

@@ -17,14 +17,13 @@ const ignoreFailure = (remove: () => void) => {
   }
 };
 
-export function teardown(hub: Pick<MainWindowHub, "refs" | "connection">): void {
+export function teardown(hub: Pick<MainWindowHub, "refs" | "connection" | "settings">): void {
   const { refs } = hub;
   refs.tornDownRef.current = true;
   hub.connection.stop();
 
   // A save that had not fired yet is dropped.
-  if (refs.settingsSaveTimerRef.current !== null) clearTimeout(refs.settingsSaveTimerRef.current);
-  refs.settingsSaveTimerRef.current = null;
+  hub.settings.stop();
 
   if (refs.autoAwayTimerRef.current !== null) clearInterval(refs.autoAwayTimerRef.current);
   refs.autoAwayTimerRef.current = null;

@@ -19,25 +19,13 @@ import { useCallback, useLayoutEffect, useMemo, useRef, useState } from "react";
 import { EMPTY_PRESENCE, type PresenceMap } from "../buddies";
 import {
   activeLanguage,
-  DEFAULT_SETTINGS,
   type Language,
   normalizeLanguage,
   type Translate,
   useTranslator,
 } from "../foundation";
 import type { Buddy, OwnProfile, PendingRequest } from "../service";
-import { createMainHistoryStore, type HistoryStore, type HistoryStoreRefs } from "./historyStore";
 import { createMainWindowOwners } from "./mainWindowOwners";
-
-// The store is made once, with the references it reads.
-function createHistory(): HistoryStoreRefs & { store: HistoryStore } {
-  const refs = {
-    myUserIdRef: { current: 0 },
-    settingsLoadedRef: { current: false },
-    settingsRef: { current: structuredClone(DEFAULT_SETTINGS) },
-  };
-  return { ...refs, store: createMainHistoryStore(refs) };
-}
 
 export function useMainWindowState(onLogout: () => void): MainWindowHub {
   const [createdAt] = useState(() => Date.now());
@@ -72,12 +60,7 @@ export function useMainWindowState(onLogout: () => void): MainWindowHub {
   const lastActivityAtRef = useRef(createdAt);
   const autoAwayTimerRef = useRef<Interval | null>(null);
   const autoAwayMsRef = useRef(DEFAULT_AUTO_AWAY_MINUTES * 60_000);
-  // In place of the day caches, flush timers and write chains: the store that owns them.
-  const [history] = useState(createHistory);
-  const historyRef = useRef(history.store);
-  const myUserIdRef = history.myUserIdRef;
-  const settingsRef = history.settingsRef;
-  const settingsSaveTimerRef = useRef<Timer | null>(null);
+  const myUserIdRef = useRef(0);
   const refreshTimerRef = useRef<Timer | null>(null);
   const refreshInFlightRef = useRef<Promise<PendingRequest[]> | null>(null);
   const refreshAgainRef = useRef(false);
@@ -95,9 +78,6 @@ export function useMainWindowState(onLogout: () => void): MainWindowHub {
   const reauthLastErrorRef = useRef<KeptError | null>(null);
 
   // Beyond the list: the guards of the settings file and what the start-up puts on the page.
-  const settingsLoadedRef = history.settingsLoadedRef;
-  const settingsRetryRef = useRef<Promise<boolean> | null>(null);
-  const settingsWriteRef = useRef<Promise<void>>(Promise.resolve());
   const pageListenersRef = useRef<PageListeners | null>(null);
   const closeWatchStopRef = useRef<(() => void) | null>(null);
   const tornDownRef = useRef(false);
@@ -182,25 +162,19 @@ export function useMainWindowState(onLogout: () => void): MainWindowHub {
       effectiveStatusRef,
       lastActivityAtRef,
       autoAwayTimerRef,
-      settingsRef,
       autoAwayMsRef,
-      historyRef,
       myUserIdRef,
-      settingsSaveTimerRef,
       refreshTimerRef,
       refreshInFlightRef,
       refreshAgainRef,
       reauthOpenRef,
       reauthLastErrorRef,
-      settingsLoadedRef,
-      settingsRetryRef,
-      settingsWriteRef,
       pageListenersRef,
       closeWatchStopRef,
       tornDownRef,
       groupSessionsRef,
     }),
-    [myUserIdRef, settingsLoadedRef, settingsRef],
+    [],
   );
 
   // Stable, and always the latest lookup and log-out.

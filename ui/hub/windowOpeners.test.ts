@@ -53,7 +53,7 @@ const bob: Buddy = { userId: BOB, displayName: "Bob Brown", imId: "234 567 891" 
 
 function mountHub() {
   const rendered = renderHub();
-  rendered.hub().refs.settingsLoadedRef.current = true;
+  rendered.hub().settings.takeFile(rendered.hub().settings.current(), true);
   return { hub: rendered.hub(), latest: rendered.hub };
 }
 

@@ -139,7 +139,7 @@ async function openChatWindow(hub: MainWindowHub, buddy: Buddy): Promise<void> {
     return;
   }
   // The new page asks for its history and presence once it listens; both are on their way first.
-  prefetchChatHistory(hub.refs, userId, DEFAULT_HISTORY_LIMIT);
+  prefetchChatHistory(hub.history, userId, DEFAULT_HISTORY_LIMIT);
   setTimeout(sendPresence, CHAT_PRESENCE_DELAY_MS);
   clearUnreadCount(hub, userId);
   markAsRead(userId).catch((error: unknown) =>

@@ -57,6 +57,7 @@ const types = (socket: ScriptedSocket | undefined) =>
   (socket?.sent ?? []).map((text) => (JSON.parse(text) as { type: string }).type);
 
 beforeEach(() => {
+  vi.clearAllMocks();
   vi.useFakeTimers();
   vi.spyOn(console, "log").mockImplementation(() => undefined);
   vi.spyOn(console, "warn").mockImplementation(() => undefined);

@@ -10,7 +10,7 @@ import {
   MAX_RECONNECT_DELAY_MS,
   WAKE_CHECK_MS,
 } from "./constants";
-import type { Interval, Timer } from "./timers";
+import { type Interval, keptTimeout } from "./timers";
 import { checkService } from "./serviceCheck";
 import { encodeFrame, isSocketOpen, openServiceSocket } from "./socket";
 
@@ -87,9 +87,9 @@ export function closeQuietly(socket: WebSocket, code?: number, reason?: string):
 
 export function createConnection(events: ConnectionEvents): Connection {
   let socket: WebSocket | null = null;
-  let reconnectTimer: Timer | null = null;
-  let reconnectAt: number | null = null;
-  let handshakeTimer: Timer | null = null;
+  const reconnect = keptTimeout();
+  // The opening handshake's limit, for the current socket.
+  const handshake = keptTimeout();
   let wakeTimer: Interval | null = null;
   let backoffMs = FIRST_RECONNECT_DELAY_MS;
   let reconnectAllowed = true;
@@ -104,16 +104,11 @@ export function createConnection(events: ConnectionEvents): Connection {
 
   const openSocket = () => (isSocketOpen(socket) ? socket : null);
 
-  function cancelReconnect(): void {
-    if (reconnectTimer !== null) clearTimeout(reconnectTimer);
-    reconnectTimer = null;
-    reconnectAt = null;
-  }
+  const cancelReconnect = () => void reconnect.cancel();
 
   // The current socket is no longer watched: its handshake limit goes with it.
   function release(): void {
-    if (handshakeTimer !== null) clearTimeout(handshakeTimer);
-    handshakeTimer = null;
+    handshake.cancel();
     socket = null;
   }
 
@@ -140,15 +135,10 @@ export function createConnection(events: ConnectionEvents): Connection {
   }
 
   function scheduleReconnect(): void {
-    if (!reconnectAllowed || reconnectTimer !== null) return;
+    if (!reconnectAllowed || reconnect.dueAt() !== null) return;
     const delay = backoffMs;
     backoffMs = Math.min(delay * 2, MAX_RECONNECT_DELAY_MS);
-    reconnectAt = Date.now() + delay;
-    reconnectTimer = setTimeout(() => {
-      reconnectTimer = null;
-      reconnectAt = null;
-      connect();
-    }, delay);
+    reconnect.start(delay, connect);
   }
 
   function signOut(): void {
@@ -289,7 +279,7 @@ export function createConnection(events: ConnectionEvents): Connection {
       return;
     }
     socket = opened;
-    handshakeTimer = setTimeout(() => onHandshakeTimeout(opened), HANDSHAKE_TIME_LIMIT_MS);
+    handshake.start(HANDSHAKE_TIME_LIMIT_MS, () => onHandshakeTimeout(opened));
     opened.addEventListener("open", () => onOpen(opened, token));
     opened.addEventListener("message", (event) => onMessage(event.data));
     opened.addEventListener("error", () => onError(opened));
@@ -356,6 +346,12 @@ export function createConnection(events: ConnectionEvents): Connection {
       if (wakeTimer !== null) clearInterval(wakeTimer);
       wakeTimer = null;
     },
-    inspect: () => ({ socket, failures, backoffMs, reconnectAllowed, reconnectAt }),
+    inspect: () => ({
+      socket,
+      failures,
+      backoffMs,
+      reconnectAllowed,
+      reconnectAt: reconnect.dueAt(),
+    }),
   };
 }

@@ -2,11 +2,12 @@
 // references that timers, socket handlers and listeners read and write.
 import type { Connection } from "./connection";
 import type { GroupSessions } from "./groupSessions";
+import type { SettingsStore } from "./settings";
 import type { Interval, Timer } from "./timers";
 import type { Dispatch, RefObject, SetStateAction } from "react";
 
 import type { PresenceMap } from "../buddies";
-import type { Language, Settings, Translate } from "../foundation";
+import type { Language, Translate } from "../foundation";
 import type { Buddy, ErrorOptions, OwnProfile, PendingRequest } from "../service";
 import type { HistoryStore } from "../history";
 
@@ -82,24 +83,13 @@ export interface MainWindowRefs {
   effectiveStatusRef: RefObject<EffectiveStatus>;
   lastActivityAtRef: RefObject<number>;
   autoAwayTimerRef: RefObject<Interval | null>;
-  settingsRef: RefObject<Settings>;
   autoAwayMsRef: RefObject<number>;
-  // The day caches, flush timers and write chains live in the history store.
-  historyRef: RefObject<HistoryStore>;
   myUserIdRef: RefObject<number>;
-  settingsSaveTimerRef: RefObject<Timer | null>;
   refreshTimerRef: RefObject<Timer | null>;
   refreshInFlightRef: RefObject<Promise<PendingRequest[]> | null>;
   refreshAgainRef: RefObject<boolean>;
   reauthOpenRef: RefObject<boolean>;
   reauthLastErrorRef: RefObject<KeptError | null>;
-  // True once settingsRef holds what the file held (or the file was created with the defaults);
-  // until then no save may write over the file.
-  settingsLoadedRef: RefObject<boolean>;
-  // The one retried load, shared by the saves that wait for it.
-  settingsRetryRef: RefObject<Promise<boolean> | null>;
-  // The last settings save issued, so a close can wait for it.
-  settingsWriteRef: RefObject<Promise<void>>;
   pageListenersRef: RefObject<PageListeners | null>;
   closeWatchStopRef: RefObject<(() => void) | null>;
   tornDownRef: RefObject<boolean>;
@@ -117,4 +107,8 @@ export interface MainWindowHub {
   onLogout: () => void;
   // The realtime connection: its socket, reconnects and wake checks.
   connection: Connection;
+  // The settings file's values and their saves.
+  settings: SettingsStore;
+  // The day files of the one-to-one conversations, their caches and write chains.
+  history: HistoryStore;
 }

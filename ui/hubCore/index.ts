@@ -6,6 +6,6 @@ export * from "./constants";
 export * from "./groupSessions";
 export type * from "./hubTypes";
 export * from "./serviceCheck";
-export * from "./settingsSave";
+export * from "./settings";
 export * from "./socket";
 export * from "./toast";

@@ -23,7 +23,7 @@ import {
   isPlainObject,
 } from "../../contract";
 
-type ChatHub = Pick<MainWindowHub, "refs">;
+type ChatHub = Pick<MainWindowHub, "history">;
 
 let localIds = 0;
 
@@ -48,7 +48,7 @@ async function cacheSentAttachments(
   ts: number,
   attachments: Attachment[],
 ): Promise<void> {
-  const history = hub.refs.historyRef.current;
+  const { history } = hub;
   const cached: CachedAttachment[] = await history.cacheAttachments(attachments);
   await history.setMessageAttachments(toUserId, msgId, cached, ts);
   await emitToWindow(chatLabel(toUserId), ATTACHMENT_CACHED_EVENT, {
@@ -85,7 +85,7 @@ export async function sendChatMessage(
   const msgId = asText(reply.msgId) || localMessageId(toUserId, ts);
   console.log(`[MainWindow] Message sent via HTTP, msgId: ${msgId}`);
 
-  await hub.refs.historyRef.current.appendHistory(toUserId, {
+  await hub.history.appendHistory(toUserId, {
     id: msgId,
     dir: "out",
     body,

@@ -109,7 +109,7 @@ function mountHub(buddies: Partial<Buddy>[] = []) {
   service.signIn(ALICE);
   const { hub } = renderHub();
   hubs.push(hub);
-  hub().refs.settingsLoadedRef.current = true;
+  hub().settings.takeFile(hub().settings.current(), true);
   hub().refs.buddiesByIdRef.current = new Map(
     buddies.map((buddy) => [Number(buddy.userId), buddy as Buddy]),
   );
@@ -152,7 +152,7 @@ describe("MSG_RECV", () => {
       event: "chat:recv",
       payload: { fromUserId: BOB, body: "no id", ts, msgId: "", attachments: [] },
     });
-    const history = hub().refs.historyRef.current;
+    const history = hub().history;
     await history.flushAll();
     const day = await history.loadDay(ALICE, BOB, dayKeyOf(ts));
     expect(day.map((record) => [record.id, record.dir, record.body, record.ts])).toEqual([
@@ -204,7 +204,7 @@ describe("MSG_RECV", () => {
     for (const tsUnix of [undefined, 0]) {
       const before = Date.now();
       await deliver(hub, frame("MSG_RECV", { fromUserId: BOB, body: "now", tsUnix }));
-      const ts = hub().refs.settingsRef.current.profile.cachedMessages[BOB]?.at(-1)?.ts ?? 0;
+      const ts = hub().settings.current().profile.cachedMessages[BOB]?.at(-1)?.ts ?? 0;
       expect(ts).toBeGreaterThanOrEqual(before);
       expect(ts).toBeLessThanOrEqual(Date.now());
     }
@@ -238,9 +238,7 @@ describe("MSG_RECV", () => {
       frame("MSG_RECV", { fromUserId: BOB, body: "", msgId: "m-9", attachments: [attachment] }),
     );
     await until(() => heard.some((entry) => entry.event === "attachment:cached"));
-    expect(hub().refs.settingsRef.current.profile.cachedMessages[BOB]?.[0]?.body).toBe(
-      "[attachment]",
-    );
+    expect(hub().settings.current().profile.cachedMessages[BOB]?.[0]?.body).toBe("[attachment]");
     expect(heard.find((entry) => entry.event === "attachment:cached")?.payload).toEqual({
       buddyUserId: BOB,
       msgId: "m-9",
@@ -264,9 +262,9 @@ describe("MSG_RECV", () => {
 
   it("with an empty body and no attachments changes nothing", async () => {
     const hub = await connectedHub();
-    const settings = hub().refs.settingsRef.current;
+    const settings = hub().settings.current();
     await deliver(hub, frame("MSG_RECV", { fromUserId: BOB, body: "", msgId: "m-1" }));
-    expect(hub().refs.settingsRef.current).toBe(settings);
+    expect(hub().settings.current()).toBe(settings);
     expect(hub().view.unreadCounts).toEqual({});
     expect(sentTypes(sockets[0])).not.toContain("MSG_ACK");
     expect(warnings).toHaveLength(1);
@@ -281,12 +279,15 @@ describe("a message sent again", () => {
   const ts = tsUnix * 1000;
   const what = (hub: () => MainWindowHub) => ({
     unread: hub().view.unreadCounts[BOB] ?? 0,
-    cached: hub().refs.settingsRef.current.profile.cachedMessages[BOB]?.map((m) => m.body) ?? [],
+    cached:
+      hub()
+        .settings.current()
+        .profile.cachedMessages[BOB]?.map((m) => m.body) ?? [],
     shown: heard.filter((entry) => entry.event === "chat:recv").length,
     attention: vi.mocked(requestAttention).mock.calls.length,
   });
   const dayIds = async (hub: () => MainWindowHub) => {
-    const history = hub().refs.historyRef.current;
+    const history = hub().history;
     await history.flushAll();
     return (await history.loadDay(ALICE, BOB, dayKeyOf(ts))).map((record) => record.id);
   };
@@ -314,7 +315,7 @@ describe("a message sent again", () => {
     [
       "the day file",
       async (earlier) => {
-        const history = earlier().refs.historyRef.current;
+        const history = earlier().history;
         await history.appendHistory(BOB, { id: "m-1", dir: "in", body: "once", ts });
         await history.flushAll();
       },
@@ -345,7 +346,7 @@ describe("a message sent again", () => {
       const hub = await connectedHub();
       const stored = JSON.parse(page.host.fs.read(SETTINGS_FILE) ?? "null") as Settings | null;
       if (stored) {
-        hub().refs.settingsRef.current = stored;
+        hub().settings.update(() => stored);
         act(() => hub().set.setUnreadCounts(stored.profile.unreadCounts));
       }
       const before = what(hub);
@@ -399,14 +400,14 @@ describe("frames that cannot be read", () => {
     await openWindows("chat-2", "group-g1");
     const hub = mountHub();
     const before = {
-      settings: hub().refs.settingsRef.current,
+      settings: hub().settings.current(),
       presence: hub().refs.presenceRef.current,
       view: hub().view,
     };
     await deliver(hub, text);
     expect(warnings).toHaveLength(1);
     expect(warnings[0]).toMatch(/^\[WebSocket\] Ignored frame: /);
-    expect(hub().refs.settingsRef.current).toBe(before.settings);
+    expect(hub().settings.current()).toBe(before.settings);
     expect(hub().refs.presenceRef.current).toBe(before.presence);
     expect(hub().view).toEqual(before.view);
     expect(heard).toEqual([]);
@@ -417,13 +418,9 @@ describe("frames that cannot be read", () => {
   it("a failure inside one frame ends that frame; the socket and the next frame go on", async () => {
     await openWindows("chat-2");
     const hub = await connectedHub();
-    const history = hub().refs.historyRef.current;
-    hub().refs.historyRef.current = {
-      ...history,
-      appendHistory: () => {
-        throw new Error("disk on fire");
-      },
-    };
+    const appendHistory = vi.spyOn(hub().history, "appendHistory").mockImplementation(() => {
+      throw new Error("disk on fire");
+    });
     sendRaw(frame("MSG_RECV", { fromUserId: BOB, body: "lost", msgId: "m-1" }));
     sendRaw("not json at all");
     sendRaw(frame("TYPING_UPDATE", { fromUserId: BOB, isTyping: 1 }));
@@ -432,7 +429,7 @@ describe("frames that cannot be read", () => {
       fromUserId: BOB,
       isTyping: true,
     });
-    hub().refs.historyRef.current = history;
+    appendHistory.mockRestore();
     sendRaw(frame("MSG_RECV", { fromUserId: BOB, body: "after", msgId: "m-2" }));
     await until(() => heard.some((entry) => asObject(entry.payload).body === "after"));
     expect(hub().connection.inspect().socket?.readyState).toBe(1);
@@ -457,7 +454,7 @@ describe("fields of another JSON type", () => {
         payload: { fromUserId: BOB, body: "42", ts, msgId: "4711", attachments: [] },
       },
     ]);
-    expect(hub().refs.settingsRef.current.profile.cachedMessages[BOB]).toMatchObject([
+    expect(hub().settings.current().profile.cachedMessages[BOB]).toMatchObject([
       { body: "42", ts },
     ]);
     await until(() => hub().view.unreadCounts[BOB] === 1);
@@ -765,9 +762,9 @@ describe("settings defaults", () => {
         cachedMessages: { 3: [{ body: "old", ts: 1 }] },
       },
     };
-    hub().refs.settingsRef.current = settings;
+    hub().settings.update(() => settings);
     await deliver(hub, frame("MSG_RECV", { fromUserId: BOB, body: "new", tsUnix: 2 }));
-    const next = hub().refs.settingsRef.current;
+    const next = hub().settings.current();
     expect(next).not.toBe(settings);
     expect(settings.profile.unreadCounts).toEqual({ 3: 4 });
     expect(next.profile.unreadCounts).toEqual({ 3: 4, [BOB]: 1 });

@@ -27,7 +27,9 @@ interface ArrivalState {
 
 const states = new WeakMap<MainWindowHub["refs"], ArrivalState>();
 
-function stateOf(hub: Pick<MainWindowHub, "refs">): ArrivalState {
+type HeldHub = Pick<MainWindowHub, "refs" | "history" | "settings">;
+
+function stateOf(hub: HeldHub): ArrivalState {
   let state = states.get(hub.refs);
   if (!state) {
     state = { seen: new Set(), queue: Promise.resolve() };
@@ -56,24 +58,24 @@ function isCachedMessage(settings: Settings, { fromUserId, msgId }: Arrival): bo
   return Array.isArray(list) && list.some((entry) => asObject(entry).msgId === msgId);
 }
 
-async function isInDayFile(hub: Pick<MainWindowHub, "refs">, arrival: Arrival): Promise<boolean> {
-  const history = hub.refs.historyRef.current;
+async function isInDayFile(hub: HeldHub, arrival: Arrival): Promise<boolean> {
+  const { history } = hub;
   const me = history.currentUserId();
   if (!me) return false;
   const day = await history.loadDay(me, arrival.fromUserId, dayKeyOf(arrival.ts));
   return day.some((record) => asObject(record).id === arrival.msgId);
 }
 
-async function isHeld(hub: Pick<MainWindowHub, "refs">, arrival: Arrival, firstSeen: boolean) {
+async function isHeld(hub: HeldHub, arrival: Arrival, firstSeen: boolean) {
   if (arrival.msgId === "") return false;
-  if (!firstSeen || isCachedMessage(hub.refs.settingsRef.current, arrival)) return true;
+  if (!firstSeen || isCachedMessage(hub.settings.current(), arrival)) return true;
   return isInDayFile(hub, arrival);
 }
 
 // Calls `receive` for a message new to the client and `again` for one it holds, in the order the
 // messages arrived. Neither runs after the main window has gone away.
 export function onArrival(
-  hub: Pick<MainWindowHub, "refs">,
+  hub: HeldHub,
   arrival: Arrival,
   receive: () => void,
   again: () => void,

@@ -9,7 +9,7 @@ import {
   type Settings,
 } from "../../foundation";
 import type { Attachment } from "../../service";
-import { type MainWindowHub, saveSettingsNow, showToast, type UnreadCounts } from "../../hubCore";
+import { type MainWindowHub, showToast, type UnreadCounts } from "../../hubCore";
 import { dropPrefetchedHistory } from "../historyPrefetch";
 import { requestAttention } from "../windowOpeners";
 import { forward } from "./emit";
@@ -60,7 +60,7 @@ function cacheInBackground(
   ts: number,
   attachments: Attachment[],
 ) {
-  const history = hub.refs.historyRef.current;
+  const { history } = hub;
   void (async () => {
     const cached = await history.cacheAttachments(attachments);
     history.setMessageAttachments(from, id, cached, ts).catch(() => undefined);
@@ -93,7 +93,7 @@ export const msgRecv: FrameHandler = (hub, data) => {
   if (fromUserId === 0) return "no fromUserId";
   if (body === "" && attachments.length === 0) return "no body and no attachments";
   // A history loaded before may lack it, held or not.
-  dropPrefetchedHistory(hub.refs, fromUserId);
+  dropPrefetchedHistory(hub.history, fromUserId);
   const message: ReceivedMessage = { fromUserId, body, msgId, ts, attachments };
   onArrival(
     hub,
@@ -114,7 +114,7 @@ interface ReceivedMessage extends Arrival {
 function acknowledgeAgain(hub: MainWindowHub, message: ReceivedMessage): void {
   const { fromUserId, body, msgId, ts, attachments } = message;
   console.log(`[MainWindow] MSG_RECV ${msgId} from ${fromUserId} is held already`);
-  const history = hub.refs.historyRef.current;
+  const { history } = hub;
   void history
     .appendHistory(fromUserId, { id: msgId, dir: "in", body, ts, attachments })
     .then(() => history.whenWritten(fromUserId, ts))
@@ -133,20 +133,21 @@ function receive(hub: MainWindowHub, message: ReceivedMessage): void {
   }
 
   const id = msgId !== "" ? msgId : `in:${fromUserId}:${ts}`;
-  const history = refs.historyRef.current;
+  const { history } = hub;
   const appended = history
     .appendHistory(fromUserId, { id, dir: "in", body, ts, attachments })
     .catch(() => undefined);
   if (attachments.length > 0) cacheInBackground(hub, fromUserId, id, ts, attachments);
 
   set.setUnreadCounts((latest) => withOneMoreUnread(latest, fromUserId));
-  refs.settingsRef.current = withReceivedMessage(refs.settingsRef.current, fromUserId, {
+  const cached = {
     body: body !== "" ? body : "[attachment]",
     ts,
     // Kept so that a copy sent again after a restart is known.
     ...(msgId !== "" ? { msgId } : {}),
-  });
-  saveSettingsNow(hub).catch(() => undefined);
+  };
+  hub.settings.update((settings) => withReceivedMessage(settings, fromUserId, cached));
+  hub.settings.saveNow().catch(() => undefined);
 
   // Acknowledged once the message is on disk (or its write has failed): a client that ends
   // before that is sent the message again at its next HELLO instead of losing it.

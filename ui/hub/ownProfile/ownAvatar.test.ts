@@ -70,7 +70,7 @@ function signedInHub(me: OwnProfile | null = ALICE) {
 }
 
 const cachedAvatar = (hub: ReturnType<typeof signedInHub>["hub"]) =>
-  hub().refs.settingsRef.current.profile.cachedAvatarDataUrl;
+  hub().settings.current().profile.cachedAvatarDataUrl;
 
 describe("avatarFileProblem", () => {
   it.each([

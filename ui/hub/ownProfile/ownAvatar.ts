@@ -1,12 +1,6 @@
 // The user's own avatar: loaded from the service into the header's tile, cached in the settings
 // as a data URL for the next start and the sign-in screen, and changed through the picker.
-import {
-  clearError,
-  type MainWindowHub,
-  saveSettingsSoon,
-  showError,
-  showErrorText,
-} from "../../hubCore";
+import { clearError, type MainWindowHub, showError, showErrorText } from "../../hubCore";
 import { authorisedFetch, getToken, serviceUrl, setDefaultAvatar } from "../../service";
 import {
   imageObjectUrl,
@@ -16,7 +10,7 @@ import {
 } from "../../foundation";
 import { isUserId } from "../../contract";
 
-type AvatarHub = Pick<MainWindowHub, "set" | "refs" | "latest">;
+type AvatarHub = Pick<MainWindowHub, "set" | "refs" | "latest" | "settings">;
 
 export const AVATAR_MAX_BYTES = 2 * 1024 * 1024;
 const AVATAR_TYPES: readonly string[] = ["image/png", "image/jpeg"];
@@ -31,12 +25,11 @@ export function blobToDataUrl(bytes: Blob): Promise<string> {
 }
 
 function cacheAvatar(hub: AvatarHub, dataUrl: string): void {
-  const settings = hub.refs.settingsRef.current;
-  hub.refs.settingsRef.current = {
+  hub.settings.update((settings) => ({
     ...settings,
     profile: { ...settings.profile, cachedAvatarDataUrl: dataUrl },
-  };
-  saveSettingsSoon(hub);
+  }));
+  hub.settings.saveSoon();
 }
 
 // Fails only on a network error or an unreadable reply; a refusal is logged (a 401 also asks

@@ -134,8 +134,7 @@ async function connectedHub(presence: object = {}) {
   const { hub } = renderHub();
   hubs.push(hub);
   const settings = withPresence(presence);
-  hub().refs.settingsRef.current = settings;
-  hub().refs.settingsLoadedRef.current = true;
+  hub().settings.takeFile(settings, true);
   act(() => applyStoredSettings(hub(), settings));
   act(() => hub().connection.connect());
   await until(() => reports().length === 1);
@@ -244,7 +243,7 @@ describe("the presence report", () => {
     act(() => changeNowPlaying(hub(), " So What "));
     expect(reports()).toEqual([{ state: "online", note: "", nowPlaying: "So What" }]);
     expect(hub().refs.nowPlayingRef.current).toBe(" So What ");
-    expect(hub().refs.settingsRef.current.profile.nowPlayingText).toBe(" So What ");
+    expect(hub().settings.current().profile.nowPlayingText).toBe(" So What ");
   });
 
   it("with the socket closed nothing is sent; the next open reports the current values", async () => {

@@ -1,10 +1,10 @@
 // The user's own status: the chosen and the effective status, the status message that goes with
 // it, the automatic away and the way back on activity, and the report of it all to the service.
 import type { Settings } from "../../foundation";
-import { type EffectiveStatus, type MainWindowHub, saveSettingsSoon } from "../../hubCore";
+import type { EffectiveStatus, MainWindowHub } from "../../hubCore";
 import { asText } from "../../contract";
 
-type StatusHub = Pick<MainWindowHub, "set" | "refs" | "connection">;
+type StatusHub = Pick<MainWindowHub, "set" | "refs" | "connection" | "settings">;
 
 export function statusMessageFor(settings: Settings, state: string): string {
   const presence = settings.presence;
@@ -14,7 +14,7 @@ export function statusMessageFor(settings: Settings, state: string): string {
 }
 
 export function applyStatusMessage(hub: StatusHub, state: string): void {
-  const note = statusMessageFor(hub.refs.settingsRef.current, state);
+  const note = statusMessageFor(hub.settings.current(), state);
   hub.refs.statusNoteRef.current = note;
   hub.set.setStatusNote(note);
 }
@@ -78,9 +78,11 @@ export function changeStatus(hub: StatusHub, value: string): void {
 export function changeAwayMessage(hub: StatusHub, text: string): void {
   const { refs, set } = hub;
   set.setAwayMessage(text);
-  const settings = refs.settingsRef.current;
-  refs.settingsRef.current = { ...settings, presence: { ...settings.presence, awayMessage: text } };
-  saveSettingsSoon(hub);
+  hub.settings.update((settings) => ({
+    ...settings,
+    presence: { ...settings.presence, awayMessage: text },
+  }));
+  hub.settings.saveSoon();
   const chosen = refs.statusRef.current;
   const displayed = chosen === "auto" ? refs.effectiveStatusRef.current : chosen;
   if (displayed !== "away") return;
@@ -95,11 +97,10 @@ export function changeNowPlaying(hub: StatusHub, text: string): void {
   const { refs, set } = hub;
   refs.nowPlayingRef.current = text;
   set.setNowPlayingText(text);
-  const settings = refs.settingsRef.current;
-  refs.settingsRef.current = {
+  hub.settings.update((settings) => ({
     ...settings,
     profile: { ...settings.profile, nowPlayingText: text },
-  };
-  saveSettingsSoon(hub);
+  }));
+  hub.settings.saveSoon();
   sendPresenceReport(hub, refs.effectiveStatusRef.current, { nowPlaying: text });
 }

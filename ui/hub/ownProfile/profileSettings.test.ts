@@ -119,8 +119,8 @@ describe("switchLanguage", () => {
     // 4: kept for every page's start.
     expect(localStorage.getItem("im_lang")).toBe("da");
     // 5: in the settings, written 350 ms later.
-    expect(hub().refs.settingsRef.current.profile.language).toBe("da");
-    expect(hub().refs.settingsSaveTimerRef.current).not.toBeNull();
+    expect(hub().settings.current().profile.language).toBe("da");
+    expect(hub().settings.inspect().saveAt).not.toBeNull();
     // 6: announced.
     await page.host.flush();
     expect(heard).toHaveLength(1);
@@ -156,7 +156,7 @@ describe("switchLanguage", () => {
     act(() => switchLanguage(hub(), "en"));
     await page.host.flush();
     expect(localStorage.getItem("im_lang")).toBe("en");
-    expect(hub().refs.settingsRef.current.profile.language).toBe("en");
+    expect(hub().settings.current().profile.language).toBe("en");
     expect(heard.map((record) => (record.payload as { lang: string }).lang)).toEqual(["en"]);
   });
 
@@ -168,7 +168,7 @@ describe("switchLanguage", () => {
     page.host.failOperation("emitToAllWindows", new Error("no bus"));
     expect(() => act(() => switchLanguage(hub(), "da"))).not.toThrow();
     expect(hub().view.language).toBe("da");
-    expect(hub().refs.settingsRef.current.profile.language).toBe("da");
+    expect(hub().settings.current().profile.language).toBe("da");
     await waitFor(() => expect(activeLanguage()).toBe("da"));
   });
 });

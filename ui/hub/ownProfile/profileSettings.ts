@@ -5,13 +5,13 @@ import {
   normalizeLanguage,
   setActiveLanguage,
 } from "../../foundation";
-import { type MainWindowHub, saveSettingsSoon, showError } from "../../hubCore";
+import { type MainWindowHub, showError } from "../../hubCore";
 import { getMe, updateMe } from "../../service";
 import { sendPresenceReport } from "./ownStatus";
 import { asText } from "../../contract";
 import { LANGUAGE_CHANGED_EVENT } from "../../contract";
 
-type ProfileHub = Pick<MainWindowHub, "set" | "refs" | "latest" | "connection">;
+type ProfileHub = Pick<MainWindowHub, "set" | "refs" | "latest" | "connection" | "settings">;
 
 // Nothing is sent for an empty name or the current one. The shown name changes only once the
 // profile has been loaded again.
@@ -41,9 +41,8 @@ export function switchLanguage(hub: ProfileHub, code: string): void {
   } catch {
     // not stored
   }
-  const settings = hub.refs.settingsRef.current;
-  hub.refs.settingsRef.current = { ...settings, profile: { ...settings.profile, language } };
-  saveSettingsSoon(hub);
+  hub.settings.update((settings) => ({ ...settings, profile: { ...settings.profile, language } }));
+  hub.settings.saveSoon();
   try {
     emitToAllWindows(LANGUAGE_CHANGED_EVENT, { lang: language, ts: Date.now() }).catch(
       () => undefined,
