@@ -3,7 +3,6 @@ import { type CSSProperties, useCallback, useRef, useState } from "react";
 
 import { AddBuddyDialog, BuddyList, PendingRequestsDialog, ProfileHeader } from "../buddies";
 import { acceptRequest, declineRequest, submitAddBuddy } from "./roster/requests";
-import { changeAwayMessage, changeNowPlaying, changeStatus } from "./ownProfile/ownStatus";
 import { changeDisplayName, switchLanguage } from "./ownProfile/profileSettings";
 import { pickDefaultAvatar, uploadAvatar } from "./ownProfile/ownAvatar";
 import { APP_NAME, IsolatedText, withEmojiFont } from "../foundation";
@@ -20,7 +19,6 @@ import { useOwnUserId } from "./useOwnUserId";
 import { useReauthOpenMirror } from "./useReauthOpenMirror";
 import { useStartup } from "./useStartup";
 import { useStateMirrors } from "./useStateMirrors";
-import { useStatusMessage } from "./useStatusMessage";
 import { openChat, openStartGroupChat } from "./windowOpeners";
 import { asText, useAudioUnlock } from "../contract";
 
@@ -113,7 +111,6 @@ function SignedInWindow({
   useAuthRequiredListener(mountHub);
   useEventBridge(mountHub);
   useStateMirrors(mountHub.refs, view);
-  useStatusMessage(mountHub, view.status, view.effectiveStatus);
   useStartup(mountHub, isLeaving);
 
   // The list is the costly part of a render: its props change only with what it shows.
@@ -156,10 +153,10 @@ function SignedInWindow({
         onPickDefaultAvatar={(id) => pickDefaultAvatar(hub, id)}
         onOpenPending={() => set.setPendingOpen(true)}
         pendingCount={Array.isArray(view.pending) ? view.pending.length : 0}
-        onChangeStatus={(value) => changeStatus(hub, value)}
+        onChangeStatus={(value) => hub.status.change(value)}
         onChangeDisplayName={(text) => changeDisplayName(hub, text)}
-        onChangeAwayMessage={(text) => changeAwayMessage(hub, text)}
-        onChangeNowPlaying={(text) => changeNowPlaying(hub, text)}
+        onChangeAwayMessage={(text) => hub.status.changeAwayMessage(text)}
+        onChangeNowPlaying={(text) => hub.status.changeNowPlaying(text)}
         onAddBuddy={() => set.setAddBuddyOpen(true)}
         onStartGroupChat={() => openStartGroupChat(hub)}
         onLogout={hub.onLogout}

@@ -3,6 +3,7 @@ import { createServer } from "node:net";
 import { act, cleanup } from "@testing-library/react";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 
+import { DEFAULT_SETTINGS, type Settings } from "../foundation";
 import { loadPresenceSnapshot } from "./connection";
 import { dispatchFrame } from "./frames/dispatch";
 import {
@@ -25,7 +26,7 @@ import {
   until,
 } from "../testing";
 import { renderHub } from "./testSupport";
-import { installPageWatchers } from "./startup";
+import { applyStoredSettings, installPageWatchers } from "./startup";
 import { teardown } from "./teardown";
 
 vi.mock("./reauthPrompt", async (importOriginal) => ({
@@ -152,9 +153,13 @@ describe("opening the connection", () => {
 
   it("reports the effective status and the trimmed now-playing text on every open", async () => {
     const { hub } = mountHub();
-    hub().refs.effectiveStatusRef.current = "busy";
-    hub().refs.statusNoteRef.current = "In a call";
-    hub().refs.nowPlayingRef.current = "  Kind of Blue ";
+    const stored: Settings = {
+      ...DEFAULT_SETTINGS,
+      presence: { ...DEFAULT_SETTINGS.presence, defaultStatus: "busy", busyMessage: "In a call" },
+      profile: { ...DEFAULT_SETTINGS.profile, nowPlayingText: "  Kind of Blue " },
+    };
+    hub().settings.takeFile(stored, true);
+    act(() => applyStoredSettings(hub(), stored));
     act(() => hub().connection.connect());
     await opened();
     expect(JSON.parse(sockets[0]?.sent[1] ?? "null")).toEqual({

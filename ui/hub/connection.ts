@@ -2,7 +2,6 @@
 // presence and loads everybody's; frames go to the dispatch; a refused token opens the
 // re-authentication; a service that does not answer shows in the banner (outage.ts).
 import { presenceMapFromSnapshot } from "../buddies";
-import { sendPresenceReport } from "./ownProfile/ownStatus";
 import type { ConnectionEvents, MainWindowHub } from "../hubCore";
 import { dispatchFrame } from "./frames/dispatch";
 import { clearNotConnected, showNotConnected } from "./outage";
@@ -33,7 +32,7 @@ export function connectionEventsOf(hubOf: () => MainWindowHub): ConnectionEvents
     opened() {
       const hub = hubOf();
       clearNotConnected(hub);
-      sendPresenceReport(hub, hub.refs.effectiveStatusRef.current);
+      hub.status.report();
       void loadPresenceSnapshot(hub);
     },
     frame: (text) => dispatchFrame(hubOf(), text),

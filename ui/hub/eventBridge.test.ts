@@ -643,10 +643,11 @@ describe("history and presence requests", () => {
 
   it('"user:active" counts as the user\'s activity', async () => {
     const { hub } = await mountBridge();
-    hub.refs.lastActivityAtRef.current = 1;
+    vi.useFakeTimers({ toFake: ["Date"] });
+    vi.setSystemTime(Date.now() + 60_000);
     const before = Date.now();
     await emitFrom("chat-2", "user:active", { ts: 0 });
-    expect(hub.refs.lastActivityAtRef.current).toBeGreaterThanOrEqual(before);
+    expect(hub.status.inspect().lastActivityAt).toBeGreaterThanOrEqual(before);
   });
 });
 

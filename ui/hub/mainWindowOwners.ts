@@ -1,13 +1,21 @@
 // The owners of the main window's concerns, made once per view. What they tell the main window
 // reaches it through one hub whose members are stable and whose view is always the latest.
-import { createConnection, createSettingsStore, type MainWindowHub } from "../hubCore";
+import {
+  createConnection,
+  createOwnStatus,
+  createSettingsStore,
+  type MainWindowHub,
+} from "../hubCore";
 import { connectionEventsOf } from "./connection";
 import { createMainHistoryStore } from "./historyStore";
 
-export type MainWindowOwners = Pick<MainWindowHub, "connection" | "settings" | "history">;
+export type MainWindowOwners = Pick<
+  MainWindowHub,
+  "connection" | "settings" | "history" | "status"
+>;
 export type HubBase = Omit<MainWindowHub, "view" | keyof MainWindowOwners>;
 
-// `baseOf` gives the members made before the owners; it is first asked once the owners are made.
+// `baseOf` gives the members made before the owners.
 export function createMainWindowOwners(baseOf: () => HubBase): MainWindowOwners {
   let hub: MainWindowHub | undefined;
   const hubOf = (): MainWindowHub => {
@@ -24,9 +32,11 @@ export function createMainWindowOwners(baseOf: () => HubBase): MainWindowOwners 
     return hub;
   };
   const settings = createSettingsStore();
+  const connection = createConnection(connectionEventsOf(hubOf));
   const owners: MainWindowOwners = {
-    connection: createConnection(connectionEventsOf(hubOf)),
+    connection,
     settings,
+    status: createOwnStatus({ settings, connection, set: baseOf().set }),
     history: createMainHistoryStore({
       myUserId: () => hubOf().refs.myUserIdRef.current,
       settings,

@@ -69,7 +69,7 @@ describe("the auto-away time", () => {
     [undefined, 5],
   ])("autoAwayMinutes %s counts as %s", (value, minutes) => {
     expect(autoAwayMinutesOf(value)).toBe(minutes);
-    expect(applied(settings({ autoAwayMinutes: value })).refs.autoAwayMsRef.current).toBe(
+    expect(applied(settings({ autoAwayMinutes: value })).status.inspect().autoAwayMs).toBe(
       minutes * 60_000,
     );
   });
@@ -84,12 +84,12 @@ describe("the stored status", () => {
     { stored: "invisible", status: "invisible", effective: "online", note: "" },
   ])("$stored gives $status, in effect $effective", ({ stored, status, effective, note }) => {
     const hub = applied(settings({ defaultStatus: stored }));
-    expect([hub.view.status, hub.refs.statusRef.current]).toEqual([status, status]);
-    expect([hub.view.effectiveStatus, hub.refs.effectiveStatusRef.current]).toEqual([
+    expect([hub.view.status, hub.status.inspect().chosen]).toEqual([status, status]);
+    expect([hub.view.effectiveStatus, hub.status.inspect().effective]).toEqual([
       effective,
       effective,
     ]);
-    expect([hub.view.statusNote, hub.refs.statusNoteRef.current]).toEqual([note, note]);
+    expect([hub.view.statusNote, hub.status.inspect().note]).toEqual([note, note]);
   });
 });
 
@@ -106,7 +106,7 @@ describe("the other stored values", () => {
       ),
     );
     expect(hub.view.awayMessage).toBe("Out");
-    expect([hub.view.nowPlayingText, hub.refs.nowPlayingRef.current]).toEqual(["Song", "Song"]);
+    expect([hub.view.nowPlayingText, hub.status.inspect().nowPlaying]).toEqual(["Song", "Song"]);
     expect(hub.view.avatarSrc).toBe(AVATAR);
     expect(hub.view.unreadCounts).toEqual({ "9": 1 });
   });

@@ -1,6 +1,5 @@
 // The start-up sequence, run once when the main window's view is mounted. After every wait it
 // ends at once if the view has gone away meanwhile.
-import { applyStatusMessage, checkAutoAway, noteUserActivity } from "./ownProfile/ownStatus";
 import { loadMyAvatar } from "./ownProfile/ownAvatar";
 import { refreshAtStartup } from "./roster/refresh";
 import {
@@ -15,9 +14,7 @@ import {
 import { getMe } from "../service";
 import {
   ACTIVITY_EVENTS,
-  AUTO_AWAY_CHECK_MS,
   DEFAULT_AUTO_AWAY_MINUTES,
-  type EffectiveStatus,
   loadSettingsChecked,
   type MainWindowHub,
   type PageListeners,
@@ -26,8 +23,6 @@ import {
 import { teardown } from "./teardown";
 import { loadUnreadCounts, oweUnreadCounts } from "./unreadCounts";
 import { asObject, asText as text, isUserId } from "../contract";
-
-const EFFECTIVE = new Set<string>(["online", "away", "busy"]);
 
 // Counts only as a finite number above 0.
 export function autoAwayMinutesOf(value: unknown): number {
@@ -39,7 +34,7 @@ export function autoAwayMinutesOf(value: unknown): number {
 // Steps 3 to 9: language, auto-away time, away message, now playing, cached avatar, unread counts
 // and status from the loaded settings.
 export function applyStoredSettings(hub: MainWindowHub, settings: Settings): void {
-  const { set, refs } = hub;
+  const { set } = hub;
   const presence = asObject(settings.presence);
   const profile = asObject(settings.profile);
 
@@ -59,12 +54,6 @@ export function applyStoredSettings(hub: MainWindowHub, settings: Settings): voi
     }
   }
 
-  refs.autoAwayMsRef.current = autoAwayMinutesOf(presence.autoAwayMinutes) * 60_000;
-  set.setAwayMessage(text(presence.awayMessage));
-  const nowPlaying = text(profile.nowPlayingText);
-  refs.nowPlayingRef.current = nowPlaying;
-  set.setNowPlayingText(nowPlaying);
-
   // A copy of the service's picture, checked like the picture itself.
   const avatar = showableImageDataUrl(text(profile.cachedAvatarDataUrl));
   if (avatar !== "") set.setAvatarSrc(avatar);
@@ -76,13 +65,12 @@ export function applyStoredSettings(hub: MainWindowHub, settings: Settings): voi
       : {},
   );
 
-  const chosen = text(presence.defaultStatus) || "auto";
-  refs.statusRef.current = chosen;
-  set.setStatus(chosen);
-  const effective: EffectiveStatus = EFFECTIVE.has(chosen) ? (chosen as EffectiveStatus) : "online";
-  refs.effectiveStatusRef.current = effective;
-  set.setEffectiveStatus(effective);
-  applyStatusMessage(hub, effective);
+  hub.status.restore({
+    chosen: text(presence.defaultStatus) || "auto",
+    autoAwayMs: autoAwayMinutesOf(presence.autoAwayMinutes) * 60_000,
+    awayMessage: text(presence.awayMessage),
+    nowPlaying: text(profile.nowPlayingText),
+  });
 }
 
 async function loadStoredSettings(hub: MainWindowHub, isMounted: () => boolean): Promise<boolean> {
@@ -133,7 +121,7 @@ async function loadProfile(hub: MainWindowHub, isMounted: () => boolean): Promis
 export function installPageWatchers(hub: MainWindowHub): void {
   const { refs } = hub;
   const listeners: PageListeners = {
-    activity: () => noteUserActivity(hub),
+    activity: () => hub.status.noteActivity(),
     visibility: () => {
       if (document.visibilityState === "visible") hub.connection.checkWake();
     },
@@ -173,7 +161,7 @@ export function installPageWatchers(hub: MainWindowHub): void {
     window.addEventListener(name, listeners.activity, { passive: true });
   }
 
-  refs.autoAwayTimerRef.current = setInterval(() => checkAutoAway(hub), AUTO_AWAY_CHECK_MS);
+  hub.status.watchAutoAway();
 }
 
 export async function runStartup(hub: MainWindowHub, isMounted: () => boolean): Promise<void> {

@@ -17,7 +17,9 @@ const ignoreFailure = (remove: () => void) => {
   }
 };
 
-export function teardown(hub: Pick<MainWindowHub, "refs" | "connection" | "settings">): void {
+export function teardown(
+  hub: Pick<MainWindowHub, "refs" | "connection" | "settings" | "status">,
+): void {
   const { refs } = hub;
   refs.tornDownRef.current = true;
   hub.connection.stop();
@@ -25,8 +27,7 @@ export function teardown(hub: Pick<MainWindowHub, "refs" | "connection" | "setti
   // A save that had not fired yet is dropped.
   hub.settings.stop();
 
-  if (refs.autoAwayTimerRef.current !== null) clearInterval(refs.autoAwayTimerRef.current);
-  refs.autoAwayTimerRef.current = null;
+  hub.status.stop();
 
   if (refs.refreshTimerRef.current !== null) clearTimeout(refs.refreshTimerRef.current);
   refs.refreshTimerRef.current = null;

@@ -2,9 +2,7 @@
 import {
   type ChosenStatus,
   createGroupSessions,
-  DEFAULT_AUTO_AWAY_MINUTES,
   type EffectiveStatus,
-  type Interval,
   type KeptError,
   type MainWindowHub,
   type MainWindowRefs,
@@ -28,16 +26,12 @@ import type { Buddy, OwnProfile, PendingRequest } from "../service";
 import { createMainWindowOwners } from "./mainWindowOwners";
 
 export function useMainWindowState(onLogout: () => void): MainWindowHub {
-  const [createdAt] = useState(() => Date.now());
-
   const [me, setMe] = useState<OwnProfile | null>(null);
   const [avatarSrc, setAvatarSrc] = useState("");
   const avatarObjectUrlRef = useRef("");
   const [statusNote, setStatusNote] = useState("");
-  const statusNoteRef = useRef("");
   const [awayMessage, setAwayMessage] = useState("");
   const [nowPlayingText, setNowPlayingText] = useState("");
-  const nowPlayingRef = useRef("");
   const [buddies, setBuddies] = useState<Buddy[]>([]);
   const [pending, setPending] = useState<PendingRequest[]>([]);
   const buddiesByIdRef = useRef(new Map<number, Buddy>());
@@ -55,11 +49,6 @@ export function useMainWindowState(onLogout: () => void): MainWindowHub {
   const [query, setQuery] = useState("");
   const prevPendingCountRef = useRef<number | null>(null);
   const prevBuddyCountRef = useRef<number | null>(null);
-  const statusRef = useRef<ChosenStatus>("auto");
-  const effectiveStatusRef = useRef<EffectiveStatus>("online");
-  const lastActivityAtRef = useRef(createdAt);
-  const autoAwayTimerRef = useRef<Interval | null>(null);
-  const autoAwayMsRef = useRef(DEFAULT_AUTO_AWAY_MINUTES * 60_000);
   const myUserIdRef = useRef(0);
   const refreshTimerRef = useRef<Timer | null>(null);
   const refreshInFlightRef = useRef<Promise<PendingRequest[]> | null>(null);
@@ -149,8 +138,6 @@ export function useMainWindowState(onLogout: () => void): MainWindowHub {
   const refs: MainWindowRefs = useMemo(
     () => ({
       avatarObjectUrlRef,
-      statusNoteRef,
-      nowPlayingRef,
       buddiesByIdRef,
       presenceRef,
       toastTimerRef,
@@ -158,11 +145,6 @@ export function useMainWindowState(onLogout: () => void): MainWindowHub {
       lastAttentionAtRef,
       prevPendingCountRef,
       prevBuddyCountRef,
-      statusRef,
-      effectiveStatusRef,
-      lastActivityAtRef,
-      autoAwayTimerRef,
-      autoAwayMsRef,
       myUserIdRef,
       refreshTimerRef,
       refreshInFlightRef,

@@ -1,10 +1,10 @@
-// The references that follow their view values: presence (with the updates not drawn yet), buddies
-// by id, and the two statuses.
+// The references that follow their view values: presence (with the updates not drawn yet) and
+// buddies by id.
 import { useEffect, useMemo } from "react";
 
 import type { PresenceMap } from "../buddies";
 import type { Buddy } from "../service";
-import type { ChosenStatus, EffectiveStatus, MainWindowRefs } from "../hubCore";
+import type { MainWindowRefs } from "../hubCore";
 import { mirrorPresence } from "./presenceBatch";
 import { useMirror } from "./useMirror";
 
@@ -21,14 +21,10 @@ export function buddiesById(buddies: readonly Buddy[]): Map<number, Buddy> {
 export interface MirroredValues {
   presence: PresenceMap;
   buddies: Buddy[];
-  status: ChosenStatus;
-  effectiveStatus: EffectiveStatus;
 }
 
 export function useStateMirrors(refs: MainWindowRefs, values: MirroredValues): void {
   const byId = useMemo(() => buddiesById(values.buddies), [values.buddies]);
   useEffect(() => mirrorPresence(refs, values.presence), [refs, values.presence]);
   useMirror(refs.buddiesByIdRef, byId);
-  useMirror(refs.statusRef, values.status);
-  useMirror(refs.effectiveStatusRef, values.effectiveStatus);
 }

@@ -4,6 +4,7 @@ export * from "./banner";
 export * from "./connection";
 export * from "./constants";
 export * from "./groupSessions";
+export * from "./ownStatus";
 export type * from "./hubTypes";
 export * from "./serviceCheck";
 export * from "./settings";

@@ -1,6 +1,5 @@
 // A chat window's presence request and its activity notice.
 import { type PresenceMap, presenceOf } from "../../buddies";
-import { noteUserActivity } from "../ownProfile/ownStatus";
 import { emitToWindow } from "../../foundation";
 import { type BridgeListener, ignoreFailure } from "./listener";
 import { speaksForBuddy } from "./scope";
@@ -38,7 +37,7 @@ export const activityListeners: BridgeListener[] = [
   [
     USER_ACTIVE_EVENT,
     (hub) => {
-      noteUserActivity(hub);
+      hub.status.noteActivity();
     },
   ],
 ];

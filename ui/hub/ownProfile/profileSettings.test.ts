@@ -16,11 +16,8 @@ import { renderHub } from "../testSupport";
 import type { OwnProfile } from "../../service";
 import { changeDisplayName, switchLanguage } from "./profileSettings";
 
-const reports = vi.hoisted(() => ({ calls: [] as string[] }));
-vi.mock("./ownStatus", async (importOriginal) => ({
-  ...(await importOriginal<object>()),
-  sendPresenceReport: (_hub: unknown, state: string) => reports.calls.push(state),
-}));
+// The states of the presence reports the tests' operations ask for.
+const reports = { calls: [] as string[] };
 
 const ALICE: OwnProfile = { userId: 1, displayName: "Alice Adams", imId: "123 456 789" };
 
@@ -51,13 +48,17 @@ function signedInHub(me: OwnProfile | null = ALICE) {
   const rendered = renderHub();
   current = rendered.hub;
   act(() => rendered.hub().set.setMe(me));
+  const { status } = rendered.hub();
+  vi.spyOn(status, "report").mockImplementation(() => {
+    reports.calls.push(status.inspect().effective);
+  });
   return rendered.hub;
 }
 
 describe("changeDisplayName", () => {
   it("sends the trimmed name, loads the profile again and reports the presence", async () => {
     const hub = signedInHub();
-    hub().refs.effectiveStatusRef.current = "away";
+    act(() => hub().status.change("away"));
     await act(() => changeDisplayName(hub(), "  Anna A  "));
     expect(service.requests()).toEqual(["PUT /me -> 200", "GET /me -> 200"]);
     expect(hub().view.me?.displayName).toBe("Anna A");

@@ -7,11 +7,10 @@ import {
 } from "../../foundation";
 import { type MainWindowHub, showError } from "../../hubCore";
 import { getMe, updateMe } from "../../service";
-import { sendPresenceReport } from "./ownStatus";
 import { asText } from "../../contract";
 import { LANGUAGE_CHANGED_EVENT } from "../../contract";
 
-type ProfileHub = Pick<MainWindowHub, "set" | "refs" | "latest" | "connection" | "settings">;
+type ProfileHub = Pick<MainWindowHub, "set" | "refs" | "latest" | "settings" | "status">;
 
 // Nothing is sent for an empty name or the current one. The shown name changes only once the
 // profile has been loaded again.
@@ -21,7 +20,7 @@ export async function changeDisplayName(hub: ProfileHub, text: string): Promise<
   try {
     await updateMe(displayName);
     hub.set.setMe(await getMe());
-    sendPresenceReport(hub, hub.refs.effectiveStatusRef.current);
+    hub.status.report();
   } catch (err) {
     showError(hub, err, { action: "update display name" });
   }
