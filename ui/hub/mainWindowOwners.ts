@@ -1,17 +1,20 @@
 // The owners of the main window's concerns, made once per view. What they tell the main window
 // reaches it through one hub whose members are stable and whose view is always the latest.
 import {
+  clearError,
   createConnection,
   createOwnStatus,
+  createRoster,
   createSettingsStore,
   type MainWindowHub,
+  showError,
 } from "../hubCore";
 import { connectionEventsOf } from "./connection";
 import { createMainHistoryStore } from "./historyStore";
 
 export type MainWindowOwners = Pick<
   MainWindowHub,
-  "connection" | "settings" | "history" | "status"
+  "connection" | "settings" | "history" | "status" | "roster"
 >;
 export type HubBase = Omit<MainWindowHub, "view" | keyof MainWindowOwners>;
 
@@ -31,15 +34,21 @@ export function createMainWindowOwners(baseOf: () => HubBase): MainWindowOwners 
     }
     return hub;
   };
+  const { set } = baseOf();
   const settings = createSettingsStore();
   const connection = createConnection(connectionEventsOf(hubOf));
   const owners: MainWindowOwners = {
     connection,
     settings,
-    status: createOwnStatus({ settings, connection, set: baseOf().set }),
     history: createMainHistoryStore({
       myUserId: () => hubOf().refs.myUserIdRef.current,
       settings,
+    }),
+    status: createOwnStatus({ settings, connection, set }),
+    roster: createRoster({
+      set,
+      clearError: () => clearError(hubOf()),
+      showError: (err, opts) => showError(hubOf(), err, opts),
     }),
   };
   return owners;

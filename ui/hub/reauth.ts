@@ -1,7 +1,6 @@
 // Re-authentication: a refused session opens the dialog instead of the sign-in screen; signing
 // in there carries on in place. Signing in as another account starts afresh instead.
 import { loadMyAvatar } from "./ownProfile/ownAvatar";
-import { refreshData } from "./roster/refresh";
 import { allWindows, destroyWindow, emitToAllWindows, LAST_EMAIL_KEY } from "../foundation";
 import {
   clearToken,
@@ -101,7 +100,7 @@ async function carryOn(hub: MainWindowHub, signedIn: SignedIn, options: ReauthOp
   } catch {
     // the profile and the avatar stay as they were
   }
-  void refreshData(hub);
+  void hub.roster.refresh();
   announceUpdate();
 }
 

@@ -18,7 +18,7 @@ const ignoreFailure = (remove: () => void) => {
 };
 
 export function teardown(
-  hub: Pick<MainWindowHub, "refs" | "connection" | "settings" | "status">,
+  hub: Pick<MainWindowHub, "refs" | "connection" | "settings" | "status" | "roster">,
 ): void {
   const { refs } = hub;
   refs.tornDownRef.current = true;
@@ -29,10 +29,7 @@ export function teardown(
 
   hub.status.stop();
 
-  if (refs.refreshTimerRef.current !== null) clearTimeout(refs.refreshTimerRef.current);
-  refs.refreshTimerRef.current = null;
-  refs.refreshInFlightRef.current = null;
-  refs.refreshAgainRef.current = false;
+  hub.roster.stop();
 
   dropWaitingPresence(refs);
 

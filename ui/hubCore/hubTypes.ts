@@ -3,6 +3,7 @@
 import type { Connection } from "./connection";
 import type { GroupSessions } from "./groupSessions";
 import type { OwnStatus } from "./ownStatus";
+import type { Roster } from "./roster";
 import type { SettingsStore } from "./settings";
 import type { Interval, Timer } from "./timers";
 import type { KeptError, MainWindowSetters, MainWindowView } from "./view";
@@ -10,7 +11,6 @@ import type { RefObject } from "react";
 
 import type { PresenceMap } from "../buddies";
 import type { Translate } from "../foundation";
-import type { Buddy, PendingRequest } from "../service";
 import type { HistoryStore } from "../history";
 
 export type * from "./view";
@@ -26,7 +26,6 @@ export interface PageListeners {
 
 export interface MainWindowRefs {
   avatarObjectUrlRef: RefObject<string>;
-  buddiesByIdRef: RefObject<Map<number, Buddy>>;
   presenceRef: RefObject<PresenceMap>;
   toastTimerRef: RefObject<Timer | null>;
   lastErrorRef: RefObject<KeptError | null>;
@@ -34,9 +33,6 @@ export interface MainWindowRefs {
   prevPendingCountRef: RefObject<number | null>;
   prevBuddyCountRef: RefObject<number | null>;
   myUserIdRef: RefObject<number>;
-  refreshTimerRef: RefObject<Timer | null>;
-  refreshInFlightRef: RefObject<Promise<PendingRequest[]> | null>;
-  refreshAgainRef: RefObject<boolean>;
   reauthOpenRef: RefObject<boolean>;
   reauthLastErrorRef: RefObject<KeptError | null>;
   pageListenersRef: RefObject<PageListeners | null>;
@@ -62,4 +58,6 @@ export interface MainWindowHub {
   history: HistoryStore;
   // The own status, its message, the automatic away and the presence report.
   status: OwnStatus;
+  // The buddies and the pending requests, and their refreshes.
+  roster: Roster;
 }

@@ -110,9 +110,7 @@ function mountHub(buddies: Partial<Buddy>[] = []) {
   const { hub } = renderHub();
   hubs.push(hub);
   hub().settings.takeFile(hub().settings.current(), true);
-  hub().refs.buddiesByIdRef.current = new Map(
-    buddies.map((buddy) => [Number(buddy.userId), buddy as Buddy]),
-  );
+  act(() => hub().roster.show(buddies as Buddy[], []));
   return hub;
 }
 
@@ -578,9 +576,9 @@ describe("presence, typing, nudges and buddies", () => {
     vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
     try {
       await deliver(hub, frame("BUDDY_ADDED", {}));
-      expect(hub().refs.refreshTimerRef.current).not.toBeNull();
+      expect(hub().roster.inspect().refreshAt).not.toBeNull();
       await act(() => vi.advanceTimersByTimeAsync(250));
-      expect(hub().refs.refreshTimerRef.current).toBeNull();
+      expect(hub().roster.inspect().refreshAt).toBeNull();
     } finally {
       vi.useRealTimers();
     }
@@ -600,7 +598,7 @@ describe("presence, typing, nudges and buddies", () => {
       ]);
       expect(requestAttention).toHaveBeenCalledTimes(1);
       await deliver(hub, frame("BUDDY_ADDED", data));
-      expect(hub().refs.refreshTimerRef.current).not.toBeNull();
+      expect(hub().roster.inspect().refreshAt).not.toBeNull();
       await until(() => hub().view.buddies.length === 2);
     },
   );

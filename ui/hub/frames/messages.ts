@@ -124,7 +124,7 @@ function acknowledgeAgain(hub: MainWindowHub, message: ReceivedMessage): void {
 
 function receive(hub: MainWindowHub, message: ReceivedMessage): void {
   const { fromUserId, body, msgId, ts, attachments } = message;
-  const { refs, set } = hub;
+  const { set } = hub;
   const label = chatLabel(fromUserId);
   console.log(`[MainWindow] MSG_RECV from ${fromUserId}, msgId: ${msgId}, forwarding to ${label}`);
   const failed = (err: unknown) => console.error(`[MainWindow] Failed to emit to ${label}:`, err);
@@ -158,7 +158,7 @@ function receive(hub: MainWindowHub, message: ReceivedMessage): void {
       .then(() => acknowledge(hub, msgId));
   }
 
-  const name = asText(refs.buddiesByIdRef.current.get(fromUserId)?.displayName).trim();
+  const name = asText(hub.roster.buddyById(fromUserId)?.displayName).trim();
   showToast(hub, `New message from ${isolate(name || "Buddy")}`);
   playSoundEffect("new_message").catch(() => undefined);
   requestAttention(hub);

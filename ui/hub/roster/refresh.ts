@@ -1,20 +1,18 @@
-// Loading the buddies, the pending requests and (at start-up) everybody's presence.
+// The first load after start-up: the buddies, the pending requests and everybody's presence.
+// The later refreshes are the roster's (ui/hubCore/roster.ts).
 import {
   clearError,
   FIRST_RECONNECT_DELAY_MS,
+  listOf,
   MAX_RECONNECT_DELAY_MS,
   type MainWindowHub,
-  REFRESH_DELAY_MS,
   showError,
 } from "../../hubCore";
 import { presenceRequest } from "../presenceRequest";
 import { listBuddies, listPending, type PendingRequest, serviceFailureOf } from "../../service";
 import { presenceMapFromSnapshot } from "../../buddies";
 
-type RefreshHub = Pick<MainWindowHub, "set" | "refs" | "onLogout" | "connection">;
-
-// A reply that is not a list shows as an empty one; entries are kept as they came.
-const listOf = <T>(reply: unknown): T[] => (Array.isArray(reply) ? (reply as T[]) : []);
+type RefreshHub = Pick<MainWindowHub, "set" | "refs" | "onLogout" | "connection" | "roster">;
 
 async function loadInitialData(hub: RefreshHub): Promise<PendingRequest[]> {
   const { set } = hub;
@@ -27,33 +25,13 @@ async function loadInitialData(hub: RefreshHub): Promise<PendingRequest[]> {
   const presence = presenceMapFromSnapshot(snapshot);
   const pendingList = listOf<PendingRequest>(pending);
   set.setPresence(presence);
-  set.setBuddies(listOf(buddies));
-  set.setPending(pendingList);
+  hub.roster.show(listOf(buddies), pendingList);
   console.log(
     "[MainWindow] Loaded initial data: buddies, pending, presence for",
     listOf(snapshot).length,
     "users",
   );
   return pendingList;
-}
-
-// Never fails: the new pending list, or an empty one when the refresh failed.
-export async function refreshData(hub: RefreshHub): Promise<PendingRequest[]> {
-  const { set } = hub;
-  clearError(hub);
-  set.setLoading(true);
-  try {
-    const [buddies, pending] = await Promise.all([listBuddies(), listPending()]);
-    const pendingList = listOf<PendingRequest>(pending);
-    set.setBuddies(listOf(buddies));
-    set.setPending(pendingList);
-    return pendingList;
-  } catch (err) {
-    showError(hub, err, { actionKey: "actions.fetchBuddyList" });
-    return [];
-  } finally {
-    set.setLoading(false);
-  }
 }
 
 // How the start-up's refresh ended; "left" when the view went away meanwhile.
@@ -106,29 +84,4 @@ export async function refreshAtStartup(
   } finally {
     set.setLoading(false);
   }
-}
-
-// A refresh in 250 ms; requests meanwhile join it, and requests during the refresh it started
-// give exactly one more.
-export function refreshBuddiesSoon(hub: RefreshHub): void {
-  const { refs } = hub;
-  if (refs.refreshInFlightRef.current) {
-    refs.refreshAgainRef.current = true;
-    return;
-  }
-  if (refs.refreshTimerRef.current !== null) return;
-  refs.refreshTimerRef.current = setTimeout(() => {
-    refs.refreshTimerRef.current = null;
-    const running = refreshData(hub);
-    refs.refreshInFlightRef.current = running;
-    void running.then(() => {
-      // The teardown may have let go of it meanwhile.
-      if (refs.refreshInFlightRef.current !== running) return;
-      refs.refreshInFlightRef.current = null;
-      if (refs.refreshAgainRef.current) {
-        refs.refreshAgainRef.current = false;
-        refreshBuddiesSoon(hub);
-      }
-    });
-  }, REFRESH_DELAY_MS);
 }

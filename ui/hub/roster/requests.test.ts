@@ -10,7 +10,6 @@ import {
   type TestService,
 } from "../../testing";
 import { renderHub } from "../testSupport";
-import { refreshData } from "./refresh";
 import { acceptRequest, declineRequest, submitAddBuddy } from "./requests";
 
 const ALICE = 1;
@@ -47,7 +46,7 @@ function watchRequests(): () => unknown[] {
 async function signedInHub(userId: number): Promise<() => MainWindowHub> {
   service.signIn(userId);
   const { hub } = renderHub();
-  await act(async () => void (await refreshData(hub())));
+  await act(async () => void (await hub().roster.refresh()));
   return hub;
 }
 

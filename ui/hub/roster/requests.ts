@@ -2,9 +2,8 @@
 import { collapseWhitespace } from "../../contract";
 import { clearError, type MainWindowHub, showError, showErrorText } from "../../hubCore";
 import { acceptBuddy, declineBuddy, requestBuddy } from "../../service";
-import { refreshBuddiesSoon, refreshData } from "./refresh";
 
-type RequestsHub = Pick<MainWindowHub, "set" | "refs" | "latest" | "onLogout" | "connection">;
+type RequestsHub = Pick<MainWindowHub, "set" | "refs" | "latest" | "roster">;
 
 export const BLANK_IM_ID_TEXT = "Please enter an IM ID (e.g. 483 921 774)";
 
@@ -24,7 +23,7 @@ export async function submitAddBuddy(hub: RequestsHub): Promise<void> {
   }
   hub.set.setAddBuddyOpen(false);
   hub.set.setAddBuddyInput("");
-  refreshBuddiesSoon(hub);
+  hub.roster.refreshSoon();
 }
 
 // The pending dialog stays open either way.
@@ -36,7 +35,7 @@ export async function acceptRequest(hub: RequestsHub, userId: number): Promise<v
     showError(hub, err, { actionKey: "actions.acceptBuddy" });
     return;
   }
-  refreshBuddiesSoon(hub);
+  hub.roster.refreshSoon();
 }
 
 // Refreshes at once; the dialog closes when the refresh gives no pending requests (also when it
@@ -49,6 +48,6 @@ export async function declineRequest(hub: RequestsHub, userId: number): Promise<
     showError(hub, err, { actionKey: "actions.declineBuddy" });
     return;
   }
-  const pending = await refreshData(hub);
+  const pending = await hub.roster.refresh();
   if (pending.length === 0) hub.set.setPendingOpen(false);
 }
