@@ -16,7 +16,6 @@ import { useEventBridge } from "./useEventBridge";
 import { useGrowthWatchers } from "./useGrowthWatchers";
 import { useMainWindowState } from "./useMainWindowState";
 import { useOwnUserId } from "./useOwnUserId";
-import { useReauthOpenMirror } from "./useReauthOpenMirror";
 import { useStartup } from "./useStartup";
 import { useStateMirrors } from "./useStateMirrors";
 import { openChat, openStartGroupChat } from "./windowOpeners";
@@ -106,7 +105,6 @@ function SignedInWindow({
   useAttentionReset(mountHub);
   useGrowthWatchers(mountHub, view.pending.length, view.buddies.length);
   useOwnUserId(mountHub.refs, view.me);
-  useReauthOpenMirror(mountHub.refs, view.reauthOpen);
   useErrorRetranslation(mountHub, view.language);
   useAuthRequiredListener(mountHub);
   useEventBridge(mountHub);

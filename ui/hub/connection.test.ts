@@ -179,7 +179,7 @@ describe("opening the connection", () => {
 
   it("opens nothing while the re-authentication dialog is open", () => {
     const { hub } = mountHub();
-    hub().refs.reauthOpenRef.current = true;
+    act(() => hub().reauth.open("http 401 /buddies", ""));
     act(() => hub().connection.connect());
     expect(sockets).toHaveLength(0);
   });

@@ -39,6 +39,6 @@ export function connectionEventsOf(hubOf: () => MainWindowHub): ConnectionEvents
     authClosed: (reason) => requireReauth(hubOf(), reason),
     notConnected: () => showNotConnected(hubOf()),
     signOut: () => hubOf().onLogout(),
-    held: () => hubOf().refs.reauthOpenRef.current,
+    held: () => hubOf().reauth.isOpen(),
   };
 }

@@ -4,6 +4,7 @@ import {
   clearError,
   createConnection,
   createOwnStatus,
+  createReauthentication,
   createRoster,
   createSettingsStore,
   type MainWindowHub,
@@ -14,7 +15,7 @@ import { createMainHistoryStore } from "./historyStore";
 
 export type MainWindowOwners = Pick<
   MainWindowHub,
-  "connection" | "settings" | "history" | "status" | "roster"
+  "connection" | "settings" | "history" | "status" | "roster" | "reauth"
 >;
 export type HubBase = Omit<MainWindowHub, "view" | keyof MainWindowOwners>;
 
@@ -50,6 +51,7 @@ export function createMainWindowOwners(baseOf: () => HubBase): MainWindowOwners 
       clearError: () => clearError(hubOf()),
       showError: (err, opts) => showError(hubOf(), err, opts),
     }),
+    reauth: createReauthentication({ set, latest: () => hubOf().latest() }),
   };
   return owners;
 }

@@ -179,7 +179,6 @@ describe("requireReauth", () => {
     act(() => hub().set.setReauthEmail("typed@example.com"));
     act(() => requireReauth(hub(), "first"));
     expect(hub().view.reauthEmail).toBe("typed@example.com");
-    hub().refs.reauthOpenRef.current = true;
     act(() => requireReauth(hub(), "second"));
     expect(hub().view.reauthReason).toBe("first");
   });

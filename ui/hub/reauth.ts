@@ -2,15 +2,8 @@
 // in there carries on in place. Signing in as another account starts afresh instead.
 import { loadMyAvatar } from "./ownProfile/ownAvatar";
 import { allWindows, destroyWindow, emitToAllWindows, LAST_EMAIL_KEY } from "../foundation";
-import {
-  clearToken,
-  type ErrorOptions,
-  getMe,
-  login,
-  readTokenClaims,
-  toUserErrorMessage,
-} from "../service";
-import { loadUnreadCounts, takeOwedUnreadCounts } from "./unreadCounts";
+import { clearToken, type ErrorOptions, getMe, login, readTokenClaims } from "../service";
+import { loadUnreadCounts } from "./unreadCounts";
 import type { MainWindowHub } from "../hubCore";
 import { asObject, AUTH_UPDATED_EVENT, isUserId } from "../contract";
 
@@ -31,8 +24,7 @@ export interface ReauthOptions {
 
 export async function submitReauth(hub: MainWindowHub, options: ReauthOptions = {}): Promise<void> {
   const { refs, set, latest } = hub;
-  refs.reauthLastErrorRef.current = null;
-  set.setReauthError("");
+  hub.reauth.clearError();
   const email = latest().reauthEmail.trim();
   const password = latest().reauthPassword;
   if (email === "" || password === "") return;
@@ -42,13 +34,12 @@ export async function submitReauth(hub: MainWindowHub, options: ReauthOptions = 
   try {
     token = await login(email, password);
   } catch (err) {
-    refs.reauthLastErrorRef.current = { err, opts: LOGIN_FAILURE };
-    set.setReauthError(toUserErrorMessage(err, LOGIN_FAILURE));
+    hub.reauth.showError(err, LOGIN_FAILURE);
     set.setReauthLoading(false);
     return;
   }
   // Signed out while the log-in ran: the new token does not sign anybody in again.
-  if (refs.tornDownRef.current) {
+  if (hub.reauth.isStopped()) {
     clearToken();
     return;
   }
@@ -70,18 +61,15 @@ const isAnotherAccount = (before: number, now: unknown): boolean =>
   isUserId(before) && isUserId(now) && now !== before;
 
 async function carryOn(hub: MainWindowHub, signedIn: SignedIn, options: ReauthOptions) {
-  const { refs, set } = hub;
-  set.setReauthOpen(false);
-  refs.reauthOpenRef.current = false;
-  set.setReauthPassword("");
-  set.setReauthReason("");
+  const { set } = hub;
+  hub.reauth.close();
   if (isAnotherAccount(signedIn.before, readTokenClaims(signedIn.token)?.sub)) {
     await startAfresh(hub, signedIn.email, options);
     return;
   }
   hub.connection.allowReconnect();
-  if (takeOwedUnreadCounts(hub)) {
-    const isMounted = () => !refs.tornDownRef.current;
+  if (hub.reauth.takeOwedUnreadCounts()) {
+    const isMounted = () => !hub.reauth.isStopped();
     void loadUnreadCounts(hub, isMounted).then((mounted) => {
       if (mounted) hub.connection.connect();
     });

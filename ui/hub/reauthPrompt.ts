@@ -2,6 +2,8 @@
 // socket is closed and no reconnect follows until the user has signed in again (reauth.ts).
 import { LAST_EMAIL_KEY, MAIN_WINDOW_LABEL, type Settings } from "../foundation";
 import type { MainWindowHub } from "../hubCore";
+
+type ReauthHub = Pick<MainWindowHub, "reauth" | "connection" | "settings">;
 import { asObject, asText } from "../contract";
 
 const HTTP_401 = "http 401";
@@ -51,17 +53,11 @@ export function rememberedEmail(settings: Settings): string {
   }
 }
 
-export function requireReauth(hub: MainWindowHub, reason: string): void {
-  const { refs, set } = hub;
-  if (refs.reauthOpenRef.current) return;
+// Nothing changes while the dialog is open.
+export function requireReauth(hub: ReauthHub, reason: string): void {
+  if (hub.reauth.isOpen()) return;
   // The socket stays current until its close event, which counts one failure and, with
   // reconnecting forbidden, schedules nothing.
   hub.connection.suspend();
-  set.setReauthReason(reason);
-  refs.reauthLastErrorRef.current = null;
-  set.setReauthError("");
-  set.setReauthPassword("");
-  const remembered = rememberedEmail(hub.settings.current());
-  set.setReauthEmail((typed) => (typed === "" ? remembered : typed));
-  set.setReauthOpen(true);
+  hub.reauth.open(reason, rememberedEmail(hub.settings.current()));
 }

@@ -21,7 +21,7 @@ import {
   type UnreadCounts,
 } from "../hubCore";
 import { teardown } from "./teardown";
-import { loadUnreadCounts, oweUnreadCounts } from "./unreadCounts";
+import { loadUnreadCounts } from "./unreadCounts";
 import { asObject, asText as text, isUserId } from "../contract";
 
 // Counts only as a finite number above 0.
@@ -176,7 +176,7 @@ export async function runStartup(hub: MainWindowHub, isMounted: () => boolean): 
   }
   // A refused session asks for the counts and connects once the re-authentication has signed
   // in again.
-  if (refreshed === "token refused") oweUnreadCounts(hub);
+  if (refreshed === "token refused") hub.reauth.oweUnreadCounts();
   else {
     if (!(await loadUnreadCounts(hub, isMounted))) return;
     hub.connection.connect();

@@ -18,7 +18,7 @@ const ignoreFailure = (remove: () => void) => {
 };
 
 export function teardown(
-  hub: Pick<MainWindowHub, "refs" | "connection" | "settings" | "status" | "roster">,
+  hub: Pick<MainWindowHub, "refs" | "connection" | "settings" | "status" | "roster" | "reauth">,
 ): void {
   const { refs } = hub;
   refs.tornDownRef.current = true;
@@ -30,6 +30,7 @@ export function teardown(
   hub.status.stop();
 
   hub.roster.stop();
+  hub.reauth.stop();
 
   dropWaitingPresence(refs);
 

@@ -5,19 +5,7 @@ import { getUnreadCounts } from "../service";
 import type { MainWindowHub, UnreadCounts } from "../hubCore";
 import { asObject } from "../contract";
 
-type CountsHub = Pick<MainWindowHub, "set" | "refs" | "settings">;
-
-// Main windows whose start-up left the counts to the re-authentication.
-const owed = new WeakSet<MainWindowHub["refs"]>();
-
-export function oweUnreadCounts(hub: CountsHub): void {
-  owed.add(hub.refs);
-}
-
-// True once for a main window that owes them.
-export function takeOwedUnreadCounts(hub: CountsHub): boolean {
-  return owed.delete(hub.refs);
-}
+type CountsHub = Pick<MainWindowHub, "set" | "settings">;
 
 // A failure is logged and changes nothing; false when the view went away meanwhile.
 export async function loadUnreadCounts(hub: CountsHub, isMounted: () => boolean) {

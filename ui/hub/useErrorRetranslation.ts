@@ -3,7 +3,7 @@
 import { useEffect, useRef } from "react";
 
 import type { Language } from "../foundation";
-import { type MainWindowHub, retranslateBanner, retranslateReauthError } from "../hubCore";
+import { type MainWindowHub, retranslateBanner } from "../hubCore";
 
 export function useErrorRetranslation(hub: MainWindowHub, language: Language): void {
   const shown = useRef(language);
@@ -11,6 +11,6 @@ export function useErrorRetranslation(hub: MainWindowHub, language: Language): v
     if (shown.current === language) return;
     shown.current = language;
     retranslateBanner(hub);
-    retranslateReauthError(hub);
+    hub.reauth.retranslateError();
   }, [hub, language]);
 }

@@ -58,13 +58,11 @@ export function useMainWindowState(onLogout: () => void): MainWindowHub {
   const [pendingOpen, setPendingOpen] = useState(false);
   const [language, setLanguage] = useState<Language>(() => normalizeLanguage(activeLanguage()));
   const [reauthOpen, setReauthOpen] = useState(false);
-  const reauthOpenRef = useRef(false);
   const [reauthEmail, setReauthEmail] = useState("");
   const [reauthPassword, setReauthPassword] = useState("");
   const [reauthError, setReauthError] = useState("");
   const [reauthReason, setReauthReason] = useState("");
   const [reauthLoading, setReauthLoading] = useState(false);
-  const reauthLastErrorRef = useRef<KeptError | null>(null);
 
   // Beyond the list: the guards of the settings file and what the start-up puts on the page.
   const pageListenersRef = useRef<PageListeners | null>(null);
@@ -149,8 +147,6 @@ export function useMainWindowState(onLogout: () => void): MainWindowHub {
       refreshTimerRef,
       refreshInFlightRef,
       refreshAgainRef,
-      reauthOpenRef,
-      reauthLastErrorRef,
       pageListenersRef,
       closeWatchStopRef,
       tornDownRef,

@@ -26,10 +26,3 @@ export function retranslateBanner(hub: Pick<MainWindowHub, "set" | "refs" | "lat
   if (!kept || hub.latest().errorText === null) return;
   hub.set.setErrorText(toUserErrorMessage(kept.err, kept.opts));
 }
-
-// The same for the re-authentication dialog's error.
-export function retranslateReauthError(hub: Pick<MainWindowHub, "set" | "refs" | "latest">): void {
-  const kept = hub.refs.reauthLastErrorRef.current;
-  if (!kept || hub.latest().reauthError === "") return;
-  hub.set.setReauthError(toUserErrorMessage(kept.err, kept.opts));
-}

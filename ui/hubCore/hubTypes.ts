@@ -3,6 +3,7 @@
 import type { Connection } from "./connection";
 import type { GroupSessions } from "./groupSessions";
 import type { OwnStatus } from "./ownStatus";
+import type { Reauthentication } from "./reauth";
 import type { Roster } from "./roster";
 import type { SettingsStore } from "./settings";
 import type { Interval, Timer } from "./timers";
@@ -33,8 +34,6 @@ export interface MainWindowRefs {
   prevPendingCountRef: RefObject<number | null>;
   prevBuddyCountRef: RefObject<number | null>;
   myUserIdRef: RefObject<number>;
-  reauthOpenRef: RefObject<boolean>;
-  reauthLastErrorRef: RefObject<KeptError | null>;
   pageListenersRef: RefObject<PageListeners | null>;
   closeWatchStopRef: RefObject<(() => void) | null>;
   tornDownRef: RefObject<boolean>;
@@ -60,4 +59,6 @@ export interface MainWindowHub {
   status: OwnStatus;
   // The buddies and the pending requests, and their refreshes.
   roster: Roster;
+  // The re-authentication dialog's state.
+  reauth: Reauthentication;
 }
