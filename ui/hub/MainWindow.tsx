@@ -17,7 +17,6 @@ import { useGrowthWatchers } from "./useGrowthWatchers";
 import { useMainWindowState } from "./useMainWindowState";
 import { useOwnUserId } from "./useOwnUserId";
 import { useStartup } from "./useStartup";
-import { useStateMirrors } from "./useStateMirrors";
 import { openChat, openStartGroupChat } from "./windowOpeners";
 import { asText, useAudioUnlock } from "../contract";
 
@@ -108,7 +107,6 @@ function SignedInWindow({
   useErrorRetranslation(mountHub, view.language);
   useAuthRequiredListener(mountHub);
   useEventBridge(mountHub);
-  useStateMirrors(mountHub.refs, view);
   useStartup(mountHub, isLeaving);
 
   // The list is the costly part of a render: its props change only with what it shows.

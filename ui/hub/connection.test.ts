@@ -130,7 +130,7 @@ describe("opening the connection", () => {
 
     // The snapshot replaced the map; the address and the log never carry the token.
     expect(hub().view.presence.get(2)?.state).toBe("online");
-    expect(hub().refs.presenceRef.current).toBe(hub().view.presence);
+    expect(hub().presence.current()).toBe(hub().view.presence);
     expect(
       logLines.some((line) => /^\[Desktop\] Loaded presence snapshot for \d+ buddies$/.test(line)),
     ).toBe(true);
@@ -148,7 +148,7 @@ describe("opening the connection", () => {
     await act(() => loadPresenceSnapshot(hub()));
     act(() => vi.advanceTimersToNextFrame());
     expect(hub().view.presence.get(2)?.state).toBe("online");
-    expect(hub().refs.presenceRef.current).toBe(hub().view.presence);
+    expect(hub().presence.current()).toBe(hub().view.presence);
   });
 
   it("reports the effective status and the trimmed now-playing text on every open", async () => {

@@ -5,20 +5,15 @@ import { presenceMapFromSnapshot } from "../buddies";
 import type { ConnectionEvents, MainWindowHub } from "../hubCore";
 import { dispatchFrame } from "./frames/dispatch";
 import { clearNotConnected, showNotConnected } from "./outage";
-import { flushPresence } from "./presenceBatch";
 import { presenceRequest } from "./presenceRequest";
 import { requireReauth } from "./reauthPrompt";
 
 // Everybody's presence, replacing the whole map; a failure changes nothing.
-export async function loadPresenceSnapshot(hub: Pick<MainWindowHub, "refs" | "set">) {
+export async function loadPresenceSnapshot(hub: Pick<MainWindowHub, "presence">) {
   try {
     const list = await (await presenceRequest())();
-    if (hub.refs.tornDownRef.current) return;
-    const map = presenceMapFromSnapshot(list);
-    // Updates that came before the snapshot go first, so that the snapshot replaces them.
-    flushPresence(hub);
-    hub.refs.presenceRef.current = map;
-    hub.set.setPresence(map);
+    if (hub.presence.isStopped()) return;
+    hub.presence.replaceAll(presenceMapFromSnapshot(list));
     const count = Array.isArray(list) ? list.length : 0;
     console.log("[Desktop] Loaded presence snapshot for", count, "buddies");
   } catch (err) {

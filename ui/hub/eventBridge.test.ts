@@ -633,7 +633,8 @@ describe("history and presence requests", () => {
     '"presence:request" with the entry %j answers %j to that chat window',
     async (entry, answer) => {
       const { hub } = await mountBridge();
-      hub.refs.presenceRef.current = new Map(entry ? [[BOB, entry]] : [[CAROL, { state: "busy" }]]);
+      const known = new Map(entry ? [[BOB, entry]] : [[CAROL, { state: "busy" }]]);
+      act(() => hub.presence.replaceAll(known));
       const inBob = await hear("chat-2", "presence:update");
       const inMain = await hear("main", "presence:update");
       await emitFrom("chat-2", "presence:request", { buddyUserId: BOB });

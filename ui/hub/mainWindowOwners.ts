@@ -4,6 +4,7 @@ import {
   clearError,
   createConnection,
   createOwnStatus,
+  createPresence,
   createReauthentication,
   createRoster,
   createSettingsStore,
@@ -15,7 +16,7 @@ import { createMainHistoryStore } from "./historyStore";
 
 export type MainWindowOwners = Pick<
   MainWindowHub,
-  "connection" | "settings" | "history" | "status" | "roster" | "reauth"
+  "connection" | "settings" | "history" | "status" | "roster" | "reauth" | "presence"
 >;
 export type HubBase = Omit<MainWindowHub, "view" | keyof MainWindowOwners>;
 
@@ -52,6 +53,7 @@ export function createMainWindowOwners(baseOf: () => HubBase): MainWindowOwners 
       showError: (err, opts) => showError(hubOf(), err, opts),
     }),
     reauth: createReauthentication({ set, latest: () => hubOf().latest() }),
+    presence: createPresence(set),
   };
   return owners;
 }

@@ -1,6 +1,5 @@
 // What the main window's view removes when it goes away (sign-out), in this order.
 import { ACTIVITY_EVENTS, type MainWindowHub } from "../hubCore";
-import { dropWaitingPresence } from "./presenceBatch";
 
 declare global {
   interface Window {
@@ -18,7 +17,10 @@ const ignoreFailure = (remove: () => void) => {
 };
 
 export function teardown(
-  hub: Pick<MainWindowHub, "refs" | "connection" | "settings" | "status" | "roster" | "reauth">,
+  hub: Pick<
+    MainWindowHub,
+    "refs" | "connection" | "settings" | "status" | "roster" | "reauth" | "presence"
+  >,
 ): void {
   const { refs } = hub;
   refs.tornDownRef.current = true;
@@ -32,7 +34,7 @@ export function teardown(
   hub.roster.stop();
   hub.reauth.stop();
 
-  dropWaitingPresence(refs);
+  hub.presence.stop();
 
   if (refs.toastTimerRef.current !== null) clearTimeout(refs.toastTimerRef.current);
   refs.toastTimerRef.current = null;

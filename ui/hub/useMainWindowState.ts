@@ -36,7 +36,6 @@ export function useMainWindowState(onLogout: () => void): MainWindowHub {
   const [pending, setPending] = useState<PendingRequest[]>([]);
   const buddiesByIdRef = useRef(new Map<number, Buddy>());
   const [presence, setPresence] = useState<PresenceMap>(EMPTY_PRESENCE);
-  const presenceRef = useRef<PresenceMap>(EMPTY_PRESENCE);
   const [loading, setLoading] = useState(true);
   const [errorText, setErrorText] = useState<string | null>(null);
   const [toastText, setToastText] = useState<string | null>(null);
@@ -137,7 +136,6 @@ export function useMainWindowState(onLogout: () => void): MainWindowHub {
     () => ({
       avatarObjectUrlRef,
       buddiesByIdRef,
-      presenceRef,
       toastTimerRef,
       lastErrorRef,
       lastAttentionAtRef,

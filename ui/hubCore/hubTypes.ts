@@ -3,6 +3,7 @@
 import type { Connection } from "./connection";
 import type { GroupSessions } from "./groupSessions";
 import type { OwnStatus } from "./ownStatus";
+import type { Presence } from "./presence";
 import type { Reauthentication } from "./reauth";
 import type { Roster } from "./roster";
 import type { SettingsStore } from "./settings";
@@ -10,7 +11,6 @@ import type { Interval, Timer } from "./timers";
 import type { KeptError, MainWindowSetters, MainWindowView } from "./view";
 import type { RefObject } from "react";
 
-import type { PresenceMap } from "../buddies";
 import type { Translate } from "../foundation";
 import type { HistoryStore } from "../history";
 
@@ -27,7 +27,6 @@ export interface PageListeners {
 
 export interface MainWindowRefs {
   avatarObjectUrlRef: RefObject<string>;
-  presenceRef: RefObject<PresenceMap>;
   toastTimerRef: RefObject<Timer | null>;
   lastErrorRef: RefObject<KeptError | null>;
   lastAttentionAtRef: RefObject<number>;
@@ -61,4 +60,6 @@ export interface MainWindowHub {
   roster: Roster;
   // The re-authentication dialog's state.
   reauth: Reauthentication;
+  // Everybody's presence, and the updates not drawn yet.
+  presence: Presence;
 }

@@ -5,6 +5,7 @@ export * from "./connection";
 export * from "./constants";
 export * from "./groupSessions";
 export * from "./ownStatus";
+export * from "./presence";
 export * from "./reauth";
 export * from "./roster";
 export type * from "./hubTypes";

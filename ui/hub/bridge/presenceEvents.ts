@@ -48,7 +48,7 @@ export const presenceListeners: BridgeListener[] = [
     (hub, payload, sender) => {
       const buddyUserId = asUserId(payload.buddyUserId);
       if (!speaksForBuddy(sender, buddyUserId)) return;
-      const answer = presencePayload(hub.refs.presenceRef.current, buddyUserId);
+      const answer = presencePayload(hub.presence.current(), buddyUserId);
       emitToWindow(chatLabel(buddyUserId), PRESENCE_UPDATE_EVENT, answer).catch(ignoreFailure);
     },
   ],

@@ -399,14 +399,14 @@ describe("frames that cannot be read", () => {
     const hub = mountHub();
     const before = {
       settings: hub().settings.current(),
-      presence: hub().refs.presenceRef.current,
+      presence: hub().presence.current(),
       view: hub().view,
     };
     await deliver(hub, text);
     expect(warnings).toHaveLength(1);
     expect(warnings[0]).toMatch(/^\[WebSocket\] Ignored frame: /);
     expect(hub().settings.current()).toBe(before.settings);
-    expect(hub().refs.presenceRef.current).toBe(before.presence);
+    expect(hub().presence.current()).toBe(before.presence);
     expect(hub().view).toEqual(before.view);
     expect(heard).toEqual([]);
     expect(openGroupChatWindow).not.toHaveBeenCalled();

@@ -12,10 +12,12 @@ import { presenceRequest } from "../presenceRequest";
 import { listBuddies, listPending, type PendingRequest, serviceFailureOf } from "../../service";
 import { presenceMapFromSnapshot } from "../../buddies";
 
-type RefreshHub = Pick<MainWindowHub, "set" | "refs" | "onLogout" | "connection" | "roster">;
+type RefreshHub = Pick<
+  MainWindowHub,
+  "set" | "refs" | "onLogout" | "connection" | "roster" | "presence"
+>;
 
 async function loadInitialData(hub: RefreshHub): Promise<PendingRequest[]> {
-  const { set } = hub;
   const loadPresence = await presenceRequest();
   const [buddies, pending, snapshot] = await Promise.all([
     listBuddies(),
@@ -24,7 +26,7 @@ async function loadInitialData(hub: RefreshHub): Promise<PendingRequest[]> {
   ]);
   const presence = presenceMapFromSnapshot(snapshot);
   const pendingList = listOf<PendingRequest>(pending);
-  set.setPresence(presence);
+  hub.presence.showLoaded(presence);
   hub.roster.show(listOf(buddies), pendingList);
   console.log(
     "[MainWindow] Loaded initial data: buddies, pending, presence for",
