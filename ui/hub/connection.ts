@@ -4,7 +4,6 @@
 import { presenceMapFromSnapshot } from "../buddies";
 import type { ConnectionEvents, MainWindowHub } from "../hubCore";
 import { dispatchFrame } from "./frames/dispatch";
-import { clearNotConnected, showNotConnected } from "./outage";
 import { presenceRequest } from "./presenceRequest";
 import { requireReauth } from "./reauthPrompt";
 
@@ -26,13 +25,13 @@ export function connectionEventsOf(hubOf: () => MainWindowHub): ConnectionEvents
   return {
     opened() {
       const hub = hubOf();
-      clearNotConnected(hub);
+      hub.notices.clearNotConnected();
       hub.status.report();
       void loadPresenceSnapshot(hub);
     },
     frame: (text) => dispatchFrame(hubOf(), text),
     authClosed: (reason) => requireReauth(hubOf(), reason),
-    notConnected: () => showNotConnected(hubOf()),
+    notConnected: () => hubOf().notices.showNotConnected(),
     signOut: () => hubOf().onLogout(),
     held: () => hubOf().reauth.isOpen(),
   };

@@ -1,22 +1,21 @@
 // The owners of the main window's concerns, made once per view. What they tell the main window
 // reaches it through one hub whose members are stable and whose view is always the latest.
 import {
-  clearError,
   createConnection,
+  createNotices,
   createOwnStatus,
   createPresence,
   createReauthentication,
   createRoster,
   createSettingsStore,
   type MainWindowHub,
-  showError,
 } from "../hubCore";
 import { connectionEventsOf } from "./connection";
 import { createMainHistoryStore } from "./historyStore";
 
 export type MainWindowOwners = Pick<
   MainWindowHub,
-  "connection" | "settings" | "history" | "status" | "roster" | "reauth" | "presence"
+  "connection" | "settings" | "history" | "status" | "roster" | "reauth" | "presence" | "notices"
 >;
 export type HubBase = Omit<MainWindowHub, "view" | keyof MainWindowOwners>;
 
@@ -36,7 +35,9 @@ export function createMainWindowOwners(baseOf: () => HubBase): MainWindowOwners 
     }
     return hub;
   };
-  const { set } = baseOf();
+  const { set, translate } = baseOf();
+  const latest = () => hubOf().latest();
+  const notices = createNotices({ set, latest, translate });
   const settings = createSettingsStore();
   const connection = createConnection(connectionEventsOf(hubOf));
   const owners: MainWindowOwners = {
@@ -49,11 +50,12 @@ export function createMainWindowOwners(baseOf: () => HubBase): MainWindowOwners 
     status: createOwnStatus({ settings, connection, set }),
     roster: createRoster({
       set,
-      clearError: () => clearError(hubOf()),
-      showError: (err, opts) => showError(hubOf(), err, opts),
+      clearError: notices.clearError,
+      showError: notices.showError,
     }),
-    reauth: createReauthentication({ set, latest: () => hubOf().latest() }),
+    reauth: createReauthentication({ set, latest }),
     presence: createPresence(set),
+    notices,
   };
   return owners;
 }

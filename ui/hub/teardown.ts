@@ -19,7 +19,7 @@ const ignoreFailure = (remove: () => void) => {
 export function teardown(
   hub: Pick<
     MainWindowHub,
-    "refs" | "connection" | "settings" | "status" | "roster" | "reauth" | "presence"
+    "refs" | "connection" | "settings" | "status" | "roster" | "reauth" | "presence" | "notices"
   >,
 ): void {
   const { refs } = hub;
@@ -36,8 +36,7 @@ export function teardown(
 
   hub.presence.stop();
 
-  if (refs.toastTimerRef.current !== null) clearTimeout(refs.toastTimerRef.current);
-  refs.toastTimerRef.current = null;
+  hub.notices.stop();
 
   const listeners = refs.pageListenersRef.current;
   if (listeners) {

@@ -11,15 +11,7 @@ import {
   type Translate,
 } from "../foundation";
 import { type Buddy, markAsRead } from "../service";
-import {
-  clearError,
-  type MainWindowHub,
-  noteCreateRequested,
-  notePickerOpened,
-  showError,
-  showErrorText,
-  showToast,
-} from "../hubCore";
+import { type MainWindowHub, noteCreateRequested, notePickerOpened } from "../hubCore";
 import { DEFAULT_HISTORY_LIMIT } from "./bridge/historyEvents";
 import { presencePayload } from "./bridge/presenceEvents";
 import { prefetchChatHistory } from "./historyPrefetch";
@@ -102,7 +94,7 @@ async function bringForward(label: string): Promise<boolean> {
 type OpenResult = "forward" | "created" | "failed";
 
 async function openKind(
-  hub: Pick<MainWindowHub, "set" | "refs">,
+  hub: Pick<MainWindowHub, "notices">,
   kind: WindowKind,
   actionKey: string,
 ): Promise<OpenResult> {
@@ -112,7 +104,7 @@ async function openKind(
     openPageWindow(kind.label, kind.options);
     return "created";
   } catch (error) {
-    showError(hub, error, { actionKey });
+    hub.notices.showError(error, { actionKey });
     return "failed";
   }
 }
@@ -162,7 +154,7 @@ export function openStartGroupChat(hub: MainWindowHub): void {
 
 // Called by the frame dispatch when the service has put the user into a session.
 export function openGroupChatWindow(
-  hub: Pick<MainWindowHub, "set" | "refs">,
+  hub: Pick<MainWindowHub, "notices">,
   sessionId: string,
   name: string,
 ): void {
@@ -180,16 +172,16 @@ export function openGroupChatWindow(
 // The picker's choice (two or more user ids) as a request to the service, which answers with
 // the new session.
 export function createGroupSession(
-  hub: Pick<MainWindowHub, "set" | "refs" | "translate" | "connection">,
+  hub: Pick<MainWindowHub, "refs" | "translate" | "connection" | "notices">,
   userIds: readonly number[],
 ): void {
-  clearError(hub);
+  hub.notices.clearError();
   if (!hub.connection.isOpen()) {
-    showErrorText(hub, hub.translate("errors.notConnected") || "Not connected to server");
+    hub.notices.showErrorText(hub.translate("errors.notConnected") || "Not connected to server");
     return;
   }
   if (hub.connection.send("CREATE_GROUP_SESSION", { inviteUserIds: userIds })) {
     noteCreateRequested(hub.refs.groupSessionsRef.current, Date.now());
   }
-  showToast(hub, "Creating group chat...");
+  hub.notices.showToast("Creating group chat...");
 }

@@ -2,13 +2,14 @@
 // references that timers, socket handlers and listeners read and write.
 import type { Connection } from "./connection";
 import type { GroupSessions } from "./groupSessions";
+import type { Notices } from "./notices";
 import type { OwnStatus } from "./ownStatus";
 import type { Presence } from "./presence";
 import type { Reauthentication } from "./reauth";
 import type { Roster } from "./roster";
 import type { SettingsStore } from "./settings";
 import type { Interval, Timer } from "./timers";
-import type { KeptError, MainWindowSetters, MainWindowView } from "./view";
+import type { MainWindowSetters, MainWindowView } from "./view";
 import type { RefObject } from "react";
 
 import type { Translate } from "../foundation";
@@ -27,8 +28,6 @@ export interface PageListeners {
 
 export interface MainWindowRefs {
   avatarObjectUrlRef: RefObject<string>;
-  toastTimerRef: RefObject<Timer | null>;
-  lastErrorRef: RefObject<KeptError | null>;
   lastAttentionAtRef: RefObject<number>;
   prevPendingCountRef: RefObject<number | null>;
   prevBuddyCountRef: RefObject<number | null>;
@@ -62,4 +61,6 @@ export interface MainWindowHub {
   reauth: Reauthentication;
   // Everybody's presence, and the updates not drawn yet.
   presence: Presence;
+  // The error banner and the short notice.
+  notices: Notices;
 }

@@ -1,9 +1,9 @@
 // The main window's core: the hub's state types and the small operations every part of the main
-// window takes the hub for (the banner and the toast, the settings save), and the connection.
-export * from "./banner";
+// window takes the hub for, and the owners of its concerns.
 export * from "./connection";
 export * from "./constants";
 export * from "./groupSessions";
+export * from "./notices";
 export * from "./ownStatus";
 export * from "./presence";
 export * from "./reauth";
@@ -12,4 +12,3 @@ export type * from "./hubTypes";
 export * from "./serviceCheck";
 export * from "./settings";
 export * from "./socket";
-export * from "./toast";

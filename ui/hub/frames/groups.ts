@@ -7,7 +7,6 @@ import {
   isWindowlessSession,
   type MainWindowHub,
   noteJoinSent,
-  showToast,
 } from "../../hubCore";
 import { openGroupChatWindow, requestAttention } from "../windowOpeners";
 import { forward } from "./emit";
@@ -27,7 +26,7 @@ export const groupInvite: FrameHandler = (hub, data) => {
   const fromUserId = readUserId(data, "fromUserId");
   const fromName = readText(data, "fromName");
   if (sessionId === "" || fromUserId === 0) return "no sessionId or fromUserId";
-  showToast(hub, `${isolate(fromName)} invited you to a group chat`);
+  hub.notices.showToast(`${isolate(fromName)} invited you to a group chat`);
   if (hub.connection.send("JOIN_GROUP_SESSION", { sessionId })) {
     noteJoinSent(hub.refs.groupSessionsRef.current, sessionId);
   }
@@ -36,7 +35,7 @@ export const groupInvite: FrameHandler = (hub, data) => {
 
 // A window only for a session of this client's, and few of them unasked.
 function openReportedSession(
-  hub: Pick<MainWindowHub, "set" | "refs">,
+  hub: Pick<MainWindowHub, "refs" | "notices">,
   report: GroupReport,
   sessionId: string,
   name: string,

@@ -9,7 +9,7 @@ import {
   type Settings,
 } from "../../foundation";
 import type { Attachment } from "../../service";
-import { type MainWindowHub, showToast, type UnreadCounts } from "../../hubCore";
+import { type MainWindowHub, type UnreadCounts } from "../../hubCore";
 import { dropPrefetchedHistory } from "../historyPrefetch";
 import { requestAttention } from "../windowOpeners";
 import { forward } from "./emit";
@@ -159,7 +159,7 @@ function receive(hub: MainWindowHub, message: ReceivedMessage): void {
   }
 
   const name = asText(hub.roster.buddyById(fromUserId)?.displayName).trim();
-  showToast(hub, `New message from ${isolate(name || "Buddy")}`);
+  hub.notices.showToast(`New message from ${isolate(name || "Buddy")}`);
   playSoundEffect("new_message").catch(() => undefined);
   requestAttention(hub);
 }

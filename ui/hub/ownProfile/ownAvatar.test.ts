@@ -173,7 +173,7 @@ describe("uploadAvatar", () => {
     expect(hub().view.errorText).toBe(
       toUserErrorMessage(failure, { actionKey: "actions.uploadAvatar" }),
     );
-    expect(hub().refs.lastErrorRef.current?.opts).toEqual({ actionKey: "actions.uploadAvatar" });
+    expect(hub().notices.inspect().lastError?.opts).toEqual({ actionKey: "actions.uploadAvatar" });
     expect(hub().view.avatarSrc).toBe("blob:nuvik/before");
     expect(announced).toEqual(refusal.reasons);
   });

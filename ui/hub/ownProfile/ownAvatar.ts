@@ -1,6 +1,6 @@
 // The user's own avatar: loaded from the service into the header's tile, cached in the settings
 // as a data URL for the next start and the sign-in screen, and changed through the picker.
-import { clearError, type MainWindowHub, showError, showErrorText } from "../../hubCore";
+import type { MainWindowHub } from "../../hubCore";
 import { authorisedFetch, getToken, serviceUrl, setDefaultAvatar } from "../../service";
 import {
   imageObjectUrl,
@@ -10,7 +10,7 @@ import {
 } from "../../foundation";
 import { isUserId } from "../../contract";
 
-type AvatarHub = Pick<MainWindowHub, "set" | "refs" | "latest" | "settings">;
+type AvatarHub = Pick<MainWindowHub, "set" | "refs" | "latest" | "settings" | "notices">;
 
 export const AVATAR_MAX_BYTES = 2 * 1024 * 1024;
 const AVATAR_TYPES: readonly string[] = ["image/png", "image/jpeg"];
@@ -77,13 +77,13 @@ function loadedUserId(hub: AvatarHub): number | undefined {
 }
 
 export async function pickDefaultAvatar(hub: AvatarHub, id: string): Promise<void> {
-  clearError(hub);
+  hub.notices.clearError();
   try {
     await setDefaultAvatar(id);
     const userId = loadedUserId(hub);
     if (userId !== undefined) await loadMyAvatar(hub, userId);
   } catch (err) {
-    showError(hub, err, { actionKey: "actions.changeAvatar" });
+    hub.notices.showError(err, { actionKey: "actions.changeAvatar" });
   }
 }
 
@@ -121,15 +121,15 @@ async function sendAvatar(file: Blob, token: string): Promise<void> {
 }
 
 export async function uploadAvatar(hub: AvatarHub, file: Blob): Promise<void> {
-  clearError(hub);
+  hub.notices.clearError();
   const problem = avatarFileProblem(file);
   if (problem !== undefined) {
-    showErrorText(hub, problem);
+    hub.notices.showErrorText(problem);
     return;
   }
   const token = getToken();
   if (!token) {
-    showErrorText(hub, "Missing token (not logged in?)");
+    hub.notices.showErrorText("Missing token (not logged in?)");
     return;
   }
   try {
@@ -137,7 +137,7 @@ export async function uploadAvatar(hub: AvatarHub, file: Blob): Promise<void> {
     const userId = loadedUserId(hub);
     if (userId !== undefined) await loadMyAvatar(hub, userId);
   } catch (err) {
-    showError(hub, err, { actionKey: "actions.uploadAvatar" });
+    hub.notices.showError(err, { actionKey: "actions.uploadAvatar" });
     return;
   }
   // The tile ends showing the uploaded file itself, when it may be decoded; a picture too large

@@ -94,7 +94,7 @@ describe("changeDisplayName", () => {
       });
       await act(() => changeDisplayName(hub(), "Anna"));
       expect(hub().view.me?.displayName).toBe("Alice Adams");
-      expect(hub().refs.lastErrorRef.current?.opts).toEqual({ action: "update display name" });
+      expect(hub().notices.inspect().lastError?.opts).toEqual({ action: "update display name" });
       expect(hub().view.errorText).not.toBeNull();
       expect(reports.calls).toEqual([]);
     },

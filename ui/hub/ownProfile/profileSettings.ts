@@ -5,12 +5,12 @@ import {
   normalizeLanguage,
   setActiveLanguage,
 } from "../../foundation";
-import { type MainWindowHub, showError } from "../../hubCore";
+import type { MainWindowHub } from "../../hubCore";
 import { getMe, updateMe } from "../../service";
 import { asText } from "../../contract";
 import { LANGUAGE_CHANGED_EVENT } from "../../contract";
 
-type ProfileHub = Pick<MainWindowHub, "set" | "refs" | "latest" | "settings" | "status">;
+type ProfileHub = Pick<MainWindowHub, "set" | "latest" | "settings" | "status" | "notices">;
 
 // Nothing is sent for an empty name or the current one. The shown name changes only once the
 // profile has been loaded again.
@@ -22,7 +22,7 @@ export async function changeDisplayName(hub: ProfileHub, text: string): Promise<
     hub.set.setMe(await getMe());
     hub.status.report();
   } catch (err) {
-    showError(hub, err, { action: "update display name" });
+    hub.notices.showError(err, { action: "update display name" });
   }
 }
 

@@ -1,12 +1,10 @@
 // The first load after start-up: the buddies, the pending requests and everybody's presence.
 // The later refreshes are the roster's (ui/hubCore/roster.ts).
 import {
-  clearError,
   FIRST_RECONNECT_DELAY_MS,
   listOf,
   MAX_RECONNECT_DELAY_MS,
   type MainWindowHub,
-  showError,
 } from "../../hubCore";
 import { presenceRequest } from "../presenceRequest";
 import { listBuddies, listPending, type PendingRequest, serviceFailureOf } from "../../service";
@@ -14,7 +12,7 @@ import { presenceMapFromSnapshot } from "../../buddies";
 
 type RefreshHub = Pick<
   MainWindowHub,
-  "set" | "refs" | "onLogout" | "connection" | "roster" | "presence"
+  "set" | "onLogout" | "connection" | "roster" | "presence" | "notices"
 >;
 
 async function loadInitialData(hub: RefreshHub): Promise<PendingRequest[]> {
@@ -51,7 +49,7 @@ export async function refreshAtStartup(
   isMounted: () => boolean,
 ): Promise<StartupRefresh> {
   const { set } = hub;
-  clearError(hub);
+  hub.notices.clearError();
   set.setLoading(true);
   let delay = FIRST_RECONNECT_DELAY_MS;
   let waited = false;
@@ -60,7 +58,7 @@ export async function refreshAtStartup(
       try {
         await loadInitialData(hub);
         if (!isMounted()) return "left";
-        clearError(hub);
+        hub.notices.clearError();
         return waited ? "loaded after waiting" : "loaded";
       } catch (err) {
         if (!isMounted()) return "left";
@@ -76,7 +74,7 @@ export async function refreshAtStartup(
           return "signed out";
         }
         console.warn(`[MainWindow] Initial refresh failed, trying again in ${delay} ms:`, err);
-        showError(hub, err, { actionKey: "actions.fetchBuddyList" });
+        hub.notices.showError(err, { actionKey: "actions.fetchBuddyList" });
       }
       await pause(delay);
       if (!isMounted()) return "left";

@@ -1,24 +1,24 @@
 // Sending a buddy request and answering the requests of others.
 import { collapseWhitespace } from "../../contract";
-import { clearError, type MainWindowHub, showError, showErrorText } from "../../hubCore";
+import type { MainWindowHub } from "../../hubCore";
 import { acceptBuddy, declineBuddy, requestBuddy } from "../../service";
 
-type RequestsHub = Pick<MainWindowHub, "set" | "refs" | "latest" | "roster">;
+type RequestsHub = Pick<MainWindowHub, "set" | "latest" | "roster" | "notices">;
 
 export const BLANK_IM_ID_TEXT = "Please enter an IM ID (e.g. 483 921 774)";
 
 // Sends the IM ID as typed, with its white space collapsed. The dialog closes only on success.
 export async function submitAddBuddy(hub: RequestsHub): Promise<void> {
-  clearError(hub);
+  hub.notices.clearError();
   const imId = collapseWhitespace(hub.latest().addBuddyInput);
   if (imId === "") {
-    showErrorText(hub, BLANK_IM_ID_TEXT);
+    hub.notices.showErrorText(BLANK_IM_ID_TEXT);
     return;
   }
   try {
     await requestBuddy(imId);
   } catch (err) {
-    showError(hub, err, { actionKey: "actions.addBuddy" });
+    hub.notices.showError(err, { actionKey: "actions.addBuddy" });
     return;
   }
   hub.set.setAddBuddyOpen(false);
@@ -28,11 +28,11 @@ export async function submitAddBuddy(hub: RequestsHub): Promise<void> {
 
 // The pending dialog stays open either way.
 export async function acceptRequest(hub: RequestsHub, userId: number): Promise<void> {
-  clearError(hub);
+  hub.notices.clearError();
   try {
     await acceptBuddy(userId);
   } catch (err) {
-    showError(hub, err, { actionKey: "actions.acceptBuddy" });
+    hub.notices.showError(err, { actionKey: "actions.acceptBuddy" });
     return;
   }
   hub.roster.refreshSoon();
@@ -41,11 +41,11 @@ export async function acceptRequest(hub: RequestsHub, userId: number): Promise<v
 // Refreshes at once; the dialog closes when the refresh gives no pending requests (also when it
 // failed).
 export async function declineRequest(hub: RequestsHub, userId: number): Promise<void> {
-  clearError(hub);
+  hub.notices.clearError();
   try {
     await declineBuddy(userId);
   } catch (err) {
-    showError(hub, err, { actionKey: "actions.declineBuddy" });
+    hub.notices.showError(err, { actionKey: "actions.declineBuddy" });
     return;
   }
   const pending = await hub.roster.refresh();
