@@ -15,7 +15,6 @@ import { useErrorRetranslation } from "./useErrorRetranslation";
 import { useEventBridge } from "./useEventBridge";
 import { useGrowthWatchers } from "./useGrowthWatchers";
 import { useMainWindowState } from "./useMainWindowState";
-import { useOwnUserId } from "./useOwnUserId";
 import { useStartup } from "./useStartup";
 import { openChat, openStartGroupChat } from "./windowOpeners";
 import { asText, useAudioUnlock } from "../contract";
@@ -103,7 +102,6 @@ function SignedInWindow({
   useAudioUnlock();
   useAttentionReset(mountHub);
   useGrowthWatchers(mountHub, view.pending.length, view.buddies.length);
-  useOwnUserId(mountHub.refs, view.me);
   useErrorRetranslation(mountHub, view.language);
   useAuthRequiredListener(mountHub);
   useEventBridge(mountHub);

@@ -82,7 +82,7 @@ const cachePath = (attachment: Upload) => `${CACHE}/${attachment.sha256}.png`;
 async function mount(): Promise<unknown[]> {
   const rendered = renderHub();
   hub = rendered.hub();
-  hub.refs.myUserIdRef.current = ALICE;
+  act(() => rendered.hub().profile.show({ userId: ALICE, displayName: "", imId: "" }));
   hub.settings.takeFile(hub.settings.current(), true);
   page.host.openWindow("chat-2");
   stopBridge = installEventBridge(hub);

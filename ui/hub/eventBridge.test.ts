@@ -61,7 +61,7 @@ interface Mounted {
 async function mountBridge(): Promise<Mounted> {
   const rendered = renderHub();
   const hub = rendered.hub();
-  hub.refs.myUserIdRef.current = ALICE;
+  act(() => hub.profile.show({ userId: ALICE, displayName: "", imId: "" }));
   hub.settings.takeFile(hub.settings.current(), true);
   page.host.openWindow("chat-2");
   page.host.openWindow("chat-3");

@@ -3,20 +3,18 @@
 import {
   createConnection,
   createNotices,
+  createOwnProfile,
   createOwnStatus,
   createPresence,
   createReauthentication,
   createRoster,
   createSettingsStore,
   type MainWindowHub,
+  type MainWindowOwners,
 } from "../hubCore";
 import { connectionEventsOf } from "./connection";
 import { createMainHistoryStore } from "./historyStore";
 
-export type MainWindowOwners = Pick<
-  MainWindowHub,
-  "connection" | "settings" | "history" | "status" | "roster" | "reauth" | "presence" | "notices"
->;
 export type HubBase = Omit<MainWindowHub, "view" | keyof MainWindowOwners>;
 
 // `baseOf` gives the members made before the owners.
@@ -38,13 +36,14 @@ export function createMainWindowOwners(baseOf: () => HubBase): MainWindowOwners 
   const { set, translate } = baseOf();
   const latest = () => hubOf().latest();
   const notices = createNotices({ set, latest, translate });
+  const profile = createOwnProfile(set);
   const settings = createSettingsStore();
   const connection = createConnection(connectionEventsOf(hubOf));
   const owners: MainWindowOwners = {
     connection,
     settings,
     history: createMainHistoryStore({
-      myUserId: () => hubOf().refs.myUserIdRef.current,
+      myUserId: profile.userId,
       settings,
     }),
     status: createOwnStatus({ settings, connection, set }),
@@ -56,6 +55,7 @@ export function createMainWindowOwners(baseOf: () => HubBase): MainWindowOwners 
     reauth: createReauthentication({ set, latest }),
     presence: createPresence(set),
     notices,
+    profile,
   };
   return owners;
 }

@@ -23,13 +23,13 @@ export interface ReauthOptions {
 }
 
 export async function submitReauth(hub: MainWindowHub, options: ReauthOptions = {}): Promise<void> {
-  const { refs, set, latest } = hub;
+  const { set, latest } = hub;
   hub.reauth.clearError();
   const email = latest().reauthEmail.trim();
   const password = latest().reauthPassword;
   if (email === "" || password === "") return;
   set.setReauthLoading(true);
-  const before = refs.myUserIdRef.current;
+  const before = hub.profile.userId();
   let token: string;
   try {
     token = await login(email, password);
@@ -61,7 +61,6 @@ const isAnotherAccount = (before: number, now: unknown): boolean =>
   isUserId(before) && isUserId(now) && now !== before;
 
 async function carryOn(hub: MainWindowHub, signedIn: SignedIn, options: ReauthOptions) {
-  const { set } = hub;
   hub.reauth.close();
   if (isAnotherAccount(signedIn.before, readTokenClaims(signedIn.token)?.sub)) {
     await startAfresh(hub, signedIn.email, options);
@@ -82,7 +81,7 @@ async function carryOn(hub: MainWindowHub, signedIn: SignedIn, options: ReauthOp
       await startAfresh(hub, signedIn.email, options);
       return;
     }
-    set.setMe(me);
+    hub.profile.show(me);
     const userId: unknown = asObject(me).userId;
     if (isUserId(userId)) await loadMyAvatar(hub, userId);
   } catch {

@@ -56,7 +56,7 @@ export function applyStoredSettings(hub: MainWindowHub, settings: Settings): voi
 
   // A copy of the service's picture, checked like the picture itself.
   const avatar = showableImageDataUrl(text(profile.cachedAvatarDataUrl));
-  if (avatar !== "") set.setAvatarSrc(avatar);
+  if (avatar !== "") hub.profile.showPicture(avatar);
 
   const counts = profile.unreadCounts;
   set.setUnreadCounts(
@@ -102,12 +102,11 @@ async function loadProfile(hub: MainWindowHub, isMounted: () => boolean): Promis
   try {
     const me = await getMe();
     if (!isMounted()) return false;
-    hub.set.setMe(me);
+    hub.profile.show(me);
     const userId = asObject(me).userId;
     if (isUserId(userId)) {
       // A chat history still in the settings (no own id was known at step 2) moves into the day
       // files now, before the next settings save drops it from the file.
-      hub.refs.myUserIdRef.current = userId;
       await hub.history.migratePendingChatHistory().catch(() => false);
       await loadMyAvatar(hub, userId);
     }
@@ -171,7 +170,7 @@ export async function runStartup(hub: MainWindowHub, isMounted: () => boolean): 
   const refreshed = await refreshAtStartup(hub, isMounted);
   if (!isMounted() || refreshed === "signed out") return;
   // The profile asked for while the service was away, once it is back.
-  if (refreshed === "loaded after waiting" && hub.refs.myUserIdRef.current === 0) {
+  if (refreshed === "loaded after waiting" && hub.profile.userId() === 0) {
     if (!(await loadProfile(hub, isMounted))) return;
   }
   // A refused session asks for the counts and connects once the re-authentication has signed

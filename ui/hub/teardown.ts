@@ -1,5 +1,5 @@
 // What the main window's view removes when it goes away (sign-out), in this order.
-import { ACTIVITY_EVENTS, type MainWindowHub } from "../hubCore";
+import { ACTIVITY_EVENTS, type MainWindowHub, type MainWindowOwners } from "../hubCore";
 
 declare global {
   interface Window {
@@ -16,12 +16,7 @@ const ignoreFailure = (remove: () => void) => {
   }
 };
 
-export function teardown(
-  hub: Pick<
-    MainWindowHub,
-    "refs" | "connection" | "settings" | "status" | "roster" | "reauth" | "presence" | "notices"
-  >,
-): void {
+export function teardown(hub: Pick<MainWindowHub, "refs"> & MainWindowOwners): void {
   const { refs } = hub;
   refs.tornDownRef.current = true;
   hub.connection.stop();
@@ -52,8 +47,5 @@ export function teardown(
   refs.closeWatchStopRef.current = null;
   if (stopCloseWatch) ignoreFailure(stopCloseWatch);
 
-  if (refs.avatarObjectUrlRef.current !== "") {
-    ignoreFailure(() => URL.revokeObjectURL(refs.avatarObjectUrlRef.current));
-    refs.avatarObjectUrlRef.current = "";
-  }
+  hub.profile.stop();
 }

@@ -28,7 +28,6 @@ import { createMainWindowOwners } from "./mainWindowOwners";
 export function useMainWindowState(onLogout: () => void): MainWindowHub {
   const [me, setMe] = useState<OwnProfile | null>(null);
   const [avatarSrc, setAvatarSrc] = useState("");
-  const avatarObjectUrlRef = useRef("");
   const [statusNote, setStatusNote] = useState("");
   const [awayMessage, setAwayMessage] = useState("");
   const [nowPlayingText, setNowPlayingText] = useState("");
@@ -48,7 +47,6 @@ export function useMainWindowState(onLogout: () => void): MainWindowHub {
   const [query, setQuery] = useState("");
   const prevPendingCountRef = useRef<number | null>(null);
   const prevBuddyCountRef = useRef<number | null>(null);
-  const myUserIdRef = useRef(0);
   const refreshTimerRef = useRef<Timer | null>(null);
   const refreshInFlightRef = useRef<Promise<PendingRequest[]> | null>(null);
   const refreshAgainRef = useRef(false);
@@ -134,14 +132,12 @@ export function useMainWindowState(onLogout: () => void): MainWindowHub {
 
   const refs: MainWindowRefs = useMemo(
     () => ({
-      avatarObjectUrlRef,
       buddiesByIdRef,
       toastTimerRef,
       lastErrorRef,
       lastAttentionAtRef,
       prevPendingCountRef,
       prevBuddyCountRef,
-      myUserIdRef,
       refreshTimerRef,
       refreshInFlightRef,
       refreshAgainRef,

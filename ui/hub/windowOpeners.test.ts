@@ -160,8 +160,7 @@ describe("openChat", () => {
     vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
     const { hub, latest } = mountHub();
     act(() => {
-      hub.set.setMe({ userId: ALICE, displayName: "Alice Adams", imId: "123 456 789" });
-      hub.refs.myUserIdRef.current = ALICE;
+      hub.profile.show({ userId: ALICE, displayName: "Alice Adams", imId: "123 456 789" });
       hub.set.setUnreadCounts({ [BOB]: 4, 3: 1 });
       hub.set.setPresence(new Map([[BOB, { state: "busy", note: "Call", avatarVersion: 3 }]]));
     });

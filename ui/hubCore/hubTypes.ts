@@ -5,6 +5,7 @@ import type { GroupSessions } from "./groupSessions";
 import type { Notices } from "./notices";
 import type { OwnStatus } from "./ownStatus";
 import type { Presence } from "./presence";
+import type { OwnProfileStore } from "./profile";
 import type { Reauthentication } from "./reauth";
 import type { Roster } from "./roster";
 import type { SettingsStore } from "./settings";
@@ -27,26 +28,17 @@ export interface PageListeners {
 }
 
 export interface MainWindowRefs {
-  avatarObjectUrlRef: RefObject<string>;
   lastAttentionAtRef: RefObject<number>;
   prevPendingCountRef: RefObject<number | null>;
   prevBuddyCountRef: RefObject<number | null>;
-  myUserIdRef: RefObject<number>;
   pageListenersRef: RefObject<PageListeners | null>;
   closeWatchStopRef: RefObject<(() => void) | null>;
   tornDownRef: RefObject<boolean>;
   groupSessionsRef: RefObject<GroupSessions>;
 }
 
-export interface MainWindowHub {
-  // The values of the render that made this object. Callbacks created once read latest() instead.
-  view: MainWindowView;
-  set: MainWindowSetters;
-  refs: MainWindowRefs;
-  // Always the latest view values.
-  latest(): MainWindowView;
-  translate: Translate;
-  onLogout: () => void;
+// Each concern of the main window, with its state and timers inside; made once per view.
+export interface MainWindowOwners {
   // The realtime connection: its socket, reconnects and wake checks.
   connection: Connection;
   // The settings file's values and their saves.
@@ -63,4 +55,17 @@ export interface MainWindowHub {
   presence: Presence;
   // The error banner and the short notice.
   notices: Notices;
+  // The own profile, its user id and the avatar's tile.
+  profile: OwnProfileStore;
+}
+
+export interface MainWindowHub extends MainWindowOwners {
+  // The values of the render that made this object. Callbacks created once read latest() instead.
+  view: MainWindowView;
+  set: MainWindowSetters;
+  refs: MainWindowRefs;
+  // Always the latest view values.
+  latest(): MainWindowView;
+  translate: Translate;
+  onLogout: () => void;
 }

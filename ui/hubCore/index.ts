@@ -6,6 +6,7 @@ export * from "./groupSessions";
 export * from "./notices";
 export * from "./ownStatus";
 export * from "./presence";
+export * from "./profile";
 export * from "./reauth";
 export * from "./roster";
 export type * from "./hubTypes";

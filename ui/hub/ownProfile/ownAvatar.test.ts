@@ -65,7 +65,7 @@ let current: (() => MainWindowHub) | undefined;
 function signedInHub(me: OwnProfile | null = ALICE) {
   const rendered = renderHub();
   current = rendered.hub;
-  act(() => rendered.hub().set.setMe(me));
+  act(() => rendered.hub().profile.show(me));
   return rendered;
 }
 
@@ -185,7 +185,7 @@ describe("loadMyAvatar", () => {
     await act(() => loadMyAvatar(hub(), 1));
     expect(urls.made).toEqual([{ url: "blob:nuvik/1", type: "image/png" }]);
     expect(hub().view.avatarSrc).toBe("blob:nuvik/1");
-    expect(hub().refs.avatarObjectUrlRef.current).toBe("blob:nuvik/1");
+    expect(hub().profile.inspect().avatarObjectUrl).toBe("blob:nuvik/1");
     expect(cachedAvatar(hub).startsWith("data:image/png;base64,iVBORw0KGgo")).toBe(true);
 
     await act(() => loadMyAvatar(hub(), 1));
@@ -295,7 +295,7 @@ describe("loadMyAvatar", () => {
     const { hub } = signedInHub();
     service.service.control.delayRoute({ path: "/users/1/avatar", ms: 80, times: 1 });
     const loading = loadMyAvatar(hub(), 1);
-    hub().refs.tornDownRef.current = true;
+    hub().profile.stop();
     await act(() => loading);
     expect(urls.made).toEqual([]);
   });

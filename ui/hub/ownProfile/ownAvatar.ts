@@ -2,15 +2,10 @@
 // as a data URL for the next start and the sign-in screen, and changed through the picker.
 import type { MainWindowHub } from "../../hubCore";
 import { authorisedFetch, getToken, serviceUrl, setDefaultAvatar } from "../../service";
-import {
-  imageObjectUrl,
-  imageTypeOf,
-  revokeObjectUrl,
-  showableImageDataUrl,
-} from "../../foundation";
+import { imageObjectUrl, imageTypeOf, showableImageDataUrl } from "../../foundation";
 import { isUserId } from "../../contract";
 
-type AvatarHub = Pick<MainWindowHub, "set" | "refs" | "latest" | "settings" | "notices">;
+type AvatarHub = Pick<MainWindowHub, "latest" | "settings" | "notices" | "profile">;
 
 export const AVATAR_MAX_BYTES = 2 * 1024 * 1024;
 const AVATAR_TYPES: readonly string[] = ["image/png", "image/jpeg"];
@@ -35,7 +30,6 @@ function cacheAvatar(hub: AvatarHub, dataUrl: string): void {
 // Fails only on a network error or an unreadable reply; a refusal is logged (a 401 also asks
 // for a new sign-in).
 export async function loadMyAvatar(hub: AvatarHub, userId: number): Promise<void> {
-  const { refs, set } = hub;
   const token = getToken();
   if (!token || !isUserId(userId)) return;
   const path = `/users/${userId}/avatar`;
@@ -52,7 +46,7 @@ export async function loadMyAvatar(hub: AvatarHub, userId: number): Promise<void
   }
   const bytes = await reply.arrayBuffer();
   // The view has gone: nothing is shown, and no object URL is left behind.
-  if (refs.tornDownRef.current) return;
+  if (hub.profile.isStopped()) return;
   // The picture is what its bytes are, whatever type the reply gave them.
   const type = imageTypeOf(new Uint8Array(bytes)) ?? "";
   const objectUrl = imageObjectUrl(bytes, type);
@@ -61,9 +55,7 @@ export async function loadMyAvatar(hub: AvatarHub, userId: number): Promise<void
     console.warn("loadMyAvatar failed", "picture refused", url);
     return;
   }
-  if (refs.avatarObjectUrlRef.current !== "") revokeObjectUrl(refs.avatarObjectUrlRef.current);
-  refs.avatarObjectUrlRef.current = objectUrl;
-  set.setAvatarSrc(objectUrl);
+  hub.profile.showAvatar(objectUrl);
   try {
     cacheAvatar(hub, await blobToDataUrl(new Blob([bytes], { type })));
   } catch {
@@ -149,7 +141,7 @@ export async function uploadAvatar(hub: AvatarHub, file: Blob): Promise<void> {
       return;
     }
     cacheAvatar(hub, dataUrl);
-    hub.set.setAvatarSrc(dataUrl);
+    hub.profile.showPicture(dataUrl);
   } catch {
     // the loaded avatar stays
   }

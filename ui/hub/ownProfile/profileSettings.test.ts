@@ -47,7 +47,7 @@ afterEach(() => {
 function signedInHub(me: OwnProfile | null = ALICE) {
   const rendered = renderHub();
   current = rendered.hub;
-  act(() => rendered.hub().set.setMe(me));
+  act(() => rendered.hub().profile.show(me));
   const { status } = rendered.hub();
   vi.spyOn(status, "report").mockImplementation(() => {
     reports.calls.push(status.inspect().effective);

@@ -10,7 +10,10 @@ import { getMe, updateMe } from "../../service";
 import { asText } from "../../contract";
 import { LANGUAGE_CHANGED_EVENT } from "../../contract";
 
-type ProfileHub = Pick<MainWindowHub, "set" | "latest" | "settings" | "status" | "notices">;
+type ProfileHub = Pick<
+  MainWindowHub,
+  "set" | "latest" | "settings" | "status" | "notices" | "profile"
+>;
 
 // Nothing is sent for an empty name or the current one. The shown name changes only once the
 // profile has been loaded again.
@@ -19,7 +22,7 @@ export async function changeDisplayName(hub: ProfileHub, text: string): Promise<
   if (displayName === "" || displayName === asText(hub.latest().me?.displayName)) return;
   try {
     await updateMe(displayName);
-    hub.set.setMe(await getMe());
+    hub.profile.show(await getMe());
     hub.status.report();
   } catch (err) {
     hub.notices.showError(err, { action: "update display name" });
