@@ -155,7 +155,7 @@ describe("requireReauth", () => {
     localStorage.setItem("im_last_email", "alice@example.com");
     act(() => {
       hub().set.setReauthPassword("old");
-      hub().set.setReauthError("old error");
+      hub().reauth.showError(new Error("old error"), {});
     });
     act(() => requireReauth(hub(), reason));
     expect(hub().connection.inspect().reconnectAllowed).toBe(false);

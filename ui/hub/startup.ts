@@ -3,17 +3,14 @@
 import { loadMyAvatar } from "./ownProfile/ownAvatar";
 import { refreshAtStartup } from "./roster/refresh";
 import {
-  currentWindow,
   LANGUAGE_STORAGE_KEY,
   normalizeLanguage,
   setActiveLanguage,
   type Settings,
   showableImageDataUrl,
-  watchCloseRequest,
 } from "../foundation";
 import { getMe } from "../service";
 import {
-  ACTIVITY_EVENTS,
   DEFAULT_AUTO_AWAY_MINUTES,
   loadSettingsChecked,
   type MainWindowHub,
@@ -118,7 +115,6 @@ async function loadProfile(hub: MainWindowHub, isMounted: () => boolean): Promis
 
 // Steps 14 to 17: unload handling, wake detection, activity and the auto-away check.
 export function installPageWatchers(hub: MainWindowHub): void {
-  const { refs } = hub;
   const listeners: PageListeners = {
     activity: () => hub.status.noteActivity(),
     visibility: () => {
@@ -133,10 +129,6 @@ export function installPageWatchers(hub: MainWindowHub): void {
       void hub.settings.flush();
     },
   };
-  refs.pageListenersRef.current = listeners;
-  window.addEventListener("beforeunload", listeners.beforeUnload);
-  window.addEventListener("pagehide", listeners.pageHide);
-
   // The window is destroyed once this has finished: pending writes go out first.
   const onCloseRequest = async () => {
     hub.connection.disconnect("window close");
@@ -145,21 +137,8 @@ export function installPageWatchers(hub: MainWindowHub): void {
       hub.history.flushAll().catch(() => undefined),
     ]);
   };
-  watchCloseRequest(currentWindow(), onCloseRequest).then(
-    (stop) => {
-      if (refs.tornDownRef.current) stop();
-      else refs.closeWatchStopRef.current = stop;
-    },
-    () => undefined,
-  );
-
-  document.addEventListener("visibilitychange", listeners.visibility);
+  hub.page.install(listeners, onCloseRequest);
   hub.connection.watchWake();
-
-  for (const name of ACTIVITY_EVENTS) {
-    window.addEventListener(name, listeners.activity, { passive: true });
-  }
-
   hub.status.watchAutoAway();
 }
 

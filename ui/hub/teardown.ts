@@ -1,5 +1,6 @@
-// What the main window's view removes when it goes away (sign-out), in this order.
-import { ACTIVITY_EVENTS, type MainWindowHub, type MainWindowOwners } from "../hubCore";
+// What the main window's view removes when it goes away (sign-out): each owner stops, its timers
+// cleared and its page listeners removed.
+import type { MainWindowOwners } from "../hubCore";
 
 declare global {
   interface Window {
@@ -8,44 +9,15 @@ declare global {
   }
 }
 
-const ignoreFailure = (remove: () => void) => {
-  try {
-    remove();
-  } catch {
-    // nothing to remove
-  }
-};
-
-export function teardown(hub: Pick<MainWindowHub, "refs"> & MainWindowOwners): void {
-  const { refs } = hub;
-  refs.tornDownRef.current = true;
+export function teardown(hub: MainWindowOwners): void {
   hub.connection.stop();
-
   // A save that had not fired yet is dropped.
   hub.settings.stop();
-
   hub.status.stop();
-
   hub.roster.stop();
   hub.reauth.stop();
-
   hub.presence.stop();
-
   hub.notices.stop();
-
-  const listeners = refs.pageListenersRef.current;
-  if (listeners) {
-    for (const name of ACTIVITY_EVENTS) {
-      ignoreFailure(() => window.removeEventListener(name, listeners.activity));
-    }
-    ignoreFailure(() => document.removeEventListener("visibilitychange", listeners.visibility));
-    ignoreFailure(() => window.removeEventListener("beforeunload", listeners.beforeUnload));
-    ignoreFailure(() => window.removeEventListener("pagehide", listeners.pageHide));
-    refs.pageListenersRef.current = null;
-  }
-  const stopCloseWatch = refs.closeWatchStopRef.current;
-  refs.closeWatchStopRef.current = null;
-  if (stopCloseWatch) ignoreFailure(stopCloseWatch);
-
+  hub.page.stop();
   hub.profile.stop();
 }

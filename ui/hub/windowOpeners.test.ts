@@ -162,7 +162,7 @@ describe("openChat", () => {
     act(() => {
       hub.profile.show({ userId: ALICE, displayName: "Alice Adams", imId: "123 456 789" });
       hub.set.setUnreadCounts({ [BOB]: 4, 3: 1 });
-      hub.set.setPresence(new Map([[BOB, { state: "busy", note: "Call", avatarVersion: 3 }]]));
+      hub.presence.replaceAll(new Map([[BOB, { state: "busy", note: "Call", avatarVersion: 3 }]]));
     });
     openChat(latest(), bob);
     await settle();
@@ -184,7 +184,7 @@ describe("openChat", () => {
 
     const presence = await hear("chat-2", "presence:update");
     // Later presence does not change what goes out.
-    act(() => hub.set.setPresence(new Map()));
+    act(() => hub.presence.replaceAll(new Map()));
     await act(() => vi.advanceTimersByTimeAsync(149));
     expect(presence).toEqual([]);
     await act(() => vi.advanceTimersByTimeAsync(1));
@@ -345,7 +345,7 @@ describe("createGroupSession", () => {
   it("with an open socket clears the banner, sends the ids and shows the notice", () => {
     const { hub, latest } = mountHub();
     const sent = withSocket(hub, 1);
-    act(() => hub.set.setErrorText("old"));
+    act(() => hub.notices.showErrorText("old"));
     act(() => createGroupSession(hub, [3, 2]));
     expect(sent).toEqual([{ type: "CREATE_GROUP_SESSION", data: { inviteUserIds: [3, 2] } }]);
     expect(latest().view.errorText).toBeNull();

@@ -147,7 +147,7 @@ export function openChat(hub: MainWindowHub, buddy: Buddy): void {
 export function openStartGroupChat(hub: MainWindowHub): void {
   void openKind(hub, startGroupChatWindowKind(hub.translate), "actions.openGroupChat").then(
     (result) => {
-      if (result === "created") notePickerOpened(hub.refs.groupSessionsRef.current);
+      if (result === "created") notePickerOpened(hub.windows.groups);
     },
   );
 }
@@ -172,7 +172,7 @@ export function openGroupChatWindow(
 // The picker's choice (two or more user ids) as a request to the service, which answers with
 // the new session.
 export function createGroupSession(
-  hub: Pick<MainWindowHub, "refs" | "translate" | "connection" | "notices">,
+  hub: Pick<MainWindowHub, "windows" | "translate" | "connection" | "notices">,
   userIds: readonly number[],
 ): void {
   hub.notices.clearError();
@@ -181,7 +181,7 @@ export function createGroupSession(
     return;
   }
   if (hub.connection.send("CREATE_GROUP_SESSION", { inviteUserIds: userIds })) {
-    noteCreateRequested(hub.refs.groupSessionsRef.current, Date.now());
+    noteCreateRequested(hub.windows.groups, Date.now());
   }
   hub.notices.showToast("Creating group chat...");
 }

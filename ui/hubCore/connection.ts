@@ -73,6 +73,7 @@ export interface Connection {
   watchWake(): void;
   // The view has gone: the socket is closed, every timer cleared, and nothing follows.
   stop(): void;
+  isStopped(): boolean;
   inspect(): ConnectionState;
 }
 
@@ -346,6 +347,7 @@ export function createConnection(events: ConnectionEvents): Connection {
       if (wakeTimer !== null) clearInterval(wakeTimer);
       wakeTimer = null;
     },
+    isStopped: () => stopped,
     inspect: () => ({
       socket,
       failures,

@@ -1,41 +1,23 @@
-// The main window's state as one object: view values (redraw when set), their setters, and the
-// references that timers, socket handlers and listeners read and write.
+// The main window as one object: the view values of a render (the page redraws when one is set),
+// their setters, the text lookup, the sign-out, and the owners of its concerns, which hold their
+// state and timers and offer operations on them.
 import type { Connection } from "./connection";
-import type { GroupSessions } from "./groupSessions";
 import type { Notices } from "./notices";
 import type { OwnStatus } from "./ownStatus";
+import type { PageWatch } from "./pageWatch";
 import type { Presence } from "./presence";
 import type { OwnProfileStore } from "./profile";
 import type { Reauthentication } from "./reauth";
 import type { Roster } from "./roster";
 import type { SettingsStore } from "./settings";
+import type { OtherWindows } from "./windows";
 import type { Interval, Timer } from "./timers";
-import type { MainWindowSetters, MainWindowView } from "./view";
-import type { RefObject } from "react";
+import type { MainWindowView, ViewSetters } from "./view";
 
 import type { Translate } from "../foundation";
 import type { HistoryStore } from "../history";
 
-export type * from "./view";
 export type { Interval, Timer };
-
-// The listeners the start-up sequence puts on the page, kept for the teardown.
-export interface PageListeners {
-  activity: () => void;
-  visibility: () => void;
-  beforeUnload: () => void;
-  pageHide: () => void;
-}
-
-export interface MainWindowRefs {
-  lastAttentionAtRef: RefObject<number>;
-  prevPendingCountRef: RefObject<number | null>;
-  prevBuddyCountRef: RefObject<number | null>;
-  pageListenersRef: RefObject<PageListeners | null>;
-  closeWatchStopRef: RefObject<(() => void) | null>;
-  tornDownRef: RefObject<boolean>;
-  groupSessionsRef: RefObject<GroupSessions>;
-}
 
 // Each concern of the main window, with its state and timers inside; made once per view.
 export interface MainWindowOwners {
@@ -57,13 +39,16 @@ export interface MainWindowOwners {
   notices: Notices;
   // The own profile, its user id and the avatar's tile.
   profile: OwnProfileStore;
+  // The taskbar attention's pace, the group sessions and the links of the other windows.
+  windows: OtherWindows;
+  // The listeners the start-up puts on the page.
+  page: PageWatch;
 }
 
 export interface MainWindowHub extends MainWindowOwners {
   // The values of the render that made this object. Callbacks created once read latest() instead.
   view: MainWindowView;
-  set: MainWindowSetters;
-  refs: MainWindowRefs;
+  set: ViewSetters;
   // Always the latest view values.
   latest(): MainWindowView;
   translate: Translate;

@@ -3,8 +3,10 @@
 export * from "./connection";
 export * from "./constants";
 export * from "./groupSessions";
+export * from "./linkPace";
 export * from "./notices";
 export * from "./ownStatus";
+export * from "./pageWatch";
 export * from "./presence";
 export * from "./profile";
 export * from "./reauth";
@@ -13,3 +15,5 @@ export type * from "./hubTypes";
 export * from "./serviceCheck";
 export * from "./settings";
 export * from "./socket";
+export * from "./view";
+export * from "./windows";

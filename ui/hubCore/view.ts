@@ -51,3 +51,26 @@ type Setter<T> = Dispatch<SetStateAction<T>>;
 export type MainWindowSetters = {
   [K in keyof MainWindowView as `set${Capitalize<K & string>}`]: Setter<MainWindowView[K]>;
 };
+
+// The values an owner keeps in step with its own state: only that owner sets them.
+export const OWNED_VIEW_VALUES = [
+  "me",
+  "avatarSrc",
+  "statusNote",
+  "awayMessage",
+  "nowPlayingText",
+  "status",
+  "effectiveStatus",
+  "buddies",
+  "pending",
+  "presence",
+  "errorText",
+  "toastText",
+  "reauthOpen",
+  "reauthReason",
+  "reauthError",
+] as const satisfies readonly (keyof MainWindowView)[];
+export type OwnedViewValue = (typeof OWNED_VIEW_VALUES)[number];
+
+// The setters of the other values: the view's own (the dialogs, the search, the fields typed).
+export type ViewSetters = Omit<MainWindowSetters, `set${Capitalize<OwnedViewValue>}`>;

@@ -23,7 +23,7 @@ export const groupStartListeners: BridgeListener[] = [
       if (!isGroupPicker(sender)) return;
       const invitees = groupInvitees(payload.selectedUserIds);
       if (!invitees) return;
-      if (!takePickerStart(hub.refs.groupSessionsRef.current)) {
+      if (!takePickerStart(hub.windows.groups)) {
         console.warn("[MainWindow] Ignored start-group-chat: this picker has started its group");
         return;
       }

@@ -656,7 +656,7 @@ describe("group chats", () => {
     ["GROUP_SESSION_JOINED", { sessionId: "g1" }, "Group Chat"],
   ])("%s %j opens the group window named %j", async (type, data, name) => {
     const hub = mountHub();
-    const sessions = hub().refs.groupSessionsRef.current;
+    const sessions = hub().windows.groups;
     if (type === "GROUP_SESSION_CREATED") noteCreateRequested(sessions, Date.now());
     else noteJoinSent(sessions, "g1");
     await deliver(hub, frame(type, data));
@@ -667,7 +667,7 @@ describe("group chats", () => {
     "%s for a session the client never joined or created opens nothing",
     async (type) => {
       const hub = mountHub();
-      noteJoinSent(hub().refs.groupSessionsRef.current, "g1");
+      noteJoinSent(hub().windows.groups, "g1");
       await deliver(hub, frame(type, { sessionId: "g2", memberNames: ["Eve"] }));
       expect(openGroupChatWindow).not.toHaveBeenCalled();
     },
@@ -708,7 +708,7 @@ describe("group chats", () => {
       sounds.uninstall();
     }
     function sessions() {
-      return hub().refs.groupSessionsRef.current;
+      return hub().windows.groups;
     }
   });
 

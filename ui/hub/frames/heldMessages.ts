@@ -25,15 +25,16 @@ interface ArrivalState {
   queue: Promise<void>;
 }
 
-const states = new WeakMap<MainWindowHub["refs"], ArrivalState>();
+// By main window's connection, whose frames they are.
+const states = new WeakMap<MainWindowHub["connection"], ArrivalState>();
 
-type HeldHub = Pick<MainWindowHub, "refs" | "history" | "settings">;
+type HeldHub = Pick<MainWindowHub, "connection" | "history" | "settings">;
 
 function stateOf(hub: HeldHub): ArrivalState {
-  let state = states.get(hub.refs);
+  let state = states.get(hub.connection);
   if (!state) {
     state = { seen: new Set(), queue: Promise.resolve() };
-    states.set(hub.refs, state);
+    states.set(hub.connection, state);
   }
   return state;
 }
@@ -86,7 +87,7 @@ export function onArrival(
     .then(async () => {
       // A day file that cannot be read holds nothing.
       const held = await isHeld(hub, arrival, firstSeen).catch(() => false);
-      if (hub.refs.tornDownRef.current) return;
+      if (hub.connection.isStopped()) return;
       if (held) again();
       else receive();
     })

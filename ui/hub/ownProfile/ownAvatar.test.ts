@@ -165,7 +165,7 @@ describe("uploadAvatar", () => {
     { status: 500, body: "", reasons: [] },
   ])("a refusal with $status shows the failure and keeps the avatar", async (refusal) => {
     const { hub } = signedInHub();
-    act(() => hub().set.setAvatarSrc("blob:nuvik/before"));
+    act(() => hub().profile.showPicture("blob:nuvik/before"));
     service.service.control.forceResponse({ path: "/me/avatar", ...refusal, times: 1 });
     await act(() => uploadAvatar(hub(), pngFile(64)));
     await page.host.flush();
@@ -218,7 +218,7 @@ describe("loadMyAvatar", () => {
   it("announces a 401 with its path, logs it and keeps the image it had", async () => {
     const warn = vi.spyOn(console, "warn").mockImplementation(() => undefined);
     const { hub } = signedInHub();
-    act(() => hub().set.setAvatarSrc("data:image/png;base64,AAAA"));
+    act(() => hub().profile.showPicture("data:image/png;base64,AAAA"));
     service.service.control.forceResponse({ path: "/users/1/avatar", status: 401, times: 1 });
     await act(() => loadMyAvatar(hub(), 1));
     await page.host.flush();
@@ -304,7 +304,7 @@ describe("loadMyAvatar", () => {
 describe("pickDefaultAvatar", () => {
   it("sets the default avatar and shows it once reloaded", async () => {
     const { hub } = signedInHub();
-    act(() => hub().set.setErrorText("old"));
+    act(() => hub().notices.showErrorText("old"));
     await act(() => pickDefaultAvatar(hub(), "grape"));
     expect(service.requests()).toEqual([
       "PUT /me/avatar/default -> 200",

@@ -286,7 +286,7 @@ describe("refreshData", () => {
 
   it("hides the banner and shows the loading line while it runs", async () => {
     const { hub } = renderHub();
-    act(() => hub().set.setErrorText("old"));
+    act(() => hub().notices.showErrorText("old"));
     const held = deferred<Buddy[]>();
     api.listBuddies.mockReturnValueOnce(held.promise);
     let running: Promise<PendingRequest[]> = Promise.resolve([]);
