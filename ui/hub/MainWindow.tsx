@@ -94,7 +94,7 @@ function SignedInWindow({
   }, [onLogout]);
 
   const hub = useMainWindowState(logOut);
-  // The effects run once, with the hub of the first render: its setters and references last,
+  // The effects run once, with the hub of the first render: its setters and owners last,
   // and they read later values through latest().
   const [mountHub] = useState(hub);
   const { view, set } = hub;
