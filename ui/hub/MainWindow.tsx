@@ -3,7 +3,6 @@ import { type CSSProperties, useCallback, useRef, useState } from "react";
 
 import { AddBuddyDialog, BuddyList, PendingRequestsDialog, ProfileHeader } from "../buddies";
 import { acceptRequest, declineRequest, submitAddBuddy } from "./roster/requests";
-import { changeAwayMessage, changeNowPlaying, changeStatus } from "./ownProfile/ownStatus";
 import { changeDisplayName, switchLanguage } from "./ownProfile/profileSettings";
 import { pickDefaultAvatar, uploadAvatar } from "./ownProfile/ownAvatar";
 import { APP_NAME, IsolatedText, palette, useAudioUnlock, withEmojiFont } from "../foundation";
@@ -16,11 +15,7 @@ import { useErrorRetranslation } from "./useErrorRetranslation";
 import { useEventBridge } from "./useEventBridge";
 import { useGrowthWatchers } from "./useGrowthWatchers";
 import { useMainWindowState } from "./useMainWindowState";
-import { useOwnUserId } from "./useOwnUserId";
-import { useReauthOpenMirror } from "./useReauthOpenMirror";
 import { useStartup } from "./useStartup";
-import { useStateMirrors } from "./useStateMirrors";
-import { useStatusMessage } from "./useStatusMessage";
 import { openChat, openStartGroupChat } from "./windowOpeners";
 import { asText } from "../contract";
 
@@ -99,21 +94,17 @@ function SignedInWindow({
   }, [onLogout]);
 
   const hub = useMainWindowState(logOut);
-  // The effects run once, with the hub of the first render: its setters and references last,
-  // and they read later values through viewRef.
+  // The effects run once, with the hub of the first render: its setters and owners last,
+  // and they read later values through latest().
   const [mountHub] = useState(hub);
   const { view, set } = hub;
 
   useAudioUnlock();
   useAttentionReset(mountHub);
   useGrowthWatchers(mountHub, view.pending.length, view.buddies.length);
-  useOwnUserId(mountHub.refs, view.me);
-  useReauthOpenMirror(mountHub.refs, view.reauthOpen);
   useErrorRetranslation(mountHub, view.language);
   useAuthRequiredListener(mountHub);
   useEventBridge(mountHub);
-  useStateMirrors(mountHub.refs, view);
-  useStatusMessage(mountHub, view.status, view.effectiveStatus);
   useStartup(mountHub, isLeaving);
 
   // The list is the costly part of a render: its props change only with what it shows.
@@ -156,10 +147,10 @@ function SignedInWindow({
         onPickDefaultAvatar={(id) => pickDefaultAvatar(hub, id)}
         onOpenPending={() => set.setPendingOpen(true)}
         pendingCount={Array.isArray(view.pending) ? view.pending.length : 0}
-        onChangeStatus={(value) => changeStatus(hub, value)}
+        onChangeStatus={(value) => hub.status.change(value)}
         onChangeDisplayName={(text) => changeDisplayName(hub, text)}
-        onChangeAwayMessage={(text) => changeAwayMessage(hub, text)}
-        onChangeNowPlaying={(text) => changeNowPlaying(hub, text)}
+        onChangeAwayMessage={(text) => hub.status.changeAwayMessage(text)}
+        onChangeNowPlaying={(text) => hub.status.changeNowPlaying(text)}
         onAddBuddy={() => set.setAddBuddyOpen(true)}
         onStartGroupChat={() => openStartGroupChat(hub)}
         onLogout={hub.onLogout}

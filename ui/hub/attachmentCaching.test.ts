@@ -43,7 +43,7 @@ beforeEach(() => {
 
 afterEach(async () => {
   stopBridge?.();
-  await hub?.refs.historyRef.current.flushAll();
+  await hub?.history.flushAll();
   hub = undefined;
   stopBridge = undefined;
   cleanup();
@@ -82,8 +82,8 @@ const cachePath = (attachment: Upload) => `${CACHE}/${attachment.sha256}.png`;
 async function mount(): Promise<unknown[]> {
   const rendered = renderHub();
   hub = rendered.hub();
-  hub.refs.myUserIdRef.current = ALICE;
-  hub.refs.settingsLoadedRef.current = true;
+  act(() => rendered.hub().profile.show({ userId: ALICE, displayName: "", imId: "" }));
+  hub.settings.takeFile(hub.settings.current(), true);
   page.host.openWindow("chat-2");
   stopBridge = installEventBridge(hub);
   const heard: unknown[] = [];
@@ -129,7 +129,7 @@ async function deliver(route: string, attachments: Upload[]) {
     ts = sent.tsUnix * 1000;
   }
   const stored = await waitFor(async () => {
-    const list = await main.refs.historyRef.current.loadDay(ALICE, BOB, dayKeyOf(ts));
+    const list = await main.history.loadDay(ALICE, BOB, dayKeyOf(ts));
     const record = list.find((entry) => entry.id === id);
     if (!record) throw new Error("not stored yet");
     return record;
@@ -137,7 +137,7 @@ async function deliver(route: string, attachments: Upload[]) {
   return {
     id,
     stored,
-    record: () => main.refs.historyRef.current.loadDay(ALICE, BOB, dayKeyOf(ts)),
+    record: () => main.history.loadDay(ALICE, BOB, dayKeyOf(ts)),
   };
 }
 

@@ -1,8 +1,8 @@
 import { cleanup } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
-import { installAttentionReset, requestAttention, withinInterval } from "./attention";
-import type { MainWindowHub } from "../hubCore";
+import { installAttentionReset, requestAttention } from "./attention";
+import { type MainWindowHub, withinInterval } from "../hubCore";
 import { openTestPage, type TestPage } from "../testing";
 import { renderHub } from "./testSupport";
 
@@ -41,7 +41,7 @@ describe("requestAttention", () => {
     await requestAt(0);
     expect(flashed()).toEqual(["main", "chat-2", "group-g1"]);
     expect(page.host.attention.every((call) => call.by === "main")).toBe(true);
-    expect(hub.refs.lastAttentionAtRef.current).toBe(T0);
+    expect(hub.windows.attention.inspect().lastAt).toBe(T0);
   });
 
   it.each(["main", "chat-2", "group-g1"])(
@@ -50,7 +50,7 @@ describe("requestAttention", () => {
       page.host.setFocused(label, true);
       await requestAt(0);
       expect(flashed()).toEqual([]);
-      expect(hub.refs.lastAttentionAtRef.current).toBe(0);
+      expect(hub.windows.attention.inspect().lastAt).toBe(0);
     },
   );
 
@@ -105,7 +105,7 @@ describe("the attention reset", () => {
     await requestAt(0);
     page.host.setFocused("main", true);
     await page.host.flush();
-    expect(hub.refs.lastAttentionAtRef.current).toBe(0);
+    expect(hub.windows.attention.inspect().lastAt).toBe(0);
     expect(stopped()).toEqual(["main"]);
 
     // Losing the focus does nothing; the next request is not held back by the interval.
@@ -123,7 +123,7 @@ describe("the attention reset", () => {
     await requestAt(0);
     await page.host.window("chat-2").emitToAllWindows("activity:clear", null);
     await page.host.flush();
-    expect(hub.refs.lastAttentionAtRef.current).toBe(0);
+    expect(hub.windows.attention.inspect().lastAt).toBe(0);
     expect(stopped()).toEqual(["main"]);
     await requestAt(500);
     expect(flashed()).toHaveLength(6);
@@ -131,18 +131,18 @@ describe("the attention reset", () => {
 
   it("resets at once when the main window has the focus when it is set up", async () => {
     page.host.setFocused("main", true);
-    hub.refs.lastAttentionAtRef.current = T0;
+    hub.windows.attention.take(T0);
     installAttentionReset(hub);
     await page.host.flush();
-    expect(hub.refs.lastAttentionAtRef.current).toBe(0);
+    expect(hub.windows.attention.inspect().lastAt).toBe(0);
     expect(stopped()).toEqual(["main"]);
   });
 
   it("does nothing at set-up while the main window has no focus", async () => {
-    hub.refs.lastAttentionAtRef.current = T0;
+    hub.windows.attention.take(T0);
     installAttentionReset(hub);
     await page.host.flush();
-    expect(hub.refs.lastAttentionAtRef.current).toBe(T0);
+    expect(hub.windows.attention.inspect().lastAt).toBe(T0);
     expect(stopped()).toEqual([]);
   });
 
@@ -152,10 +152,10 @@ describe("the attention reset", () => {
     await page.host.flush();
     stop();
     expect(page.host.listenerCount(undefined, "main")).toBe(0);
-    hub.refs.lastAttentionAtRef.current = T0;
+    hub.windows.attention.take(T0);
     page.host.setFocused("main", true);
     await page.host.window("chat-2").emitToAllWindows("activity:clear", null);
     await page.host.flush();
-    expect(hub.refs.lastAttentionAtRef.current).toBe(T0);
+    expect(hub.windows.attention.inspect().lastAt).toBe(T0);
   });
 });

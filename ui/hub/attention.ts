@@ -13,9 +13,7 @@ import {
 import type { MainWindowHub } from "../hubCore";
 import { ACTIVITY_CLEAR_EVENT, collectListenerStops } from "../contract";
 
-export const ATTENTION_INTERVAL_MS = 1_200;
-
-type AttentionHub = Pick<MainWindowHub, "refs">;
+type AttentionHub = Pick<MainWindowHub, "windows">;
 
 async function clientWindows(): Promise<WindowHandle[]> {
   try {
@@ -23,12 +21,6 @@ async function clientWindows(): Promise<WindowHandle[]> {
   } catch {
     return [currentWindow()];
   }
-}
-
-// A clock set back does not hold requests off until it has caught up again.
-export function withinInterval(now: number, last: number): boolean {
-  const since = now - last;
-  return last !== 0 && since >= 0 && since < ATTENTION_INTERVAL_MS;
 }
 
 async function flashAll(hub: AttentionHub): Promise<void> {
@@ -44,8 +36,7 @@ async function flashAll(hub: AttentionHub): Promise<void> {
   if (focused.includes(true)) return;
   // No wait between the check and the assignment: of calls close together only one flashes.
   const now = Date.now();
-  if (withinInterval(now, hub.refs.lastAttentionAtRef.current)) return;
-  hub.refs.lastAttentionAtRef.current = now;
+  if (!hub.windows.attention.take(now)) return;
   for (const window of windows) {
     await requestWindowAttention(window, "critical").catch(() => undefined);
   }
@@ -58,7 +49,7 @@ export function requestAttention(hub: AttentionHub): void {
 
 // Stops the request on the main window only; the next request is not held back.
 export function resetAttention(hub: AttentionHub): void {
-  hub.refs.lastAttentionAtRef.current = 0;
+  hub.windows.attention.reset();
   try {
     requestWindowAttention(currentWindow(), null).catch(() => undefined);
   } catch {

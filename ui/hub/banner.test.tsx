@@ -2,7 +2,6 @@ import { act, cleanup, renderHook } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
 import { setActiveLanguage } from "../foundation";
-import { clearError, showError, showErrorText, showToast } from "../hubCore";
 import { noteCount } from "./growth";
 import { openTestPage, type TestPage } from "../testing";
 import { renderHub } from "./testSupport";
@@ -40,18 +39,18 @@ describe("the error banner", () => {
   it("shows the user's sentence for an error and keeps its cause", () => {
     const hub = renderHub().hub;
     act(() =>
-      showError(hub(), new TypeError("Failed to fetch"), { actionKey: "actions.addBuddy" }),
+      hub().notices.showError(new TypeError("Failed to fetch"), { actionKey: "actions.addBuddy" }),
     );
     expect(hub().view.errorText).toBe(
       "Can’t connect to the server to add a buddy. Check your network and try again.",
     );
-    act(() => clearError(hub()));
-    expect([hub().view.errorText, hub().refs.lastErrorRef.current]).toEqual([null, null]);
+    act(() => hub().notices.clearError());
+    expect([hub().view.errorText, hub().notices.inspect().lastError]).toEqual([null, null]);
   });
 
   it("translates a showError text again when the language changes", () => {
     const hub = renderWithRetranslation();
-    act(() => showError(hub(), new TypeError("Failed to fetch")));
+    act(() => hub().notices.showError(new TypeError("Failed to fetch")));
     const english = hub().view.errorText;
     switchTo(hub(), "da");
     expect(hub().view.errorText).not.toBe(english);
@@ -61,10 +60,10 @@ describe("the error banner", () => {
 
   it("keeps a showErrorText text as it is", () => {
     const hub = renderWithRetranslation();
-    act(() => showErrorText(hub(), "Please enter an IM ID (e.g. 483 921 774)"));
+    act(() => hub().notices.showErrorText("Please enter an IM ID (e.g. 483 921 774)"));
     switchTo(hub(), "da");
     expect(hub().view.errorText).toBe("Please enter an IM ID (e.g. 483 921 774)");
-    expect(hub().refs.lastErrorRef.current).toBeNull();
+    expect(hub().notices.inspect().lastError).toBeNull();
   });
 });
 
@@ -72,14 +71,14 @@ describe("the notice", () => {
   it("replaces the first at once and hides 2,000 ms after the second", async () => {
     vi.useFakeTimers();
     const hub = renderHub().hub;
-    act(() => showToast(hub(), "first"));
+    act(() => hub().notices.showToast("first"));
     await act(() => vi.advanceTimersByTimeAsync(1000));
-    act(() => showToast(hub(), "second"));
+    act(() => hub().notices.showToast("second"));
     expect(hub().view.toastText).toBe("second");
     await act(() => vi.advanceTimersByTimeAsync(1999));
     expect(hub().view.toastText).toBe("second");
     await act(() => vi.advanceTimersByTimeAsync(1));
-    expect([hub().view.toastText, hub().refs.toastTimerRef.current]).toEqual([null, null]);
+    expect([hub().view.toastText, hub().notices.inspect().toastEndsAt]).toEqual([null, null]);
   });
 });
 

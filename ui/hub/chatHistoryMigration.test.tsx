@@ -6,6 +6,7 @@ import { cleanup, waitFor } from "@testing-library/react";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 
 import { DEFAULT_SETTINGS, type Settings } from "../foundation";
+import { createSettingsStore } from "../hubCore";
 import { createMainHistoryStore } from "./historyStore";
 import { buddyRow, renderMainWindow, withMainWindowSocket } from "./testSupport";
 import {
@@ -91,18 +92,14 @@ describe("a chat history in the settings", () => {
   });
 
   it("migrated after the start-up leaves the main window's settings, and the file", async () => {
-    const refs = {
-      myUserIdRef: { current: 0 },
-      settingsLoadedRef: { current: true },
-      settingsRef: { current: withChatHistory(CHAT_HISTORY) },
-    };
-    const store = createMainHistoryStore(refs);
-    expect(await store.migrateProfileChatHistory(refs.settingsRef.current)).toBe(
-      refs.settingsRef.current,
-    );
-    refs.myUserIdRef.current = ALICE;
+    const settings = createSettingsStore();
+    settings.takeFile(withChatHistory(CHAT_HISTORY), true);
+    let myUserId = 0;
+    const store = createMainHistoryStore({ myUserId: () => myUserId, settings });
+    expect(await store.migrateProfileChatHistory(settings.current())).toBe(settings.current());
+    myUserId = ALICE;
     expect(await store.migratePendingChatHistory()).toBe(true);
-    expect(refs.settingsRef.current.profile).not.toHaveProperty("chatHistory");
+    expect(settings.current().profile).not.toHaveProperty("chatHistory");
     await waitFor(() => expect(fileSettings(page)).toEqual(structuredClone(DEFAULT_SETTINGS)));
     expect(bodies(dayPath(BOB, D1))).toEqual(["text b1", "the same id again"]);
   });

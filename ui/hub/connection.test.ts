@@ -3,18 +3,15 @@ import { createServer } from "node:net";
 import { act, cleanup } from "@testing-library/react";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 
-import {
-  checkWake,
-  connect,
-  HANDSHAKE_TIME_LIMIT_MS,
-  handleWake,
-  isAuthClose,
-  loadPresenceSnapshot,
-  scheduleReconnect,
-} from "./connection";
-import { disconnect } from "./disconnect";
+import { DEFAULT_SETTINGS, type Settings } from "../foundation";
+import { loadPresenceSnapshot } from "./connection";
 import { dispatchFrame } from "./frames/dispatch";
-import { type MainWindowHub, sendFrame, setSocketSetupForTests } from "../hubCore";
+import {
+  HANDSHAKE_TIME_LIMIT_MS,
+  isAuthClose,
+  type MainWindowHub,
+  setSocketSetupForTests,
+} from "../hubCore";
 import type * as ReauthPromptExports from "./reauthPrompt";
 import { requireReauth } from "./reauthPrompt";
 import {
@@ -29,7 +26,7 @@ import {
   until,
 } from "../testing";
 import { mountHub, withMainWindowSocket } from "./testSupport";
-import { installPageWatchers } from "./startup";
+import { applyStoredSettings, installPageWatchers } from "./startup";
 
 vi.mock("./reauthPrompt", async (importOriginal) => ({
   ...(await importOriginal<typeof ReauthPromptExports>()),
@@ -81,7 +78,7 @@ const opened = async (n = 1, userId = ALICE) => {
 };
 
 const advance = (ms: number) => act(() => vi.advanceTimersByTimeAsync(ms));
-const isSocketOpenNow = (hub: MainWindowHub) => hub.refs.socketRef.current?.readyState === 1;
+const isSocketOpenNow = (hub: MainWindowHub) => hub.connection.inspect().socket?.readyState === 1;
 
 async function freePort(): Promise<number> {
   const server = createServer();
@@ -100,7 +97,7 @@ describe("opening the connection", () => {
       return realFetch(input, init);
     });
     const { hub, token } = mountHub({ service, signedInAs: ALICE });
-    act(() => connect(hub()));
+    act(() => hub().connection.connect());
     await opened();
     await until(() => hub().view.presence.size > 0);
 
@@ -121,7 +118,7 @@ describe("opening the connection", () => {
 
     // The snapshot replaced the map; the address and the log never carry the token.
     expect(hub().view.presence.get(2)?.state).toBe("online");
-    expect(hub().refs.presenceRef.current).toBe(hub().view.presence);
+    expect(hub().presence.current()).toBe(hub().view.presence);
     expect(
       logLines.some((line) => /^\[Desktop\] Loaded presence snapshot for \d+ buddies$/.test(line)),
     ).toBe(true);
@@ -139,15 +136,19 @@ describe("opening the connection", () => {
     await act(() => loadPresenceSnapshot(hub()));
     act(() => vi.advanceTimersToNextFrame());
     expect(hub().view.presence.get(2)?.state).toBe("online");
-    expect(hub().refs.presenceRef.current).toBe(hub().view.presence);
+    expect(hub().presence.current()).toBe(hub().view.presence);
   });
 
   it("reports the effective status and the trimmed now-playing text on every open", async () => {
     const { hub } = mountHub({ service, signedInAs: ALICE });
-    hub().refs.effectiveStatusRef.current = "busy";
-    hub().refs.statusNoteRef.current = "In a call";
-    hub().refs.nowPlayingRef.current = "  Kind of Blue ";
-    act(() => connect(hub()));
+    const stored: Settings = {
+      ...DEFAULT_SETTINGS,
+      presence: { ...DEFAULT_SETTINGS.presence, defaultStatus: "busy", busyMessage: "In a call" },
+      profile: { ...DEFAULT_SETTINGS.profile, nowPlayingText: "  Kind of Blue " },
+    };
+    hub().settings.takeFile(stored, true);
+    act(() => applyStoredSettings(hub(), stored));
+    act(() => hub().connection.connect());
     await opened();
     expect(JSON.parse(sockets[0]?.sent[1] ?? "null")).toEqual({
       type: "PRESENCE_REPORT",
@@ -158,47 +159,47 @@ describe("opening the connection", () => {
   it("signs out without a stored token and opens nothing", () => {
     const { hub, onLogout } = mountHub({ service, signedInAs: ALICE });
     localStorage.removeItem("im_token");
-    act(() => connect(hub()));
+    act(() => hub().connection.connect());
     expect(sockets).toHaveLength(0);
     expect(onLogout).toHaveBeenCalledTimes(1);
-    expect(hub().refs.reconnectAllowedRef.current).toBe(false);
+    expect(hub().connection.inspect().reconnectAllowed).toBe(false);
   });
 
   it("opens nothing while the re-authentication dialog is open", () => {
     const { hub } = mountHub({ service, signedInAs: ALICE });
-    hub().refs.reauthOpenRef.current = true;
-    act(() => connect(hub()));
+    act(() => hub().reauth.open("http 401 /buddies", ""));
+    act(() => hub().connection.connect());
     expect(sockets).toHaveLength(0);
   });
 
   it('replaces an open socket with GOODBYE and a close with 1000 "reconnect"', async () => {
     const { hub } = mountHub({ service, signedInAs: ALICE });
-    act(() => connect(hub()));
+    act(() => hub().connection.connect());
     await opened();
-    act(() => connect(hub()));
+    act(() => hub().connection.connect());
     expect(sentTypes(sockets[0]).at(-1)).toBe("GOODBYE");
     expect(sockets[0]?.closes).toEqual([{ code: 1000, reason: "reconnect" }]);
     await opened(2);
     await until(() => sockets[0]?.socket.readyState === 3);
     // The old socket's close event is not the current socket's.
-    expect(hub().refs.failureCountRef.current).toBe(0);
-    expect(hub().refs.socketRef.current).toBe(sockets[1]?.socket);
+    expect(hub().connection.inspect().failures).toBe(0);
+    expect(hub().connection.inspect().socket).toBe(sockets[1]?.socket);
   });
 });
 
 describe("the send rule", () => {
   it("sends only on the open current socket and drops the frame otherwise", async () => {
     const { hub } = mountHub({ service, signedInAs: ALICE });
-    expect(sendFrame(hub(), "TYPING", { toUserId: 2, isTyping: true })).toBe(false);
-    act(() => connect(hub()));
-    expect(sendFrame(hub(), "TYPING", { toUserId: 2, isTyping: true })).toBe(false);
+    expect(hub().connection.send("TYPING", { toUserId: 2, isTyping: true })).toBe(false);
+    act(() => hub().connection.connect());
+    expect(hub().connection.send("TYPING", { toUserId: 2, isTyping: true })).toBe(false);
     await opened();
-    expect(sendFrame(hub(), "TYPING", { toUserId: 2, isTyping: true })).toBe(true);
+    expect(hub().connection.send("TYPING", { toUserId: 2, isTyping: true })).toBe(true);
     expect(sockets[0]?.sent.at(-1)).toBe('{"type":"TYPING","data":{"toUserId":2,"isTyping":true}}');
-    expect(sendFrame(hub(), "GOODBYE")).toBe(true);
+    expect(hub().connection.send("GOODBYE")).toBe(true);
     expect(sockets[0]?.sent.at(-1)).toBe('{"type":"GOODBYE","data":{}}');
-    act(() => disconnect(hub()));
-    expect(sendFrame(hub(), "NUDGE", { toUserId: 2 })).toBe(false);
+    act(() => hub().connection.disconnect());
+    expect(hub().connection.send("NUDGE", { toUserId: 2 })).toBe(false);
   });
 });
 
@@ -206,21 +207,21 @@ describe("failures and reconnects", () => {
   it("reconnects 500 ms after a close with 1001, and the delay is 500 again after the open", async () => {
     vi.useFakeTimers({ toFake: [...FAKE] });
     const { hub } = mountHub({ service, signedInAs: ALICE });
-    act(() => connect(hub()));
+    act(() => hub().connection.connect());
     await opened();
 
     for (const n of [2, 3]) {
       service.service.control.closeSockets({ userId: ALICE, code: 1001, reason: "going away" });
-      await until(() => hub().refs.socketRef.current === null);
-      expect(hub().refs.failureCountRef.current).toBe(1);
+      await until(() => hub().connection.inspect().socket === null);
+      expect(hub().connection.inspect().failures).toBe(1);
       expect(logLines).toContain("[WebSocket] Closed (1001): going away, consecutive failures: 1");
       await advance(499);
       expect(sockets).toHaveLength(n - 1);
       await advance(1);
       expect(sockets).toHaveLength(n);
       await opened(n);
-      expect(hub().refs.failureCountRef.current).toBe(0);
-      expect(hub().refs.backoffMsRef.current).toBe(500);
+      expect(hub().connection.inspect().failures).toBe(0);
+      expect(hub().connection.inspect().backoffMs).toBe(500);
       logLines.length = 0;
     }
   });
@@ -241,12 +242,12 @@ describe("failures and reconnects", () => {
       vi.useFakeTimers({ toFake: [...FAKE] });
       const { hub, onLogout } = mountHub({ service, signedInAs: ALICE });
       const start = Date.now();
-      act(() => connect(hub()));
+      act(() => hub().connection.connect());
 
       // Each failed attempt gives an error and a close: 1-2, 3-4, then the fifth.
-      await until(() => hub().refs.failureCountRef.current === 2);
+      await until(() => hub().connection.inspect().failures === 2);
       await advance(500);
-      await until(() => hub().refs.failureCountRef.current === 4);
+      await until(() => hub().connection.inspect().failures === 4);
       await advance(999);
       expect(sockets).toHaveLength(2);
       await advance(1);
@@ -262,8 +263,8 @@ describe("failures and reconnects", () => {
       // The fifth attempt's close comes after its error: it is not counted.
       await realPause(50);
       expect(logLines).toContain("[WebSocket] Too many failures (5), logging out...");
-      expect(hub().refs.failureCountRef.current).toBe(5);
-      expect(hub().refs.reconnectAllowedRef.current).toBe(false);
+      expect(hub().connection.inspect().failures).toBe(5);
+      expect(hub().connection.inspect().reconnectAllowed).toBe(false);
       await advance(30_000);
       expect(sockets).toHaveLength(3);
       expect(onLogout).toHaveBeenCalledTimes(1);
@@ -275,10 +276,10 @@ describe("failures and reconnects", () => {
     vi.useFakeTimers({ toFake: [...FAKE] });
     const { hub, onLogout } = mountHub({ service, signedInAs: ALICE });
     const start = Date.now();
-    act(() => connect(hub()));
-    await until(() => hub().refs.failureCountRef.current === 2);
+    act(() => hub().connection.connect());
+    await until(() => hub().connection.inspect().failures === 2);
     await advance(500);
-    await until(() => hub().refs.failureCountRef.current === 4);
+    await until(() => hub().connection.inspect().failures === 4);
     await advance(1000);
     await until(() =>
       logLines.includes("[WebSocket] The service answers, trying once more before logging out"),
@@ -291,7 +292,7 @@ describe("failures and reconnects", () => {
     expect(service.requests()).toEqual(["GET /me -> 200", "GET /me -> 200"]);
     expect(logLines).toContain("[WebSocket] Too many failures (6), logging out...");
     expect(localStorage.getItem("im_token")).toBeNull();
-    expect(hub().refs.reconnectAllowedRef.current).toBe(false);
+    expect(hub().connection.inspect().reconnectAllowed).toBe(false);
   });
 
   it.each([
@@ -302,10 +303,10 @@ describe("failures and reconnects", () => {
     service.service.control.forceResponse({ path: "/me", ...answer });
     vi.useFakeTimers({ toFake: [...FAKE] });
     const { hub, onLogout, token } = mountHub({ service, signedInAs: ALICE });
-    act(() => connect(hub()));
-    await until(() => hub().refs.failureCountRef.current === 2);
+    act(() => hub().connection.connect());
+    await until(() => hub().connection.inspect().failures === 2);
     await advance(500);
-    await until(() => hub().refs.failureCountRef.current === 4);
+    await until(() => hub().connection.inspect().failures === 4);
     await advance(1000);
     await until(() => hub().view.errorText === "Not connected to server");
     expect(logLines).toContain("[WebSocket] The service cannot be reached, trying again");
@@ -319,14 +320,14 @@ describe("failures and reconnects", () => {
     vi.useFakeTimers({ toFake: [...FAKE] });
     service.service.control.holdRoute({ path: "/ws", times: 2 });
     const { hub, onLogout } = mountHub({ service, signedInAs: ALICE });
-    act(() => connect(hub()));
+    act(() => hub().connection.connect());
     await until(() => service.service.control.upgrades().length === 1);
     await advance(HANDSHAKE_TIME_LIMIT_MS - 1);
-    expect(hub().refs.failureCountRef.current).toBe(0);
+    expect(hub().connection.inspect().failures).toBe(0);
     expect(hub().view.errorText).toBeNull();
     await advance(1);
     // As any failed attempt: an error and a close.
-    await until(() => hub().refs.failureCountRef.current === 2);
+    await until(() => hub().connection.inspect().failures === 2);
     expect(hub().view.errorText).toBe("Not connected to server");
     expect(logLines).toContain(
       `[WebSocket] No answer to the opening handshake in ${HANDSHAKE_TIME_LIMIT_MS} ms`,
@@ -338,14 +339,14 @@ describe("failures and reconnects", () => {
     expect(sockets).toHaveLength(2);
     await until(() => service.service.control.upgrades().length === 2);
     await advance(HANDSHAKE_TIME_LIMIT_MS);
-    await until(() => hub().refs.failureCountRef.current === 4);
+    await until(() => hub().connection.inspect().failures === 4);
     await advance(999);
     expect(sockets).toHaveLength(2);
     await advance(1);
     expect(sockets).toHaveLength(3);
     // Answered again: connected, the count and the banner gone.
     await until(() => sentTypes(sockets[2]).includes("PRESENCE_REPORT"));
-    expect(hub().refs.failureCountRef.current).toBe(0);
+    expect(hub().connection.inspect().failures).toBe(0);
     await until(() => hub().view.errorText === null);
     expect(onLogout).not.toHaveBeenCalled();
     // An answered handshake is not cut off later.
@@ -357,15 +358,15 @@ describe("failures and reconnects", () => {
   it("waits for a service that went away on the capped delays, says so, and is back without a sign-out", async () => {
     vi.useFakeTimers({ toFake: [...FAKE] });
     const { hub, onLogout, token } = mountHub({ service, signedInAs: ALICE });
-    act(() => connect(hub()));
+    act(() => hub().connection.connect());
     await opened();
     await act(() => service.service.control.stopListening({ mode: "drop" }));
     const notConnected = () => hub().view.errorText === "Not connected to server";
     try {
       // The drop, then two failed attempts: five failures, and the check finds nobody.
-      await until(() => hub().refs.failureCountRef.current === 1);
+      await until(() => hub().connection.inspect().failures === 1);
       await advance(500);
-      await until(() => hub().refs.failureCountRef.current === 3);
+      await until(() => hub().connection.inspect().failures === 3);
       await advance(1000);
       await until(notConnected);
       expect(logLines).toContain("[WebSocket] The service cannot be reached, trying again");
@@ -376,7 +377,7 @@ describe("failures and reconnects", () => {
         expect(sockets).toHaveLength(attempts);
         await advance(1);
         expect(sockets).toHaveLength(attempts + 1);
-        await until(() => hub().refs.reconnectTimerRef.current !== null);
+        await until(() => hub().connection.inspect().reconnectAt !== null);
       }
     } finally {
       await service.service.control.startListening();
@@ -385,7 +386,7 @@ describe("failures and reconnects", () => {
     expect(sockets).toHaveLength(9);
     await until(() => sentTypes(sockets[8]).includes("PRESENCE_REPORT"));
     await until(() => hub().view.errorText === null);
-    expect(hub().refs.failureCountRef.current).toBe(0);
+    expect(hub().connection.inspect().failures).toBe(0);
     expect(onLogout).not.toHaveBeenCalled();
     expect(localStorage.getItem("im_token")).toBe(token);
   });
@@ -399,10 +400,10 @@ describe("failures and reconnects", () => {
       .listenEvent("auth:required", (record) => announced.push(record.payload), {});
     vi.useFakeTimers({ toFake: [...FAKE] });
     const { hub, onLogout, token } = mountHub({ service, signedInAs: ALICE });
-    act(() => connect(hub()));
-    await until(() => hub().refs.failureCountRef.current === 2);
+    act(() => hub().connection.connect());
+    await until(() => hub().connection.inspect().failures === 2);
     await advance(500);
-    await until(() => hub().refs.failureCountRef.current === 4);
+    await until(() => hub().connection.inspect().failures === 4);
     await advance(1000);
     await until(() => announced.length === 1);
     expect(announced).toEqual([{ reason: "http 401 /me" }]);
@@ -420,16 +421,16 @@ describe("failures and reconnects", () => {
     });
     vi.useFakeTimers({ toFake: [...FAKE] });
     const { hub, onLogout } = mountHub({ service, signedInAs: ALICE });
-    act(() => connect(hub()));
-    expect(hub().refs.failureCountRef.current).toBe(1);
-    for (let i = 0; i < 4; i += 1) await advance(hub().refs.backoffMsRef.current);
-    expect(hub().refs.failureCountRef.current).toBe(5);
+    act(() => hub().connection.connect());
+    expect(hub().connection.inspect().failures).toBe(1);
+    for (let i = 0; i < 4; i += 1) await advance(hub().connection.inspect().backoffMs);
+    expect(hub().connection.inspect().failures).toBe(5);
     // The service answers with the profile: one more attempt, then the sign-out.
     await until(() =>
       logLines.includes("[WebSocket] The service answers, trying once more before logging out"),
     );
-    await advance(hub().refs.backoffMsRef.current);
-    expect(hub().refs.failureCountRef.current).toBe(6);
+    await advance(hub().connection.inspect().backoffMs);
+    expect(hub().connection.inspect().failures).toBe(6);
     await until(() => onLogout.mock.calls.length === 1);
   });
 
@@ -440,16 +441,16 @@ describe("failures and reconnects", () => {
     const timers = () => vi.getTimerCount() - before;
     const delays: number[] = [];
     for (let i = 0; i < 8; i += 1) {
-      delays.push(hub().refs.backoffMsRef.current);
-      scheduleReconnect(hub());
-      scheduleReconnect(hub());
+      delays.push(hub().connection.inspect().backoffMs);
+      hub().connection.scheduleReconnect();
+      hub().connection.scheduleReconnect();
       expect(timers()).toBe(1);
-      clearTimeout(hub().refs.reconnectTimerRef.current ?? undefined);
-      hub().refs.reconnectTimerRef.current = null;
+      hub().connection.forbidReconnect();
+      hub().connection.allowReconnect();
     }
     expect(delays).toEqual([500, 1000, 2000, 4000, 8000, 10000, 10000, 10000]);
-    hub().refs.reconnectAllowedRef.current = false;
-    scheduleReconnect(hub());
+    hub().connection.forbidReconnect();
+    hub().connection.scheduleReconnect();
     expect(timers()).toBe(0);
   });
 });
@@ -465,14 +466,14 @@ describe("a refused token", () => {
     async (code, reason, expected) => {
       vi.useFakeTimers({ toFake: [...FAKE] });
       const { hub } = mountHub({ service, signedInAs: ALICE });
-      act(() => connect(hub()));
+      act(() => hub().connection.connect());
       await opened();
       service.service.control.closeSockets({ userId: ALICE, code, reason });
       await until(() => vi.mocked(requireReauth).mock.calls.length === 1);
       expect(vi.mocked(requireReauth).mock.calls[0]?.[1]).toBe(expected);
       expect(logLines).toContain(`[WebSocket] Auth error (${code}): ${reason}, requesting reauth`);
-      expect(hub().refs.failureCountRef.current).toBe(0);
-      expect(hub().refs.socketRef.current).toBeNull();
+      expect(hub().connection.inspect().failures).toBe(0);
+      expect(hub().connection.inspect().socket).toBeNull();
       await advance(30_000);
       expect(sockets).toHaveLength(1);
     },
@@ -493,18 +494,19 @@ describe("closing from this side", () => {
   it("says GOODBYE, closes with 1000 and the reason, and cancels a pending reconnect", async () => {
     vi.useFakeTimers({ toFake: [...FAKE] });
     const { hub } = mountHub({ service, signedInAs: ALICE });
-    act(() => connect(hub()));
+    act(() => hub().connection.connect());
     await opened();
-    act(() => disconnect(hub(), "window close"));
+    act(() => hub().connection.disconnect("window close"));
     expect(sentTypes(sockets[0]).at(-1)).toBe("GOODBYE");
     expect(sockets[0]?.closes).toEqual([{ code: 1000, reason: "window close" }]);
     await service.service.control.waitForFrame({ userId: ALICE, type: "GOODBYE" });
 
-    hub().refs.reconnectAllowedRef.current = true;
-    scheduleReconnect(hub());
-    act(() => disconnect(hub()));
-    expect(hub().refs.reconnectTimerRef.current).toBeNull();
-    act(() => handleWake(hub()));
+    hub().connection.allowReconnect();
+    hub().connection.scheduleReconnect();
+    act(() => hub().connection.disconnect());
+    expect(hub().connection.inspect().reconnectAt).toBeNull();
+    vi.setSystemTime(Date.now() + 60_000);
+    act(() => hub().connection.checkWake());
     await advance(30_000);
     expect(sockets).toHaveLength(1);
   });
@@ -514,13 +516,13 @@ describe("a socket given up while it connects", () => {
   it("its error and close change nothing", async () => {
     vi.useFakeTimers({ toFake: [...FAKE] });
     const { hub } = mountHub({ service, signedInAs: ALICE });
-    act(() => connect(hub()));
+    act(() => hub().connection.connect());
     expect(sockets[0]?.socket.readyState).toBe(0);
-    act(() => disconnect(hub(), "cleanup"));
+    act(() => hub().connection.disconnect("cleanup"));
     await until(() => sockets[0]?.socket.readyState === 3);
     await realPause(20);
-    expect(hub().refs.failureCountRef.current).toBe(0);
-    expect(hub().refs.reconnectTimerRef.current).toBeNull();
+    expect(hub().connection.inspect().failures).toBe(0);
+    expect(hub().connection.inspect().reconnectAt).toBeNull();
     await advance(30_000);
     expect(sockets).toHaveLength(1);
   });
@@ -530,7 +532,7 @@ describe("waking from sleep", () => {
   async function connectedWithWatchers() {
     vi.useFakeTimers({ toFake: [...FAKE] });
     const mounted = mountHub({ service, signedInAs: ALICE });
-    act(() => connect(mounted.hub()));
+    act(() => mounted.hub().connection.connect());
     await opened();
     act(() => installPageWatchers(mounted.hub()));
     return mounted;
@@ -549,8 +551,8 @@ describe("waking from sleep", () => {
     expect(sockets).toHaveLength(2);
     await opened(2);
     await until(() => sockets[0]?.socket.readyState === 3);
-    expect(hub().refs.failureCountRef.current).toBe(0);
-    expect(hub().refs.socketRef.current).toBe(sockets[1]?.socket);
+    expect(hub().connection.inspect().failures).toBe(0);
+    expect(hub().connection.inspect().socket).toBe(sockets[1]?.socket);
     await until(() => service.service.control.sockets({ userId: ALICE }).length === 1);
     const goodbyes = service.service.control.frames({ userId: ALICE, type: "GOODBYE" });
     expect(goodbyes).toEqual([]);
@@ -574,13 +576,13 @@ describe("waking from sleep", () => {
   it("opens nothing while reconnecting is forbidden", async () => {
     vi.useFakeTimers({ toFake: [...FAKE] });
     const { hub } = mountHub({ service, signedInAs: ALICE });
-    act(() => connect(hub()));
+    act(() => hub().connection.connect());
     await opened();
-    hub().refs.reconnectAllowedRef.current = false;
-    hub().refs.lastWakeTickRef.current = Date.now() - 30_000;
-    act(() => checkWake(hub()));
+    hub().connection.forbidReconnect();
+    vi.setSystemTime(Date.now() + 30_000);
+    act(() => hub().connection.checkWake());
     expect(sockets[0]?.closes).toEqual([{ code: 1000, reason: "wake from sleep" }]);
-    expect(hub().refs.socketRef.current).toBeNull();
+    expect(hub().connection.inspect().socket).toBeNull();
     await advance(30_000);
     expect(sockets).toHaveLength(1);
   });

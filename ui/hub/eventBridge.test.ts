@@ -11,6 +11,7 @@ import { dropPrefetchedHistory, PREFETCH_FRESH_MS, prefetchChatHistory } from ".
 import type { MainWindowHub } from "../hubCore";
 import {
   fileSettings,
+  offerFakeSocket,
   openTestPage,
   SETTINGS_FILE,
   startTestService,
@@ -44,7 +45,7 @@ beforeEach(() => {
 let current: Mounted | undefined;
 afterEach(async () => {
   current?.stop();
-  await current?.hub.refs.historyRef.current.flushAll();
+  await current?.hub.history.flushAll();
   current = undefined;
   cleanup();
   vi.useRealTimers();
@@ -61,8 +62,8 @@ interface Mounted {
 async function mountBridge(): Promise<Mounted> {
   const rendered = renderHub();
   const hub = rendered.hub();
-  hub.refs.myUserIdRef.current = ALICE;
-  hub.refs.settingsLoadedRef.current = true;
+  act(() => hub.profile.show({ userId: ALICE, displayName: "", imId: "" }));
+  hub.settings.takeFile(hub.settings.current(), true);
   page.host.openWindow("chat-2");
   page.host.openWindow("chat-3");
   page.host.openWindow("group-g1");
@@ -96,14 +97,15 @@ async function hear(label: string, event: string, target?: string): Promise<unkn
   return heard;
 }
 
-// An open (or otherwise) socket in socketRef that records what is sent on it.
+// An open (or otherwise) socket of the connection that records what is sent on it.
 function fakeSocket(hub: MainWindowHub, readyState = 1): unknown[] {
   const sent: unknown[] = [];
-  hub.refs.socketRef.current = {
+  offerFakeSocket({
     readyState,
     send: (text: string) => sent.push(JSON.parse(text)),
     close: () => undefined,
-  } as unknown as WebSocket;
+  });
+  act(() => hub.connection.connect());
   return sent;
 }
 
@@ -112,10 +114,10 @@ const settingsWrites = () =>
     .length;
 
 function withProfile(hub: MainWindowHub, profile: Partial<Settings["profile"]>): void {
-  hub.refs.settingsRef.current = {
+  hub.settings.update(() => ({
     ...DEFAULT_SETTINGS,
     profile: { ...DEFAULT_SETTINGS.profile, ...profile },
-  };
+  }));
 }
 
 describe("the listeners", () => {
@@ -211,7 +213,7 @@ describe("the listeners", () => {
         ["chat-2", "chat-3", "main"].map((label) => hear(label, name)),
       ),
     );
-    const before = { settings: hub.refs.settingsRef.current, view: latest().view };
+    const before = { settings: hub.settings.current(), view: latest().view };
     await emitFrom(from, event, payload);
     await new Promise((resolve) => setTimeout(resolve, 30));
     expect(sent).toEqual([]);
@@ -219,7 +221,7 @@ describe("the listeners", () => {
     expect(page.host.commands).toEqual([]);
     expect(settingsWrites()).toBe(0);
     expect(service.requests()).toEqual([]);
-    expect(hub.refs.settingsRef.current).toBe(before.settings);
+    expect(hub.settings.current()).toBe(before.settings);
     expect(latest().view.errorText).toBeNull();
     expect(latest().view.unreadCounts).toBe(before.view.unreadCounts);
   });
@@ -227,7 +229,7 @@ describe("the listeners", () => {
 
 describe('"chat:send"', () => {
   const historyOf = (hub: MainWindowHub, buddy: number, ts: number) =>
-    hub.refs.historyRef.current.loadDay(ALICE, buddy, dayKeyOf(ts));
+    hub.history.loadDay(ALICE, buddy, dayKeyOf(ts));
 
   it("sends the message over HTTPS and stores the outgoing record with the service's id and time", async () => {
     const { hub } = await mountBridge();
@@ -387,7 +389,7 @@ describe("typing notices, nudges and group requests", () => {
         await emitFrom(from, event, payload);
         expect(sent).toEqual([]);
       }
-      hub.refs.socketRef.current = null;
+      act(() => hub.connection.disconnect());
       await emitFrom(from, event, payload);
       const sent = fakeSocket(hub);
       await emitFrom(from, event, payload);
@@ -478,10 +480,10 @@ describe("read marks and cached messages", () => {
     'with %j, "requestCachedMessages" for %s answers %j to that chat window only',
     async (stored, buddy, messages) => {
       const { hub } = await mountBridge();
-      hub.refs.settingsRef.current = {
+      hub.settings.update(() => ({
         ...DEFAULT_SETTINGS,
         profile: { ...DEFAULT_SETTINGS.profile, cachedMessages: stored as never },
-      };
+      }));
       const inBob = await hear("chat-2", "cachedMessages");
       const inCarol = await hear("chat-3", "cachedMessages");
       await emitFrom("chat-2", "requestCachedMessages", { buddyUserId: buddy });
@@ -493,9 +495,9 @@ describe("read marks and cached messages", () => {
     const { hub } = await mountBridge();
     const carolList = [{ body: "x", ts: 1 }];
     withProfile(hub, { cachedMessages: { [BOB]: [{ body: "one", ts: 5 }], [CAROL]: carolList } });
-    const before = hub.refs.settingsRef.current;
+    const before = hub.settings.current();
     await emitFrom("chat-2", "clearCachedMessages", { buddyUserId: BOB });
-    expect(hub.refs.settingsRef.current).not.toBe(before);
+    expect(hub.settings.current()).not.toBe(before);
     expect(before.profile.cachedMessages[BOB]).toHaveLength(1);
     await waitFor(() => expect(settingsWrites()).toBe(1));
     expect(fileSettings(page).profile.cachedMessages).toEqual({ [BOB]: [], [CAROL]: carolList });
@@ -514,7 +516,7 @@ describe("history and presence requests", () => {
     async (payload, limit) => {
       const { hub } = await mountBridge();
       const load = vi
-        .spyOn(hub.refs.historyRef.current, "loadChatHistory")
+        .spyOn(hub.history, "loadChatHistory")
         .mockResolvedValue({ messages: [], isFallback: true, dayKey: "2024-05-01" });
       const answers = await hear("chat-2", "chat:history");
       const elsewhere = await hear("chat-3", "chat:history");
@@ -560,12 +562,12 @@ describe("history and presence requests", () => {
       { failed = false, startedAt = Date.now() }: Prefetched = {},
     ) {
       const { hub } = await mountBridge();
-      const load = vi.spyOn(hub.refs.historyRef.current, "loadChatHistory");
+      const load = vi.spyOn(hub.history, "loadChatHistory");
       if (!failed) load.mockResolvedValueOnce(batch("early"));
       else load.mockRejectedValueOnce(new Error("gone"));
       load.mockResolvedValue(batch("late"));
       const answers = await hear("chat-2", "chat:history");
-      prefetchChatHistory(hub.refs, BOB, 250, startedAt);
+      prefetchChatHistory(hub.history, BOB, 250, startedAt);
       await setUp(hub);
       await waitFor(() => expect(answers.length).toBeGreaterThan(0));
       // The body of each answer's one message.
@@ -598,7 +600,7 @@ describe("history and presence requests", () => {
       [
         "when it was dropped",
         async (hub) => {
-          dropPrefetchedHistory(hub.refs, BOB);
+          dropPrefetchedHistory(hub.history, BOB);
           await request();
         },
       ],
@@ -631,7 +633,8 @@ describe("history and presence requests", () => {
     '"presence:request" with the entry %j answers %j to that chat window',
     async (entry, answer) => {
       const { hub } = await mountBridge();
-      hub.refs.presenceRef.current = new Map(entry ? [[BOB, entry]] : [[CAROL, { state: "busy" }]]);
+      const known = new Map(entry ? [[BOB, entry]] : [[CAROL, { state: "busy" }]]);
+      act(() => hub.presence.replaceAll(known));
       const inBob = await hear("chat-2", "presence:update");
       const inMain = await hear("main", "presence:update");
       await emitFrom("chat-2", "presence:request", { buddyUserId: BOB });
@@ -641,10 +644,11 @@ describe("history and presence requests", () => {
 
   it('"user:active" counts as the user\'s activity', async () => {
     const { hub } = await mountBridge();
-    hub.refs.lastActivityAtRef.current = 1;
+    vi.useFakeTimers({ toFake: ["Date"] });
+    vi.setSystemTime(Date.now() + 60_000);
     const before = Date.now();
     await emitFrom("chat-2", "user:active", { ts: 0 });
-    expect(hub.refs.lastActivityAtRef.current).toBeGreaterThanOrEqual(before);
+    expect(hub.status.inspect().lastActivityAt).toBeGreaterThanOrEqual(before);
   });
 });
 

@@ -1,30 +1,26 @@
-// The main window's history store, with what it needs from the hub: the own user id, the
-// settings (a chat history migrated late leaves them), and a settings save that keeps off a file
-// whose load failed.
-import type { RefObject } from "react";
-
-import { saveSettings, type Settings, stripLegacyChatHistory } from "../foundation";
+// The main window's history store, with what it needs from the main window: the own user id, and
+// the settings (a chat history migrated late leaves them; its saves keep off a file whose load
+// failed).
+import { type Settings, stripLegacyChatHistory } from "../foundation";
 import { createHistoryStore, type HistoryStore } from "../history";
+import type { SettingsStore } from "../hubCore";
 
 export type { HistoryStore };
 
-export interface HistoryStoreRefs {
-  myUserIdRef: RefObject<number>;
-  settingsLoadedRef: RefObject<boolean>;
-  settingsRef: RefObject<Settings>;
+export interface MainHistoryDeps {
+  myUserId: () => number;
+  settings: SettingsStore;
 }
 
-export function createMainHistoryStore(refs: HistoryStoreRefs): HistoryStore {
-  const save = (settings: Settings) =>
-    refs.settingsLoadedRef.current ? saveSettings(settings) : Promise.resolve();
+export function createMainHistoryStore({ myUserId, settings }: MainHistoryDeps): HistoryStore {
   return createHistoryStore({
-    myUserId: () => refs.myUserIdRef.current,
-    saveSettings: save,
+    myUserId,
+    saveSettings: (migrated: Settings) => settings.writeIfTrusted(migrated),
     onChatHistoryMigrated: () => {
-      refs.settingsRef.current = stripLegacyChatHistory(refs.settingsRef.current);
-      save(refs.settingsRef.current).catch((err: unknown) =>
-        console.error("saveSettings failed", err),
-      );
+      settings.update(stripLegacyChatHistory);
+      settings
+        .writeIfTrusted(settings.current())
+        .catch((err: unknown) => console.error("saveSettings failed", err));
     },
   });
 }

@@ -1,6 +1,4 @@
 // The main window: its view, and the hub that the main window's operations take.
-export { checkWake, connect } from "./connection";
-export { disconnect } from "./disconnect";
 export { installEventBridge } from "./eventBridge";
 export { createMainHistoryStore, type HistoryStore } from "./historyStore";
 export { MainWindow, type MainWindowProps } from "./MainWindow";

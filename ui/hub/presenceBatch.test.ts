@@ -2,11 +2,10 @@ import { act, cleanup, renderHook } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
 import { dispatchFrame } from "./frames/dispatch";
-import { PRESENCE_FALLBACK_MS } from "./presenceBatch";
+import { PRESENCE_FALLBACK_MS } from "../hubCore";
 import { teardown } from "./teardown";
 import { openTestPage, type TestPage } from "../testing";
 import { useMainWindowState } from "./useMainWindowState";
-import { useStateMirrors } from "./useStateMirrors";
 
 const FAKE = [
   "setTimeout",
@@ -49,14 +48,12 @@ afterEach(() => {
   page.close();
 });
 
-// The main window's state and its mirrors, counting its renders.
+// The main window's state, counting its renders.
 function renderCountedHub() {
   let renders = 0;
   const { result, unmount } = renderHook(() => {
     renders += 1;
-    const hub = useMainWindowState(() => undefined);
-    useStateMirrors(hub.refs, hub.view);
-    return hub;
+    return useMainWindowState(() => undefined);
   });
   return { hub: () => result.current, renders: () => renders, unmount };
 }
@@ -90,7 +87,7 @@ describe("presence updates, drawn once per animation frame", () => {
     // Per frame at once: the mirror, the log lines and the forward to the chat window, in order.
     expect(renders()).toBe(before);
     expect(hub().view.presence.size).toBe(0);
-    expect([...hub().refs.presenceRef.current]).toEqual([
+    expect([...hub().presence.current()]).toEqual([
       [2, entry("online", "back")],
       [3, entry("busy")],
     ]);
@@ -114,7 +111,7 @@ describe("presence updates, drawn once per animation frame", () => {
       [2, entry("online", "back")],
       [3, entry("busy")],
     ]);
-    expect(hub().refs.presenceRef.current).toBe(hub().view.presence);
+    expect(hub().presence.current()).toBe(hub().view.presence);
     expect(logged("[Desktop] Full presence state:")).toEqual([
       ["[Desktop] Full presence state:", hub().view.presence],
     ]);
@@ -140,11 +137,11 @@ describe("presence updates, drawn once per animation frame", () => {
       dispatchFrame(hub(), update(3, "busy"));
     });
     expect([...hub().view.presence.keys()]).toEqual([2]);
-    expect([...hub().refs.presenceRef.current.keys()]).toEqual([2, 3]);
+    expect([...hub().presence.current().keys()]).toEqual([2, 3]);
 
     act(() => vi.advanceTimersToNextFrame());
     expect([...hub().view.presence.keys()]).toEqual([2, 3]);
-    expect(hub().refs.presenceRef.current).toBe(hub().view.presence);
+    expect(hub().presence.current()).toBe(hub().view.presence);
   });
 
   it("draws nothing more once the window is torn down", () => {

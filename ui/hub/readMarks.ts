@@ -1,8 +1,8 @@
 // A buddy's unread count back to 0: in the list at once, and in the settings file at once.
-import { type MainWindowHub, saveSettingsNow, type UnreadCounts } from "../hubCore";
+import type { MainWindowHub, UnreadCounts } from "../hubCore";
 import { isPlainObject } from "../contract";
 
-type ReadMarkHub = Pick<MainWindowHub, "set" | "refs">;
+type ReadMarkHub = Pick<MainWindowHub, "set" | "settings">;
 
 // The view keeps its map when there is nothing to clear.
 export function withoutUnread(counts: UnreadCounts, buddyUserId: number): UnreadCounts {
@@ -14,12 +14,13 @@ export function withoutUnread(counts: UnreadCounts, buddyUserId: number): Unread
 // The file is written also when the count was 0 already; a failed write is ignored.
 export function clearUnreadCount(hub: ReadMarkHub, buddyUserId: number): void {
   hub.set.setUnreadCounts((counts) => withoutUnread(counts, buddyUserId));
-  const settings = hub.refs.settingsRef.current;
-  const stored: unknown = settings.profile.unreadCounts;
-  const counts = isPlainObject(stored) ? (stored as UnreadCounts) : {};
-  hub.refs.settingsRef.current = {
-    ...settings,
-    profile: { ...settings.profile, unreadCounts: { ...counts, [String(buddyUserId)]: 0 } },
-  };
-  saveSettingsNow(hub).catch(() => undefined);
+  hub.settings.update((settings) => {
+    const stored: unknown = settings.profile.unreadCounts;
+    const counts = isPlainObject(stored) ? (stored as UnreadCounts) : {};
+    return {
+      ...settings,
+      profile: { ...settings.profile, unreadCounts: { ...counts, [String(buddyUserId)]: 0 } },
+    };
+  });
+  hub.settings.saveNow().catch(() => undefined);
 }

@@ -5,9 +5,9 @@ import { DEFAULT_SETTINGS, type EventRecord, type Settings, translate } from "..
 import { DA_TRANSLATIONS, EN_TRANSLATIONS } from "../locales";
 import { getUnreadCounts } from "../service";
 import type { MainWindowHub } from "../hubCore";
-import { connect } from "./connection";
 import { authRequiredReason, rememberedEmail, requireReauth } from "./reauthPrompt";
 import {
+  offerFakeSocket,
   openTestPage,
   recordSockets,
   sentTypes,
@@ -122,15 +122,19 @@ describe("rememberedEmail", () => {
 });
 
 describe("requireReauth", () => {
-  function hubWithSocket() {
+  // A connection with a socket, reconnecting allowed and a reconnect pending, which would open
+  // a second socket.
+  function hubWithSocket(close: () => void = vi.fn()) {
+    service.signIn(1);
     const rendered = renderHub();
     current = rendered.hub;
-    const close = vi.fn();
     const hub = rendered.hub();
-    hub.refs.socketRef.current = { close } as unknown as WebSocket;
-    hub.refs.reconnectAllowedRef.current = true;
     const reconnect = vi.fn();
-    hub.refs.reconnectTimerRef.current = setTimeout(() => reconnect(), 20);
+    offerFakeSocket({ close });
+    act(() => hub.connection.connect());
+    offerFakeSocket({ close }, reconnect);
+    hub.connection.allowReconnect();
+    hub.connection.scheduleReconnect();
     return { hub: rendered.hub, close, reconnect };
   }
 
@@ -151,11 +155,11 @@ describe("requireReauth", () => {
     localStorage.setItem("im_last_email", "alice@example.com");
     act(() => {
       hub().set.setReauthPassword("old");
-      hub().set.setReauthError("old error");
+      hub().reauth.showError(new Error("old error"), {});
     });
     act(() => requireReauth(hub(), reason));
-    expect(hub().refs.reconnectAllowedRef.current).toBe(false);
-    expect(hub().refs.reconnectTimerRef.current).toBeNull();
+    expect(hub().connection.inspect().reconnectAllowed).toBe(false);
+    expect(hub().connection.inspect().reconnectAt).toBeNull();
     expect(close).toHaveBeenCalledWith();
     const view = hub().view;
     expect([view.reauthOpen, view.reauthReason, view.reauthError, view.reauthPassword]).toEqual([
@@ -175,7 +179,6 @@ describe("requireReauth", () => {
     act(() => hub().set.setReauthEmail("typed@example.com"));
     act(() => requireReauth(hub(), "first"));
     expect(hub().view.reauthEmail).toBe("typed@example.com");
-    hub().refs.reauthOpenRef.current = true;
     act(() => requireReauth(hub(), "second"));
     expect(hub().view.reauthReason).toBe("first");
   });
@@ -186,25 +189,22 @@ describe("requireReauth", () => {
     const rendered = renderHub();
     current = rendered.hub;
     const hub = rendered.hub;
-    act(() => connect(hub()));
+    act(() => hub().connection.connect());
     await until(() => sentTypes(sockets[0]).includes("PRESENCE_REPORT"));
     act(() => requireReauth(hub(), "http 401 /buddies"));
-    expect(hub().refs.socketRef.current).toBe(sockets[0]?.socket);
-    await until(() => hub().refs.socketRef.current === null);
-    expect(hub().refs.failureCountRef.current).toBe(1);
-    expect(hub().refs.reconnectTimerRef.current).toBeNull();
+    expect(hub().connection.inspect().socket).toBe(sockets[0]?.socket);
+    await until(() => hub().connection.inspect().socket === null);
+    expect(hub().connection.inspect().failures).toBe(1);
+    expect(hub().connection.inspect().reconnectAt).toBeNull();
     expect(sockets[0]?.closes[0]).toEqual({ code: undefined, reason: undefined });
     await settle(700);
     expect(sockets).toHaveLength(1);
   });
 
   it("survives a socket whose close fails", () => {
-    const { hub } = hubWithSocket();
-    hub().refs.socketRef.current = {
-      close: () => {
-        throw new Error("closed");
-      },
-    } as unknown as WebSocket;
+    const { hub } = hubWithSocket(() => {
+      throw new Error("closed");
+    });
     act(() => requireReauth(hub(), "ws policy"));
     expect(hub().view.reauthOpen).toBe(true);
   });

@@ -1,19 +1,10 @@
 // Re-authentication: a refused session opens the dialog instead of the sign-in screen; signing
 // in there carries on in place. Signing in as another account starts afresh instead.
 import { loadMyAvatar } from "./ownProfile/ownAvatar";
-import { refreshData } from "./roster/refresh";
 import { allWindows, destroyWindow, LAST_EMAIL_KEY } from "../foundation";
-import {
-  clearToken,
-  type ErrorOptions,
-  getMe,
-  login,
-  readTokenClaims,
-  toUserErrorMessage,
-} from "../service";
-import { connect } from "./connection";
-import { loadUnreadCounts, takeOwedUnreadCounts } from "./unreadCounts";
-import { type MainWindowHub, saveSettingsNow } from "../hubCore";
+import { clearToken, type ErrorOptions, getMe, login, readTokenClaims } from "../service";
+import { loadUnreadCounts } from "./unreadCounts";
+import type { MainWindowHub } from "../hubCore";
 import { asObject, AUTH_UPDATED_EVENT, emitToAllWindows, isUserId } from "../contract";
 
 const LOGIN_FAILURE: ErrorOptions = { actionKey: "actions.login" };
@@ -32,25 +23,23 @@ export interface ReauthOptions {
 }
 
 export async function submitReauth(hub: MainWindowHub, options: ReauthOptions = {}): Promise<void> {
-  const { refs, set, viewRef } = hub;
-  refs.reauthLastErrorRef.current = null;
-  set.setReauthError("");
-  const email = viewRef.current.reauthEmail.trim();
-  const password = viewRef.current.reauthPassword;
+  const { set, latest } = hub;
+  hub.reauth.clearError();
+  const email = latest().reauthEmail.trim();
+  const password = latest().reauthPassword;
   if (email === "" || password === "") return;
   set.setReauthLoading(true);
-  const before = refs.myUserIdRef.current;
+  const before = hub.profile.userId();
   let token: string;
   try {
     token = await login(email, password);
   } catch (err) {
-    refs.reauthLastErrorRef.current = { err, opts: LOGIN_FAILURE };
-    set.setReauthError(toUserErrorMessage(err, LOGIN_FAILURE));
+    hub.reauth.showError(err, LOGIN_FAILURE);
     set.setReauthLoading(false);
     return;
   }
   // Signed out while the log-in ran: the new token does not sign anybody in again.
-  if (refs.tornDownRef.current) {
+  if (hub.reauth.isStopped()) {
     clearToken();
     return;
   }
@@ -72,23 +61,19 @@ const isAnotherAccount = (before: number, now: unknown): boolean =>
   isUserId(before) && isUserId(now) && now !== before;
 
 async function carryOn(hub: MainWindowHub, signedIn: SignedIn, options: ReauthOptions) {
-  const { refs, set } = hub;
-  set.setReauthOpen(false);
-  refs.reauthOpenRef.current = false;
-  set.setReauthPassword("");
-  set.setReauthReason("");
+  hub.reauth.close();
   if (isAnotherAccount(signedIn.before, readTokenClaims(signedIn.token)?.sub)) {
     await startAfresh(hub, signedIn.email, options);
     return;
   }
-  refs.reconnectAllowedRef.current = true;
-  if (takeOwedUnreadCounts(hub)) {
-    const isMounted = () => !refs.tornDownRef.current;
+  hub.connection.allowReconnect();
+  if (hub.reauth.takeOwedUnreadCounts()) {
+    const isMounted = () => !hub.reauth.isStopped();
     void loadUnreadCounts(hub, isMounted).then((mounted) => {
-      if (mounted) connect(hub);
+      if (mounted) hub.connection.connect();
     });
   } else {
-    setTimeout(() => connect(hub), 0);
+    setTimeout(() => hub.connection.connect(), 0);
   }
   try {
     const me = await getMe();
@@ -96,13 +81,13 @@ async function carryOn(hub: MainWindowHub, signedIn: SignedIn, options: ReauthOp
       await startAfresh(hub, signedIn.email, options);
       return;
     }
-    set.setMe(me);
+    hub.profile.show(me);
     const userId: unknown = asObject(me).userId;
     if (isUserId(userId)) await loadMyAvatar(hub, userId);
   } catch {
     // the profile and the avatar stay as they were
   }
-  void refreshData(hub);
+  void hub.roster.refresh();
   announceUpdate();
 }
 
@@ -119,11 +104,9 @@ async function closeOtherWindows(): Promise<void> {
 // messages and avatar leave the settings, its pending history is written, and the view is made
 // anew, which signs the new account in from the start.
 async function startAfresh(hub: MainWindowHub, email: string, options: ReauthOptions) {
-  const { refs } = hub;
-  refs.reconnectAllowedRef.current = false;
+  hub.connection.forbidReconnect();
   await closeOtherWindows();
-  const settings = refs.settingsRef.current;
-  refs.settingsRef.current = {
+  hub.settings.update((settings) => ({
     ...settings,
     profile: {
       ...settings.profile,
@@ -132,15 +115,15 @@ async function startAfresh(hub: MainWindowHub, email: string, options: ReauthOpt
       cachedAvatarDataUrl: "",
       lastLoginEmail: email,
     },
-  };
+  }));
   try {
     localStorage.setItem(LAST_EMAIL_KEY, email);
   } catch {
     // not kept
   }
   await Promise.all([
-    saveSettingsNow(hub).catch((err: unknown) => console.error("saveSettings failed", err)),
-    refs.historyRef.current.flushAll().catch(() => undefined),
+    hub.settings.saveNow().catch((err: unknown) => console.error("saveSettings failed", err)),
+    hub.history.flushAll().catch(() => undefined),
   ]);
   announceUpdate();
   if (options.onAccountChange) options.onAccountChange();

@@ -4,6 +4,8 @@ import { LAST_EMAIL_KEY, MAIN_WINDOW_LABEL, type Settings } from "../foundation"
 import type { MainWindowHub } from "../hubCore";
 import { asObject, asText, type HeardPayload } from "../contract";
 
+type ReauthHub = Pick<MainWindowHub, "reauth" | "connection" | "settings">;
+
 const HTTP_401 = "http 401";
 // The service's routes that a page requests with the session token, by their first step.
 const SERVICE_ROUTES = new Set([
@@ -52,24 +54,11 @@ export function rememberedEmail(settings: Settings): string {
   }
 }
 
-export function requireReauth(hub: MainWindowHub, reason: string): void {
-  const { refs, set } = hub;
-  if (refs.reauthOpenRef.current) return;
-  refs.reconnectAllowedRef.current = false;
-  if (refs.reconnectTimerRef.current !== null) clearTimeout(refs.reconnectTimerRef.current);
-  refs.reconnectTimerRef.current = null;
+// Nothing changes while the dialog is open.
+export function requireReauth(hub: ReauthHub, reason: string): void {
+  if (hub.reauth.isOpen()) return;
   // The socket stays current until its close event, which counts one failure and, with
   // reconnecting forbidden, schedules nothing.
-  try {
-    refs.socketRef.current?.close();
-  } catch {
-    // gone already
-  }
-  set.setReauthReason(reason);
-  refs.reauthLastErrorRef.current = null;
-  set.setReauthError("");
-  set.setReauthPassword("");
-  const remembered = rememberedEmail(refs.settingsRef.current);
-  set.setReauthEmail((typed) => (typed === "" ? remembered : typed));
-  set.setReauthOpen(true);
+  hub.connection.suspend();
+  hub.reauth.open(reason, rememberedEmail(hub.settings.current()));
 }

@@ -2,14 +2,7 @@ import { act, cleanup } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
 import { DEFAULT_SETTINGS, type Settings } from "../foundation";
-import {
-  flushSettingsSave,
-  loadSettingsChecked,
-  type MainWindowHub,
-  mergeSessionChanges,
-  saveSettingsNow,
-  saveSettingsSoon,
-} from "../hubCore";
+import { loadSettingsChecked, type MainWindowHub, mergeSessionChanges } from "../hubCore";
 import { installPageWatchers } from "./startup";
 import { teardown } from "./teardown";
 import { fileSettings, openTestPage, SETTINGS_FILE, settle, type TestPage } from "../testing";
@@ -35,8 +28,7 @@ const fileText = () => page.host.fs.read(SETTINGS_FILE);
 // A hub whose settings were loaded from the file.
 function loadedHub(settings: Settings = DEFAULT_SETTINGS): MainWindowHub {
   const hub = renderHub().hub();
-  hub.refs.settingsRef.current = settings;
-  hub.refs.settingsLoadedRef.current = true;
+  hub.settings.takeFile(settings, true);
   return hub;
 }
 
@@ -100,13 +92,13 @@ describe("saves while the settings file could not be read", () => {
     page.host.fs.failWhen((call) => call.op === "readFileText" && ++reads > 0);
     const warn = vi.spyOn(console, "warn").mockImplementation(() => undefined);
     const hub = renderHub().hub();
-    hub.refs.settingsRef.current = withProfile({ unreadCounts: { "2": 1 } });
+    hub.settings.update(() => withProfile({ unreadCounts: { "2": 1 } }));
 
-    await saveSettingsNow(hub);
+    await hub.settings.saveNow();
     // One retried load, then no more reads.
     expect(reads).toBe(1);
-    await saveSettingsNow(hub);
-    await saveSettingsNow(hub);
+    await hub.settings.saveNow();
+    await hub.settings.saveNow();
     expect(reads).toBe(1);
     expect(fileText()).toBe(BAD);
     expect(warn).toHaveBeenCalledTimes(3);
@@ -116,14 +108,14 @@ describe("saves while the settings file could not be read", () => {
   it("go ahead once a retried load succeeds, on top of what the file holds", async () => {
     page.host.fs.write(SETTINGS_FILE, withProfileText({ lastLoginEmail: "a@b.c" }));
     const hub = renderHub().hub();
-    hub.refs.settingsRef.current = withProfile({ unreadCounts: { "2": 1 } });
+    hub.settings.update(() => withProfile({ unreadCounts: { "2": 1 } }));
 
-    await saveSettingsNow(hub);
+    await hub.settings.saveNow();
     expect(fileSettings(page).profile).toMatchObject({
       lastLoginEmail: "a@b.c",
       unreadCounts: { "2": 1 },
     });
-    expect(hub.refs.settingsLoadedRef.current).toBe(true);
+    expect(hub.settings.isTrusted()).toBe(true);
   });
 
   function withProfileText(profile: object): string {
@@ -136,14 +128,14 @@ describe("saveSettingsSoon", () => {
     vi.useFakeTimers();
     const hub = loadedHub();
     page.host.fs.write(SETTINGS_FILE, "{}");
-    hub.refs.settingsRef.current = withProfile({ nowPlayingText: "first" });
-    saveSettingsSoon(hub);
+    hub.settings.update(() => withProfile({ nowPlayingText: "first" }));
+    hub.settings.saveSoon();
     await vi.advanceTimersByTimeAsync(300);
-    hub.refs.settingsRef.current = withProfile({ nowPlayingText: "second" });
-    saveSettingsSoon(hub);
+    hub.settings.update(() => withProfile({ nowPlayingText: "second" }));
+    hub.settings.saveSoon();
     await vi.advanceTimersByTimeAsync(300);
     expect(fileText()).toBe("{}");
-    hub.refs.settingsRef.current = withProfile({ nowPlayingText: "third" });
+    hub.settings.update(() => withProfile({ nowPlayingText: "third" }));
     await vi.advanceTimersByTimeAsync(60);
     await page.host.flush();
     expect(fileSettings(page).profile.nowPlayingText).toBe("third");
@@ -156,13 +148,13 @@ describe("saveSettingsSoon", () => {
     const error = vi.spyOn(console, "error").mockImplementation(() => undefined);
     const hub = loadedHub(withProfile({ nowPlayingText: "lost" }));
     page.host.fs.failNext("writeFileText");
-    saveSettingsSoon(hub);
+    hub.settings.saveSoon();
     await vi.advanceTimersByTimeAsync(400);
     await page.host.flush();
     expect(error).toHaveBeenCalledWith("saveSettings failed", expect.any(Error));
 
-    hub.refs.settingsRef.current = withProfile({ nowPlayingText: "kept" });
-    saveSettingsSoon(hub);
+    hub.settings.update(() => withProfile({ nowPlayingText: "kept" }));
+    hub.settings.saveSoon();
     await vi.advanceTimersByTimeAsync(400);
     await page.host.flush();
     expect(fileSettings(page).profile.nowPlayingText).toBe("kept");
@@ -172,7 +164,7 @@ describe("saveSettingsSoon", () => {
     vi.useFakeTimers();
     page.host.fs.write(SETTINGS_FILE, "{}");
     const hub = loadedHub(withProfile({ nowPlayingText: "dropped" }));
-    saveSettingsSoon(hub);
+    hub.settings.saveSoon();
     teardown(hub);
     await vi.advanceTimersByTimeAsync(1000);
     await page.host.flush();
@@ -185,18 +177,15 @@ describe("a close request of the main window", () => {
     page.host.fs.write(SETTINGS_FILE, "{}");
     const hub = loadedHub();
     const order: string[] = [];
-    hub.refs.historyRef.current = {
-      ...hub.refs.historyRef.current,
-      flushAll: async () => {
-        await new Promise((resolve) => setTimeout(resolve, 5));
-        order.push(`history flushed, main open: ${page.host.windows().includes("main")}`);
-      },
-    };
+    vi.spyOn(hub.history, "flushAll").mockImplementation(async () => {
+      await new Promise((resolve) => setTimeout(resolve, 5));
+      order.push(`history flushed, main open: ${page.host.windows().includes("main")}`);
+    });
     act(() => installPageWatchers(hub));
     await settle();
 
-    hub.refs.settingsRef.current = withProfile({ awayMessage: "x", nowPlayingText: "kept" });
-    saveSettingsSoon(hub);
+    hub.settings.update(() => withProfile({ awayMessage: "x", nowPlayingText: "kept" }));
+    hub.settings.saveSoon();
     const held = page.host.fs.holdNext("writeFileText");
     page.host.closeWindow("main");
     await held.reached;
@@ -227,9 +216,9 @@ describe("flushSettingsSave", () => {
   it("waits for a save already under way", async () => {
     const hub = loadedHub(withProfile({ nowPlayingText: "now" }));
     const held = page.host.fs.holdNext("writeFileText");
-    void saveSettingsNow(hub);
+    void hub.settings.saveNow();
     let flushed = false;
-    void flushSettingsSave(hub).then(() => (flushed = true));
+    void hub.settings.flush().then(() => (flushed = true));
     await held.reached;
     await settle(5);
     expect(flushed).toBe(false);

@@ -69,7 +69,7 @@ describe("the auto-away time", () => {
     [undefined, 5],
   ])("autoAwayMinutes %s counts as %s", (value, minutes) => {
     expect(autoAwayMinutesOf(value)).toBe(minutes);
-    expect(applied(settings({ autoAwayMinutes: value })).refs.autoAwayMsRef.current).toBe(
+    expect(applied(settings({ autoAwayMinutes: value })).status.inspect().autoAwayMs).toBe(
       minutes * 60_000,
     );
   });
@@ -84,12 +84,12 @@ describe("the stored status", () => {
     { stored: "invisible", status: "invisible", effective: "online", note: "" },
   ])("$stored gives $status, in effect $effective", ({ stored, status, effective, note }) => {
     const hub = applied(settings({ defaultStatus: stored }));
-    expect([hub.view.status, hub.refs.statusRef.current]).toEqual([status, status]);
-    expect([hub.view.effectiveStatus, hub.refs.effectiveStatusRef.current]).toEqual([
+    expect([hub.view.status, hub.status.inspect().chosen]).toEqual([status, status]);
+    expect([hub.view.effectiveStatus, hub.status.inspect().effective]).toEqual([
       effective,
       effective,
     ]);
-    expect([hub.view.statusNote, hub.refs.statusNoteRef.current]).toEqual([note, note]);
+    expect([hub.view.statusNote, hub.status.inspect().note]).toEqual([note, note]);
   });
 });
 
@@ -106,7 +106,7 @@ describe("the other stored values", () => {
       ),
     );
     expect(hub.view.awayMessage).toBe("Out");
-    expect([hub.view.nowPlayingText, hub.refs.nowPlayingRef.current]).toEqual(["Song", "Song"]);
+    expect([hub.view.nowPlayingText, hub.status.inspect().nowPlaying]).toEqual(["Song", "Song"]);
     expect(hub.view.avatarSrc).toBe(AVATAR);
     expect(hub.view.unreadCounts).toEqual({ "9": 1 });
   });
@@ -146,21 +146,20 @@ describe("a failure while applying the settings", () => {
     mounted = false;
     await act(() => started);
     expect(error).toHaveBeenCalledWith("loadSettings failed", expect.any(Error));
-    expect(hub().refs.settingsLoadedRef.current).toBe(false);
-    expect(hub().refs.settingsRef.current).toEqual(DEFAULT_SETTINGS);
+    expect(hub().settings.isTrusted()).toBe(false);
+    expect(hub().settings.current()).toEqual(DEFAULT_SETTINGS);
   });
 });
 
 describe("a settings save while the stored chat history is migrated", () => {
   it("writes the file's own values, never the defaults over them", async () => {
     const { runStartup } = await import("./startup");
-    const { saveSettingsNow } = await import("../hubCore");
     const stored = settings({}, { nowPlayingText: "kept song", unreadCounts: { 2: 5 } });
     page.host.fs.mkdir(SETTINGS_FILE.slice(0, SETTINGS_FILE.lastIndexOf("/")));
     page.host.fs.write(SETTINGS_FILE, JSON.stringify(stored));
     const { hub } = renderHub();
     let release: (value: Settings) => void = () => undefined;
-    vi.spyOn(hub().refs.historyRef.current, "migrateProfileChatHistory").mockImplementation(
+    vi.spyOn(hub().history, "migrateProfileChatHistory").mockImplementation(
       (loaded) =>
         new Promise<Settings>((resolve) => {
           release = () => resolve(loaded);
@@ -172,7 +171,7 @@ describe("a settings save while the stored chat history is migrated", () => {
       await new Promise((resolve) => setTimeout(resolve, 20));
     });
     // What a read mark from a chat window does meanwhile.
-    await act(() => saveSettingsNow(hub()));
+    await act(() => hub().settings.saveNow());
     const written = JSON.parse(page.host.fs.read(SETTINGS_FILE) ?? "{}") as Settings;
     expect(written.profile.nowPlayingText).toBe("kept song");
     expect(written.profile.unreadCounts).toEqual({ 2: 5 });

@@ -1,37 +1,25 @@
 // The start-up sequence, run once when the main window's view is mounted. After every wait it
 // ends at once if the view has gone away meanwhile.
-import { applyStatusMessage, checkAutoAway, noteUserActivity } from "./ownProfile/ownStatus";
 import { loadMyAvatar } from "./ownProfile/ownAvatar";
 import { refreshAtStartup } from "./roster/refresh";
 import {
-  currentWindow,
   LANGUAGE_STORAGE_KEY,
   normalizeLanguage,
   setActiveLanguage,
   type Settings,
   showableImageDataUrl,
-  watchCloseRequest,
 } from "../foundation";
 import { getMe } from "../service";
-import { checkWake, connect } from "./connection";
-import { disconnect } from "./disconnect";
 import {
-  ACTIVITY_EVENTS,
-  AUTO_AWAY_CHECK_MS,
   DEFAULT_AUTO_AWAY_MINUTES,
-  type EffectiveStatus,
-  flushSettingsSave,
   loadSettingsChecked,
   type MainWindowHub,
   type PageListeners,
   type UnreadCounts,
-  WAKE_CHECK_MS,
 } from "../hubCore";
 import { teardown } from "./teardown";
-import { loadUnreadCounts, oweUnreadCounts } from "./unreadCounts";
+import { loadUnreadCounts } from "./unreadCounts";
 import { asObject, asText as text, isUserId } from "../contract";
-
-const EFFECTIVE = new Set<string>(["online", "away", "busy"]);
 
 // Counts only as a finite number above 0.
 export function autoAwayMinutesOf(value: unknown): number {
@@ -43,7 +31,7 @@ export function autoAwayMinutesOf(value: unknown): number {
 // Steps 3 to 9: language, auto-away time, away message, now playing, cached avatar, unread counts
 // and status from the loaded settings.
 export function applyStoredSettings(hub: MainWindowHub, settings: Settings): void {
-  const { set, refs } = hub;
+  const { set } = hub;
   const presence = asObject(settings.presence);
   const profile = asObject(settings.profile);
 
@@ -63,15 +51,9 @@ export function applyStoredSettings(hub: MainWindowHub, settings: Settings): voi
     }
   }
 
-  refs.autoAwayMsRef.current = autoAwayMinutesOf(presence.autoAwayMinutes) * 60_000;
-  set.setAwayMessage(text(presence.awayMessage));
-  const nowPlaying = text(profile.nowPlayingText);
-  refs.nowPlayingRef.current = nowPlaying;
-  set.setNowPlayingText(nowPlaying);
-
   // A copy of the service's picture, checked like the picture itself.
   const avatar = showableImageDataUrl(text(profile.cachedAvatarDataUrl));
-  if (avatar !== "") set.setAvatarSrc(avatar);
+  if (avatar !== "") hub.profile.showPicture(avatar);
 
   const counts = profile.unreadCounts;
   set.setUnreadCounts(
@@ -80,34 +62,32 @@ export function applyStoredSettings(hub: MainWindowHub, settings: Settings): voi
       : {},
   );
 
-  const chosen = text(presence.defaultStatus) || "auto";
-  refs.statusRef.current = chosen;
-  set.setStatus(chosen);
-  const effective: EffectiveStatus = EFFECTIVE.has(chosen) ? (chosen as EffectiveStatus) : "online";
-  refs.effectiveStatusRef.current = effective;
-  set.setEffectiveStatus(effective);
-  applyStatusMessage(hub, effective);
+  hub.status.restore({
+    chosen: text(presence.defaultStatus) || "auto",
+    autoAwayMs: autoAwayMinutesOf(presence.autoAwayMinutes) * 60_000,
+    awayMessage: text(presence.awayMessage),
+    nowPlaying: text(profile.nowPlayingText),
+  });
 }
 
 async function loadStoredSettings(hub: MainWindowHub, isMounted: () => boolean): Promise<boolean> {
-  const { refs } = hub;
+  const { settings } = hub;
   try {
     const loaded = await loadSettingsChecked();
     if (!isMounted()) return false;
     if (!loaded.trusted) console.error("loadSettings failed", "the settings file cannot be read");
     // The migration saves what it moved out of the settings, so the file must be writable first;
     // a save made meanwhile writes the file's own values, never the defaults over them.
-    refs.settingsRef.current = loaded.settings;
-    refs.settingsLoadedRef.current = loaded.trusted;
+    settings.takeFile(loaded.settings, loaded.trusted);
     let migrated: Settings;
     try {
-      migrated = await refs.historyRef.current.migrateProfileChatHistory(loaded.settings);
+      migrated = await hub.history.migrateProfileChatHistory(loaded.settings);
     } catch (err) {
-      refs.settingsLoadedRef.current = false;
+      settings.distrust();
       throw err;
     }
     if (!isMounted()) return false;
-    refs.settingsRef.current = migrated;
+    settings.update(() => migrated);
     applyStoredSettings(hub, migrated);
   } catch (err) {
     console.error("loadSettings failed", err);
@@ -119,13 +99,12 @@ async function loadProfile(hub: MainWindowHub, isMounted: () => boolean): Promis
   try {
     const me = await getMe();
     if (!isMounted()) return false;
-    hub.set.setMe(me);
+    hub.profile.show(me);
     const userId = asObject(me).userId;
     if (isUserId(userId)) {
       // A chat history still in the settings (no own id was known at step 2) moves into the day
       // files now, before the next settings save drops it from the file.
-      hub.refs.myUserIdRef.current = userId;
-      await hub.refs.historyRef.current.migratePendingChatHistory().catch(() => false);
+      await hub.history.migratePendingChatHistory().catch(() => false);
       await loadMyAvatar(hub, userId);
     }
   } catch {
@@ -136,68 +115,49 @@ async function loadProfile(hub: MainWindowHub, isMounted: () => boolean): Promis
 
 // Steps 14 to 17: unload handling, wake detection, activity and the auto-away check.
 export function installPageWatchers(hub: MainWindowHub): void {
-  const { refs } = hub;
   const listeners: PageListeners = {
-    activity: () => noteUserActivity(hub),
+    activity: () => hub.status.noteActivity(),
     visibility: () => {
-      if (document.visibilityState === "visible") checkWake(hub);
+      if (document.visibilityState === "visible") hub.connection.checkWake();
     },
     beforeUnload: () => {
-      disconnect(hub, "unload");
-      void flushSettingsSave(hub);
+      hub.connection.disconnect("unload");
+      void hub.settings.flush();
     },
     pageHide: () => {
-      disconnect(hub, "pagehide");
-      void flushSettingsSave(hub);
+      hub.connection.disconnect("pagehide");
+      void hub.settings.flush();
     },
   };
-  refs.pageListenersRef.current = listeners;
-  window.addEventListener("beforeunload", listeners.beforeUnload);
-  window.addEventListener("pagehide", listeners.pageHide);
-
   // The window is destroyed once this has finished: pending writes go out first.
   const onCloseRequest = async () => {
-    disconnect(hub, "window close");
+    hub.connection.disconnect("window close");
     await Promise.all([
-      flushSettingsSave(hub).catch(() => undefined),
-      refs.historyRef.current.flushAll().catch(() => undefined),
+      hub.settings.flush().catch(() => undefined),
+      hub.history.flushAll().catch(() => undefined),
     ]);
   };
-  watchCloseRequest(currentWindow(), onCloseRequest).then(
-    (stop) => {
-      if (refs.tornDownRef.current) stop();
-      else refs.closeWatchStopRef.current = stop;
-    },
-    () => undefined,
-  );
-
-  document.addEventListener("visibilitychange", listeners.visibility);
-  refs.lastWakeTickRef.current = Date.now();
-  refs.wakeTimerRef.current = setInterval(() => checkWake(hub), WAKE_CHECK_MS);
-
-  for (const name of ACTIVITY_EVENTS) {
-    window.addEventListener(name, listeners.activity, { passive: true });
-  }
-
-  refs.autoAwayTimerRef.current = setInterval(() => checkAutoAway(hub), AUTO_AWAY_CHECK_MS);
+  hub.page.install(listeners, onCloseRequest);
+  hub.connection.watchWake();
+  hub.status.watchAutoAway();
 }
 
 export async function runStartup(hub: MainWindowHub, isMounted: () => boolean): Promise<void> {
-  hub.refs.reconnectAllowedRef.current = true;
+  hub.connection.allowReconnect();
   if (!(await loadStoredSettings(hub, isMounted))) return;
   if (!(await loadProfile(hub, isMounted))) return;
   const refreshed = await refreshAtStartup(hub, isMounted);
   if (!isMounted() || refreshed === "signed out") return;
   // The profile asked for while the service was away, once it is back.
-  if (refreshed === "loaded after waiting" && hub.refs.myUserIdRef.current === 0) {
+  if (refreshed === "loaded after waiting" && hub.profile.userId() === 0) {
     if (!(await loadProfile(hub, isMounted))) return;
   }
   // A refused session asks for the counts and connects once the re-authentication has signed
   // in again.
-  if (refreshed === "token refused") oweUnreadCounts(hub);
+  if (refreshed === "token refused") hub.reauth.oweUnreadCounts();
   else {
     if (!(await loadUnreadCounts(hub, isMounted))) return;
-    connect(hub);
+    hub.connection.connect();
   }
   installPageWatchers(hub);
   window.__im_cleanup__ = () => teardown(hub);

@@ -1,7 +1,6 @@
-// What the main window's view removes when it goes away (sign-out), in this order.
-import { disconnect } from "./disconnect";
-import { ACTIVITY_EVENTS, type MainWindowHub } from "../hubCore";
-import { dropWaitingPresence } from "./presenceBatch";
+// What the main window's view removes when it goes away (sign-out): each owner stops, its timers
+// cleared and its page listeners removed.
+import type { MainWindowOwners } from "../hubCore";
 
 declare global {
   interface Window {
@@ -10,57 +9,15 @@ declare global {
   }
 }
 
-const ignoreFailure = (remove: () => void) => {
-  try {
-    remove();
-  } catch {
-    // nothing to remove
-  }
-};
-
-export function teardown(hub: Pick<MainWindowHub, "refs">): void {
-  const { refs } = hub;
-  refs.tornDownRef.current = true;
-  disconnect(hub, "cleanup");
-
+export function teardown(hub: MainWindowOwners): void {
+  hub.connection.stop();
   // A save that had not fired yet is dropped.
-  if (refs.settingsSaveTimerRef.current !== null) clearTimeout(refs.settingsSaveTimerRef.current);
-  refs.settingsSaveTimerRef.current = null;
-
-  if (refs.reconnectTimerRef.current !== null) clearTimeout(refs.reconnectTimerRef.current);
-  refs.reconnectTimerRef.current = null;
-
-  if (refs.autoAwayTimerRef.current !== null) clearInterval(refs.autoAwayTimerRef.current);
-  refs.autoAwayTimerRef.current = null;
-  if (refs.wakeTimerRef.current !== null) clearInterval(refs.wakeTimerRef.current);
-  refs.wakeTimerRef.current = null;
-
-  if (refs.refreshTimerRef.current !== null) clearTimeout(refs.refreshTimerRef.current);
-  refs.refreshTimerRef.current = null;
-  refs.refreshInFlightRef.current = null;
-  refs.refreshAgainRef.current = false;
-
-  dropWaitingPresence(refs);
-
-  if (refs.toastTimerRef.current !== null) clearTimeout(refs.toastTimerRef.current);
-  refs.toastTimerRef.current = null;
-
-  const listeners = refs.pageListenersRef.current;
-  if (listeners) {
-    for (const name of ACTIVITY_EVENTS) {
-      ignoreFailure(() => window.removeEventListener(name, listeners.activity));
-    }
-    ignoreFailure(() => document.removeEventListener("visibilitychange", listeners.visibility));
-    ignoreFailure(() => window.removeEventListener("beforeunload", listeners.beforeUnload));
-    ignoreFailure(() => window.removeEventListener("pagehide", listeners.pageHide));
-    refs.pageListenersRef.current = null;
-  }
-  const stopCloseWatch = refs.closeWatchStopRef.current;
-  refs.closeWatchStopRef.current = null;
-  if (stopCloseWatch) ignoreFailure(stopCloseWatch);
-
-  if (refs.avatarObjectUrlRef.current !== "") {
-    ignoreFailure(() => URL.revokeObjectURL(refs.avatarObjectUrlRef.current));
-    refs.avatarObjectUrlRef.current = "";
-  }
+  hub.settings.stop();
+  hub.status.stop();
+  hub.roster.stop();
+  hub.reauth.stop();
+  hub.presence.stop();
+  hub.notices.stop();
+  hub.page.stop();
+  hub.profile.stop();
 }

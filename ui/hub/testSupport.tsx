@@ -10,7 +10,6 @@ import { type MainWindowHub, setSocketSetupForTests } from "../hubCore";
 import type { Buddy, OwnProfile } from "../service";
 import type { TestService, TestServiceOptions } from "../testing";
 import { MainWindow } from "./MainWindow";
-import { refreshData } from "./roster/refresh";
 import { teardown } from "./teardown";
 import { useMainWindowState } from "./useMainWindowState";
 
@@ -83,13 +82,9 @@ export function mountHub(setUp: HubSetUp = {}): MountedHub {
   }
   const onLogout = vi.fn<() => void>();
   const { hub, unmount } = renderHub(onLogout);
-  if (settingsLoaded) hub().refs.settingsLoadedRef.current = true;
-  if (buddies) {
-    hub().refs.buddiesByIdRef.current = new Map(
-      buddies.map((buddy) => [Number(buddy.userId), buddy as Buddy]),
-    );
-  }
-  if (me !== undefined) act(() => hub().set.setMe(me));
+  if (settingsLoaded) hub().settings.takeFile(hub().settings.current(), true);
+  if (buddies) act(() => hub().roster.show(buddies as Buddy[], []));
+  if (me !== undefined) act(() => hub().profile.show(me));
   return { hub, unmount, onLogout, token: localStorage.getItem("im_token") ?? "" };
 }
 
@@ -100,6 +95,6 @@ export async function signedInHub(
   userId: number,
 ): Promise<() => MainWindowHub> {
   const { hub } = mountHub({ service, signedInAs: userId });
-  await act(async () => void (await refreshData(hub())));
+  await act(async () => void (await hub().roster.refresh()));
   return hub;
 }

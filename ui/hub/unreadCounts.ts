@@ -2,22 +2,10 @@
 // by the start-up, or, when the start-up's first data load found the session refused, by the
 // re-authentication that signs it in again.
 import { getUnreadCounts } from "../service";
-import { type MainWindowHub, saveSettingsNow, type UnreadCounts } from "../hubCore";
+import type { MainWindowHub, UnreadCounts } from "../hubCore";
 import { asObject } from "../contract";
 
-type CountsHub = Pick<MainWindowHub, "set" | "refs">;
-
-// Main windows whose start-up left the counts to the re-authentication.
-const owed = new WeakSet<MainWindowHub["refs"]>();
-
-export function oweUnreadCounts(hub: CountsHub): void {
-  owed.add(hub.refs);
-}
-
-// True once for a main window that owes them.
-export function takeOwedUnreadCounts(hub: CountsHub): boolean {
-  return owed.delete(hub.refs);
-}
+type CountsHub = Pick<MainWindowHub, "set" | "settings">;
 
 // A failure is logged and changes nothing; false when the view went away meanwhile.
 export async function loadUnreadCounts(hub: CountsHub, isMounted: () => boolean) {
@@ -28,12 +16,11 @@ export async function loadUnreadCounts(hub: CountsHub, isMounted: () => boolean)
     if (typeof counts === "object" && counts !== null && Object.keys(counts).length > 0) {
       const map = counts as UnreadCounts;
       hub.set.setUnreadCounts(map);
-      const settings = hub.refs.settingsRef.current;
-      hub.refs.settingsRef.current = {
+      hub.settings.update((settings) => ({
         ...settings,
         profile: { ...settings.profile, unreadCounts: map },
-      };
-      saveSettingsNow(hub).catch((err: unknown) => console.error("saveSettings failed", err));
+      }));
+      hub.settings.saveNow().catch((err: unknown) => console.error("saveSettings failed", err));
       console.log("[MainWindow] Initial unread counts:", map);
     }
   } catch (err) {

@@ -3,14 +3,14 @@
 import { useEffect, useRef } from "react";
 
 import type { Language } from "../foundation";
-import { type MainWindowHub, retranslateBanner, retranslateReauthError } from "../hubCore";
+import type { MainWindowHub } from "../hubCore";
 
 export function useErrorRetranslation(hub: MainWindowHub, language: Language): void {
   const shown = useRef(language);
   useEffect(() => {
     if (shown.current === language) return;
     shown.current = language;
-    retranslateBanner(hub);
-    retranslateReauthError(hub);
+    hub.notices.retranslate();
+    hub.reauth.retranslateError();
   }, [hub, language]);
 }

@@ -1,15 +1,17 @@
 // Taskbar attention when the pending requests or the buddies grow.
-import { useEffect } from "react";
+import { useEffect, useRef } from "react";
 
 import { noteCount } from "./growth";
 import type { MainWindowHub } from "../hubCore";
 import { requestAttention } from "./windowOpeners";
 
 export function useGrowthWatchers(hub: MainWindowHub, pendingCount: number, buddyCount: number) {
+  const previousPending = useRef<number | null>(null);
+  const previousBuddies = useRef<number | null>(null);
   useEffect(() => {
-    if (noteCount(hub.refs.prevPendingCountRef, pendingCount)) requestAttention(hub);
+    if (noteCount(previousPending, pendingCount)) requestAttention(hub);
   }, [hub, pendingCount]);
   useEffect(() => {
-    if (noteCount(hub.refs.prevBuddyCountRef, buddyCount)) requestAttention(hub);
+    if (noteCount(previousBuddies, buddyCount)) requestAttention(hub);
   }, [hub, buddyCount]);
 }

@@ -1,221 +1,84 @@
-// Every view value and reference of the main window, created in one fixed order, as one hub.
+// The main window's view values and setters, and the owners of its concerns, as one hub.
 import {
-  type ChosenStatus,
-  createGroupSessions,
-  DEFAULT_AUTO_AWAY_MINUTES,
-  type EffectiveStatus,
-  FIRST_RECONNECT_DELAY_MS,
-  type Interval,
-  type KeptError,
   type MainWindowHub,
-  type MainWindowRefs,
   type MainWindowSetters,
   type MainWindowView,
-  type PageListeners,
-  type Timer,
-  type UnreadCounts,
+  OWNED_VIEW_VALUES,
+  type ViewSetters,
 } from "../hubCore";
-import { useCallback, useLayoutEffect, useMemo, useRef, useState } from "react";
-
-import { EMPTY_PRESENCE, type PresenceMap } from "../buddies";
 import {
-  activeLanguage,
-  DEFAULT_SETTINGS,
-  type Language,
-  normalizeLanguage,
-  type Translate,
-  useTranslator,
-} from "../foundation";
-import type { Buddy, OwnProfile, PendingRequest } from "../service";
-import { createMainHistoryStore, type HistoryStore, type HistoryStoreRefs } from "./historyStore";
+  type Dispatch,
+  type SetStateAction,
+  useCallback,
+  useLayoutEffect,
+  useRef,
+  useState,
+} from "react";
 
-// The store is made once, with the references it reads.
-function createHistory(): HistoryStoreRefs & { store: HistoryStore } {
-  const refs = {
-    myUserIdRef: { current: 0 },
-    settingsLoadedRef: { current: false },
-    settingsRef: { current: structuredClone(DEFAULT_SETTINGS) },
-  };
-  return { ...refs, store: createMainHistoryStore(refs) };
+import { EMPTY_PRESENCE } from "../buddies";
+import { activeLanguage, normalizeLanguage, type Translate, useTranslator } from "../foundation";
+import { createMainWindowOwners } from "./mainWindowOwners";
+
+const initialView = (): MainWindowView => ({
+  me: null,
+  avatarSrc: "",
+  statusNote: "",
+  awayMessage: "",
+  nowPlayingText: "",
+  buddies: [],
+  pending: [],
+  presence: EMPTY_PRESENCE,
+  loading: true,
+  errorText: null,
+  toastText: null,
+  status: "auto",
+  effectiveStatus: "online",
+  unreadCounts: {},
+  query: "",
+  addBuddyOpen: false,
+  addBuddyInput: "",
+  pendingOpen: false,
+  language: normalizeLanguage(activeLanguage()),
+  reauthOpen: false,
+  reauthEmail: "",
+  reauthPassword: "",
+  reauthError: "",
+  reauthReason: "",
+  reauthLoading: false,
+});
+
+const setterName = (key: keyof MainWindowView) => `set${key[0]?.toUpperCase()}${key.slice(1)}`;
+
+// One setter per value; a value set to what it is already leaves the view as it was.
+function settersOf(
+  view: MainWindowView,
+  setView: Dispatch<SetStateAction<MainWindowView>>,
+): MainWindowSetters {
+  const setterOf = (key: keyof MainWindowView) => (action: SetStateAction<unknown>) =>
+    setView((current) => {
+      const next = typeof action === "function" ? action(current[key]) : action;
+      return Object.is(next, current[key]) ? current : { ...current, [key]: next };
+    });
+  const keys = Object.keys(view) as (keyof MainWindowView)[];
+  return Object.fromEntries(
+    keys.map((key) => [setterName(key), setterOf(key)]),
+  ) as MainWindowSetters;
+}
+
+// The setters of the values no owner keeps.
+function viewSettersOf(all: MainWindowSetters): ViewSetters {
+  const owned = new Set<string>(OWNED_VIEW_VALUES.map(setterName));
+  return Object.fromEntries(
+    Object.entries(all).filter(([name]) => !owned.has(name)),
+  ) as ViewSetters;
 }
 
 export function useMainWindowState(onLogout: () => void): MainWindowHub {
-  const [createdAt] = useState(() => Date.now());
-
-  const [me, setMe] = useState<OwnProfile | null>(null);
-  const [avatarSrc, setAvatarSrc] = useState("");
-  const avatarObjectUrlRef = useRef("");
-  const [statusNote, setStatusNote] = useState("");
-  const statusNoteRef = useRef("");
-  const [awayMessage, setAwayMessage] = useState("");
-  const [nowPlayingText, setNowPlayingText] = useState("");
-  const nowPlayingRef = useRef("");
-  const [buddies, setBuddies] = useState<Buddy[]>([]);
-  const [pending, setPending] = useState<PendingRequest[]>([]);
-  const buddiesByIdRef = useRef(new Map<number, Buddy>());
-  const [presence, setPresence] = useState<PresenceMap>(EMPTY_PRESENCE);
-  const presenceRef = useRef<PresenceMap>(EMPTY_PRESENCE);
-  const [loading, setLoading] = useState(true);
-  const [errorText, setErrorText] = useState<string | null>(null);
-  const [toastText, setToastText] = useState<string | null>(null);
-  const toastTimerRef = useRef<Timer | null>(null);
-  const lastErrorRef = useRef<KeptError | null>(null);
-  const [status, setStatus] = useState<ChosenStatus>("auto");
-  const [effectiveStatus, setEffectiveStatus] = useState<EffectiveStatus>("online");
-  const [unreadCounts, setUnreadCounts] = useState<UnreadCounts>({});
-  const lastAttentionAtRef = useRef(0);
-  const [query, setQuery] = useState("");
-  const prevPendingCountRef = useRef<number | null>(null);
-  const prevBuddyCountRef = useRef<number | null>(null);
-  const socketRef = useRef<WebSocket | null>(null);
-  const statusRef = useRef<ChosenStatus>("auto");
-  const effectiveStatusRef = useRef<EffectiveStatus>("online");
-  const lastActivityAtRef = useRef(createdAt);
-  const autoAwayTimerRef = useRef<Interval | null>(null);
-  const reconnectTimerRef = useRef<Timer | null>(null);
-  const backoffMsRef = useRef(FIRST_RECONNECT_DELAY_MS);
-  const reconnectAllowedRef = useRef(true);
-  const failureCountRef = useRef(0);
-  const lastWakeTickRef = useRef(createdAt);
-  const wakeTimerRef = useRef<Interval | null>(null);
-  const autoAwayMsRef = useRef(DEFAULT_AUTO_AWAY_MINUTES * 60_000);
-  // In place of the day caches, flush timers and write chains: the store that owns them.
-  const [history] = useState(createHistory);
-  const historyRef = useRef(history.store);
-  const myUserIdRef = history.myUserIdRef;
-  const settingsRef = history.settingsRef;
-  const settingsSaveTimerRef = useRef<Timer | null>(null);
-  const refreshTimerRef = useRef<Timer | null>(null);
-  const refreshInFlightRef = useRef<Promise<PendingRequest[]> | null>(null);
-  const refreshAgainRef = useRef(false);
-  const [addBuddyOpen, setAddBuddyOpen] = useState(false);
-  const [addBuddyInput, setAddBuddyInput] = useState("");
-  const [pendingOpen, setPendingOpen] = useState(false);
-  const [language, setLanguage] = useState<Language>(() => normalizeLanguage(activeLanguage()));
-  const [reauthOpen, setReauthOpen] = useState(false);
-  const reauthOpenRef = useRef(false);
-  const [reauthEmail, setReauthEmail] = useState("");
-  const [reauthPassword, setReauthPassword] = useState("");
-  const [reauthError, setReauthError] = useState("");
-  const [reauthReason, setReauthReason] = useState("");
-  const [reauthLoading, setReauthLoading] = useState(false);
-  const reauthLastErrorRef = useRef<KeptError | null>(null);
-
-  // Beyond the list: the guards of the settings file and what the start-up puts on the page.
-  const settingsLoadedRef = history.settingsLoadedRef;
-  const settingsRetryRef = useRef<Promise<boolean> | null>(null);
-  const settingsWriteRef = useRef<Promise<void>>(Promise.resolve());
-  const pageListenersRef = useRef<PageListeners | null>(null);
-  const closeWatchStopRef = useRef<(() => void) | null>(null);
-  const tornDownRef = useRef(false);
-  const groupSessionsRef = useRef(createGroupSessions());
-
-  const view: MainWindowView = {
-    me,
-    avatarSrc,
-    statusNote,
-    awayMessage,
-    nowPlayingText,
-    buddies,
-    pending,
-    presence,
-    loading,
-    errorText,
-    toastText,
-    status,
-    effectiveStatus,
-    unreadCounts,
-    query,
-    addBuddyOpen,
-    addBuddyInput,
-    pendingOpen,
-    language,
-    reauthOpen,
-    reauthEmail,
-    reauthPassword,
-    reauthError,
-    reauthReason,
-    reauthLoading,
-  };
+  const [view, setView] = useState(initialView);
   const viewRef = useRef(view);
   useLayoutEffect(() => {
     viewRef.current = view;
   });
-
-  const set: MainWindowSetters = useMemo(
-    () => ({
-      setMe,
-      setAvatarSrc,
-      setStatusNote,
-      setAwayMessage,
-      setNowPlayingText,
-      setBuddies,
-      setPending,
-      setPresence,
-      setLoading,
-      setErrorText,
-      setToastText,
-      setStatus,
-      setEffectiveStatus,
-      setUnreadCounts,
-      setQuery,
-      setAddBuddyOpen,
-      setAddBuddyInput,
-      setPendingOpen,
-      setLanguage,
-      setReauthOpen,
-      setReauthEmail,
-      setReauthPassword,
-      setReauthError,
-      setReauthReason,
-      setReauthLoading,
-    }),
-    [],
-  );
-
-  const refs: MainWindowRefs = useMemo(
-    () => ({
-      avatarObjectUrlRef,
-      statusNoteRef,
-      nowPlayingRef,
-      buddiesByIdRef,
-      presenceRef,
-      toastTimerRef,
-      lastErrorRef,
-      lastAttentionAtRef,
-      prevPendingCountRef,
-      prevBuddyCountRef,
-      socketRef,
-      statusRef,
-      effectiveStatusRef,
-      lastActivityAtRef,
-      autoAwayTimerRef,
-      reconnectTimerRef,
-      backoffMsRef,
-      reconnectAllowedRef,
-      failureCountRef,
-      lastWakeTickRef,
-      wakeTimerRef,
-      settingsRef,
-      autoAwayMsRef,
-      historyRef,
-      myUserIdRef,
-      settingsSaveTimerRef,
-      refreshTimerRef,
-      refreshInFlightRef,
-      refreshAgainRef,
-      reauthOpenRef,
-      reauthLastErrorRef,
-      settingsLoadedRef,
-      settingsRetryRef,
-      settingsWriteRef,
-      pageListenersRef,
-      closeWatchStopRef,
-      tornDownRef,
-      groupSessionsRef,
-    }),
-    [myUserIdRef, settingsLoadedRef, settingsRef],
-  );
 
   // Stable, and always the latest lookup and log-out.
   const t = useTranslator();
@@ -225,6 +88,13 @@ export function useMainWindowState(onLogout: () => void): MainWindowHub {
   });
   const translate: Translate = useCallback((key, values) => latest.current.t(key, values), []);
   const logOut = useCallback(() => latest.current.onLogout(), []);
+  const latestView = useCallback(() => viewRef.current, []);
 
-  return { view, set, refs, viewRef, translate, onLogout: logOut };
+  const made = { latest: latestView, translate, onLogout: logOut };
+  const [members] = useState(() => {
+    const setters = settersOf(initialView(), setView);
+    const base = { ...made, set: viewSettersOf(setters) };
+    return { ...base, ...createMainWindowOwners(() => base, setters) };
+  });
+  return { view, ...members };
 }

@@ -6,6 +6,7 @@ import type { Buddy } from "../service";
 import type { MainWindowHub } from "../hubCore";
 import {
   fileSettings,
+  offerFakeSocket,
   openTestPage,
   startTestService,
   type TestPage,
@@ -153,10 +154,9 @@ describe("openChat", () => {
     const { hub: latest } = mountHub({ settingsLoaded: true });
     const hub = latest();
     act(() => {
-      hub.set.setMe({ userId: ALICE, displayName: "Alice Adams", imId: "123 456 789" });
-      hub.refs.myUserIdRef.current = ALICE;
+      hub.profile.show({ userId: ALICE, displayName: "Alice Adams", imId: "123 456 789" });
       hub.set.setUnreadCounts({ [BOB]: 4, 3: 1 });
-      hub.set.setPresence(new Map([[BOB, { state: "busy", note: "Call", avatarVersion: 3 }]]));
+      hub.presence.replaceAll(new Map([[BOB, { state: "busy", note: "Call", avatarVersion: 3 }]]));
     });
     openChat(latest(), bob);
     await settle();
@@ -178,7 +178,7 @@ describe("openChat", () => {
 
     const presence = await hear("chat-2", "presence:update");
     // Later presence does not change what goes out.
-    act(() => hub.set.setPresence(new Map()));
+    act(() => hub.presence.replaceAll(new Map()));
     await act(() => vi.advanceTimersByTimeAsync(149));
     expect(presence).toEqual([]);
     await act(() => vi.advanceTimersByTimeAsync(1));
@@ -317,13 +317,9 @@ describe("the group windows", () => {
 describe("createGroupSession", () => {
   function withSocket(hub: MainWindowHub, readyState: number | null): unknown[] {
     const sent: unknown[] = [];
-    hub.refs.socketRef.current =
-      readyState === null
-        ? null
-        : ({
-            readyState,
-            send: (text: string) => sent.push(JSON.parse(text)),
-          } as unknown as WebSocket);
+    if (readyState === null) return sent;
+    offerFakeSocket({ readyState, send: (text: string) => sent.push(JSON.parse(text)) });
+    act(() => hub.connection.connect());
     return sent;
   }
 
@@ -346,7 +342,7 @@ describe("createGroupSession", () => {
     const { hub: latest } = mountHub({ settingsLoaded: true });
     const hub = latest();
     const sent = withSocket(hub, 1);
-    act(() => hub.set.setErrorText("old"));
+    act(() => hub.notices.showErrorText("old"));
     act(() => createGroupSession(hub, [3, 2]));
     expect(sent).toEqual([{ type: "CREATE_GROUP_SESSION", data: { inviteUserIds: [3, 2] } }]);
     expect(latest().view.errorText).toBeNull();

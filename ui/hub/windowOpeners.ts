@@ -10,17 +10,7 @@ import {
   type Translate,
 } from "../foundation";
 import { type Buddy, markAsRead } from "../service";
-import {
-  clearError,
-  isSocketOpen,
-  type MainWindowHub,
-  noteCreateRequested,
-  notePickerOpened,
-  sendFrame,
-  showError,
-  showErrorText,
-  showToast,
-} from "../hubCore";
+import { type MainWindowHub, noteCreateRequested, notePickerOpened } from "../hubCore";
 import { DEFAULT_HISTORY_LIMIT } from "./bridge/historyEvents";
 import { presencePayload } from "./bridge/presenceEvents";
 import { prefetchChatHistory } from "./historyPrefetch";
@@ -104,7 +94,7 @@ async function bringForward(label: string): Promise<boolean> {
 type OpenResult = "forward" | "created" | "failed";
 
 async function openKind(
-  hub: Pick<MainWindowHub, "set" | "refs">,
+  hub: Pick<MainWindowHub, "notices">,
   kind: WindowKind,
   actionKey: string,
 ): Promise<OpenResult> {
@@ -114,7 +104,7 @@ async function openKind(
     openPageWindow(kind.label, kind.options);
     return "created";
   } catch (error) {
-    showError(hub, error, { actionKey });
+    hub.notices.showError(error, { actionKey });
     return "failed";
   }
 }
@@ -126,7 +116,7 @@ async function openChatWindow(hub: MainWindowHub, buddy: Buddy): Promise<void> {
     return;
   }
   const label = chatLabel(userId);
-  const { presence, me } = hub.viewRef.current;
+  const { presence, me } = hub.latest();
   // With the avatar's revision: a chat window reads a missing one as 0 and loads the picture again.
   const current = presencePayload(presence, userId);
   const sendPresence = () =>
@@ -141,7 +131,7 @@ async function openChatWindow(hub: MainWindowHub, buddy: Buddy): Promise<void> {
     return;
   }
   // The new page asks for its history and presence once it listens; both are on their way first.
-  prefetchChatHistory(hub.refs, userId, DEFAULT_HISTORY_LIMIT);
+  prefetchChatHistory(hub.history, userId, DEFAULT_HISTORY_LIMIT);
   setTimeout(sendPresence, CHAT_PRESENCE_DELAY_MS);
   clearUnreadCount(hub, userId);
   markAsRead(userId).catch((error: unknown) =>
@@ -157,14 +147,14 @@ export function openChat(hub: MainWindowHub, buddy: Buddy): void {
 export function openStartGroupChat(hub: MainWindowHub): void {
   void openKind(hub, startGroupChatWindowKind(hub.translate), "actions.openGroupChat").then(
     (result) => {
-      if (result === "created") notePickerOpened(hub.refs.groupSessionsRef.current);
+      if (result === "created") notePickerOpened(hub.windows.groups);
     },
   );
 }
 
 // Called by the frame dispatch when the service has put the user into a session.
 export function openGroupChatWindow(
-  hub: Pick<MainWindowHub, "set" | "refs">,
+  hub: Pick<MainWindowHub, "notices">,
   sessionId: string,
   name: string,
 ): void {
@@ -182,16 +172,16 @@ export function openGroupChatWindow(
 // The picker's choice (two or more user ids) as a request to the service, which answers with
 // the new session.
 export function createGroupSession(
-  hub: Pick<MainWindowHub, "set" | "refs" | "translate">,
+  hub: Pick<MainWindowHub, "windows" | "translate" | "connection" | "notices">,
   userIds: readonly number[],
 ): void {
-  clearError(hub);
-  if (!isSocketOpen(hub.refs.socketRef.current)) {
-    showErrorText(hub, hub.translate("errors.notConnected") || "Not connected to server");
+  hub.notices.clearError();
+  if (!hub.connection.isOpen()) {
+    hub.notices.showErrorText(hub.translate("errors.notConnected") || "Not connected to server");
     return;
   }
-  if (sendFrame(hub, "CREATE_GROUP_SESSION", { inviteUserIds: userIds })) {
-    noteCreateRequested(hub.refs.groupSessionsRef.current, Date.now());
+  if (hub.connection.send("CREATE_GROUP_SESSION", { inviteUserIds: userIds })) {
+    noteCreateRequested(hub.windows.groups, Date.now());
   }
-  showToast(hub, "Creating group chat...");
+  hub.notices.showToast("Creating group chat...");
 }

@@ -1,123 +1,56 @@
-// The main window's state as one object: view values (redraw when set), their setters, and the
-// references that timers, socket handlers and listeners read and write.
-import type { GroupSessions } from "./groupSessions";
-import type { Dispatch, RefObject, SetStateAction } from "react";
+// The main window as one object: the view values of a render (the page redraws when one is set),
+// their setters, the text lookup, the sign-out, and the owners of its concerns, which hold their
+// state and timers and offer operations on them.
+import type { Connection } from "./connection";
+import type { Notices } from "./notices";
+import type { OwnStatus } from "./ownStatus";
+import type { PageWatch } from "./pageWatch";
+import type { Presence } from "./presence";
+import type { OwnProfileStore } from "./profile";
+import type { Reauthentication } from "./reauth";
+import type { Roster } from "./roster";
+import type { SettingsStore } from "./settings";
+import type { OtherWindows } from "./windows";
+import type { Interval, Timer } from "./timers";
+import type { MainWindowView, ViewSetters } from "./view";
 
-import type { PresenceMap } from "../buddies";
-import type { Language, Settings, Translate } from "../foundation";
-import type { Buddy, ErrorOptions, OwnProfile, PendingRequest } from "../service";
+import type { Translate } from "../foundation";
 import type { HistoryStore } from "../history";
 
-// "auto", "online", "away" or "busy"; a stored default status is taken unchanged.
-export type ChosenStatus = string;
-export type EffectiveStatus = "online" | "away" | "busy";
+export type { Interval, Timer };
 
-// Buddy user id (as key text) -> number of unread messages.
-export type UnreadCounts = Record<string, number>;
-
-export interface KeptError {
-  err: unknown;
-  opts: ErrorOptions | undefined;
+// Each concern of the main window, with its state and timers inside; made once per view.
+export interface MainWindowOwners {
+  // The realtime connection: its socket, reconnects and wake checks.
+  connection: Connection;
+  // The settings file's values and their saves.
+  settings: SettingsStore;
+  // The day files of the one-to-one conversations, their caches and write chains.
+  history: HistoryStore;
+  // The own status, its message, the automatic away and the presence report.
+  status: OwnStatus;
+  // The buddies and the pending requests, and their refreshes.
+  roster: Roster;
+  // The re-authentication dialog's state.
+  reauth: Reauthentication;
+  // Everybody's presence, and the updates not drawn yet.
+  presence: Presence;
+  // The error banner and the short notice.
+  notices: Notices;
+  // The own profile, its user id and the avatar's tile.
+  profile: OwnProfileStore;
+  // The taskbar attention's pace, the group sessions and the links of the other windows.
+  windows: OtherWindows;
+  // The listeners the start-up puts on the page.
+  page: PageWatch;
 }
 
-export type Timer = ReturnType<typeof setTimeout>;
-export type Interval = ReturnType<typeof setInterval>;
-
-export interface MainWindowView {
-  me: OwnProfile | null;
-  avatarSrc: string;
-  statusNote: string;
-  awayMessage: string;
-  nowPlayingText: string;
-  buddies: Buddy[];
-  pending: PendingRequest[];
-  presence: PresenceMap;
-  loading: boolean;
-  errorText: string | null;
-  toastText: string | null;
-  status: ChosenStatus;
-  effectiveStatus: EffectiveStatus;
-  unreadCounts: UnreadCounts;
-  query: string;
-  addBuddyOpen: boolean;
-  addBuddyInput: string;
-  pendingOpen: boolean;
-  language: Language;
-  reauthOpen: boolean;
-  reauthEmail: string;
-  reauthPassword: string;
-  reauthError: string;
-  reauthReason: string;
-  reauthLoading: boolean;
-}
-
-type Setter<T> = Dispatch<SetStateAction<T>>;
-
-// `set` plus the value's name: setMe, setErrorText, ...
-export type MainWindowSetters = {
-  [K in keyof MainWindowView as `set${Capitalize<K & string>}`]: Setter<MainWindowView[K]>;
-};
-
-// The listeners the start-up sequence puts on the page, kept for the teardown.
-export interface PageListeners {
-  activity: () => void;
-  visibility: () => void;
-  beforeUnload: () => void;
-  pageHide: () => void;
-}
-
-export interface MainWindowRefs {
-  avatarObjectUrlRef: RefObject<string>;
-  statusNoteRef: RefObject<string>;
-  nowPlayingRef: RefObject<string>;
-  buddiesByIdRef: RefObject<Map<number, Buddy>>;
-  presenceRef: RefObject<PresenceMap>;
-  toastTimerRef: RefObject<Timer | null>;
-  lastErrorRef: RefObject<KeptError | null>;
-  lastAttentionAtRef: RefObject<number>;
-  prevPendingCountRef: RefObject<number | null>;
-  prevBuddyCountRef: RefObject<number | null>;
-  socketRef: RefObject<WebSocket | null>;
-  statusRef: RefObject<ChosenStatus>;
-  effectiveStatusRef: RefObject<EffectiveStatus>;
-  lastActivityAtRef: RefObject<number>;
-  autoAwayTimerRef: RefObject<Interval | null>;
-  reconnectTimerRef: RefObject<Timer | null>;
-  backoffMsRef: RefObject<number>;
-  reconnectAllowedRef: RefObject<boolean>;
-  failureCountRef: RefObject<number>;
-  lastWakeTickRef: RefObject<number>;
-  wakeTimerRef: RefObject<Interval | null>;
-  settingsRef: RefObject<Settings>;
-  autoAwayMsRef: RefObject<number>;
-  // The day caches, flush timers and write chains live in the history store.
-  historyRef: RefObject<HistoryStore>;
-  myUserIdRef: RefObject<number>;
-  settingsSaveTimerRef: RefObject<Timer | null>;
-  refreshTimerRef: RefObject<Timer | null>;
-  refreshInFlightRef: RefObject<Promise<PendingRequest[]> | null>;
-  refreshAgainRef: RefObject<boolean>;
-  reauthOpenRef: RefObject<boolean>;
-  reauthLastErrorRef: RefObject<KeptError | null>;
-  // True once settingsRef holds what the file held (or the file was created with the defaults);
-  // until then no save may write over the file.
-  settingsLoadedRef: RefObject<boolean>;
-  // The one retried load, shared by the saves that wait for it.
-  settingsRetryRef: RefObject<Promise<boolean> | null>;
-  // The last settings save issued, so a close can wait for it.
-  settingsWriteRef: RefObject<Promise<void>>;
-  pageListenersRef: RefObject<PageListeners | null>;
-  closeWatchStopRef: RefObject<(() => void) | null>;
-  tornDownRef: RefObject<boolean>;
-  groupSessionsRef: RefObject<GroupSessions>;
-}
-
-export interface MainWindowHub {
-  // The values of the render that made this object. Callbacks created once read viewRef instead.
+export interface MainWindowHub extends MainWindowOwners {
+  // The values of the render that made this object. Callbacks created once read latest() instead.
   view: MainWindowView;
-  set: MainWindowSetters;
-  refs: MainWindowRefs;
-  viewRef: RefObject<MainWindowView>;
+  set: ViewSetters;
+  // Always the latest view values.
+  latest(): MainWindowView;
   translate: Translate;
   onLogout: () => void;
 }

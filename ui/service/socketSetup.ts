@@ -10,8 +10,11 @@ export interface SocketSetup {
 const pageSocket: SocketSetup = { url: WS_URL, open: (url) => new WebSocket(url) };
 let socketSetup = pageSocket;
 
-export function setSocketSetupForTests(setup: Partial<SocketSetup> | undefined): void {
+// Returns the setup it replaced.
+export function setSocketSetupForTests(setup: Partial<SocketSetup> | undefined): SocketSetup {
+  const replaced = socketSetup;
   socketSetup = { ...pageSocket, ...setup };
+  return replaced;
 }
 
 // A new socket to the service (or to the test's stand-in).

@@ -35,7 +35,14 @@ export * from "./pictures";
 export { installLocalStorage } from "./memoryStorage";
 export { deferred, type ObjectUrls, pngFile, recordObjectUrls } from "./objectUrls";
 export { type EmittedEvent, installRecordingPlatform } from "./recordingPlatform";
-export { realPause, type RecordedSocket, recordSockets, sentTypes, until } from "./socketRecorder";
+export {
+  offerFakeSocket,
+  realPause,
+  type RecordedSocket,
+  recordSockets,
+  sentTypes,
+  until,
+} from "./socketRecorder";
 export {
   startTestService,
   type TestService,

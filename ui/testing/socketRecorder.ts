@@ -1,9 +1,10 @@
 // Test helpers of the realtime connection: real sockets to the stand-in service, recorded on the
 // client's side, and waits on real time while the page's timers are fake.
 import { act } from "@testing-library/react";
+import { onTestFinished } from "vitest";
 import { WebSocket as NodeWebSocket } from "ws";
 
-import { setSocketSetupForTests } from "../service";
+import { type SocketSetup, setSocketSetupForTests } from "../service";
 import { TEST_WAIT_MS } from "./waits";
 
 // Taken before any test fakes the timers.
@@ -74,3 +75,29 @@ export async function until(check: () => unknown, timeoutMs = TEST_WAIT_MS): Pro
 // Real time passes, the fake clock stands still.
 export const realPause = (ms: number) =>
   act(() => new Promise<void>((resolve) => realSetTimeout(resolve, ms)));
+
+// The setup that the test's first fake socket replaced; it is back once the test has finished.
+let setupBeforeFakes: SocketSetup | null = null;
+
+// A stand-in for the sockets the connection opens from now on in this test: it hears no events,
+// and has only the fields given (a readyState, a send, a close). `onOpen` hears every open.
+export function offerFakeSocket(
+  fields: Partial<Omit<WebSocket, "readyState">> & { readyState?: number },
+  onOpen?: () => void,
+): WebSocket {
+  const socket = { addEventListener: () => undefined, ...fields } as unknown as WebSocket;
+  const replaced = setSocketSetupForTests({
+    open: () => {
+      onOpen?.();
+      return socket;
+    },
+  });
+  if (setupBeforeFakes === null) {
+    setupBeforeFakes = replaced;
+    onTestFinished(() => {
+      if (setupBeforeFakes) setSocketSetupForTests(setupBeforeFakes);
+      setupBeforeFakes = null;
+    });
+  }
+  return socket;
+}

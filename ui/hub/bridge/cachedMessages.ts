@@ -1,6 +1,5 @@
 // The messages kept for a buddy while its chat window was closed: handed out, and emptied.
 import { type CachedMessage, type Settings } from "../../foundation";
-import { saveSettingsNow } from "../../hubCore";
 import { speaksForBuddy } from "./scope";
 import { type BridgeListener, bridgeListeners, ignoreFailure } from "./listener";
 import {
@@ -43,7 +42,7 @@ export const cachedMessageListeners: BridgeListener[] = bridgeListeners([
     (hub, payload, sender) => {
       const buddyUserId = asUserId(payload.buddyUserId);
       if (!speaksForBuddy(sender, buddyUserId)) return;
-      const messages = cachedMessagesOf(hub.refs.settingsRef.current, buddyUserId);
+      const messages = cachedMessagesOf(hub.settings.current(), buddyUserId);
       emitToWindow(chatLabel(buddyUserId), CACHED_MESSAGES_EVENT, { buddyUserId, messages }).catch(
         ignoreFailure,
       );
@@ -54,11 +53,8 @@ export const cachedMessageListeners: BridgeListener[] = bridgeListeners([
     (hub, payload, sender) => {
       const buddyUserId = asUserId(payload.buddyUserId);
       if (!speaksForBuddy(sender, buddyUserId)) return;
-      hub.refs.settingsRef.current = withClearedCachedMessages(
-        hub.refs.settingsRef.current,
-        buddyUserId,
-      );
-      saveSettingsNow(hub).catch(ignoreFailure);
+      hub.settings.update((settings) => withClearedCachedMessages(settings, buddyUserId));
+      hub.settings.saveNow().catch(ignoreFailure);
     },
   ],
 ]);

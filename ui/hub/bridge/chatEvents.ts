@@ -1,7 +1,7 @@
 // A chat window's messages, typing notices, nudges and read marks.
 import type { CachedAttachment } from "../../history";
 import { type Attachment, sendMessage } from "../../service";
-import { type MainWindowHub, sendFrame } from "../../hubCore";
+import type { MainWindowHub } from "../../hubCore";
 import { clearUnreadCount } from "../readMarks";
 import { type BridgeListener, bridgeListeners, ignoreFailure } from "./listener";
 import { type Sender, speaksForBuddy } from "./scope";
@@ -23,7 +23,7 @@ import {
   readAttachments,
 } from "../../contract";
 
-type ChatHub = Pick<MainWindowHub, "refs">;
+type ChatHub = Pick<MainWindowHub, "history">;
 
 let localIds = 0;
 
@@ -48,7 +48,7 @@ async function cacheSentAttachments(
   ts: number,
   attachments: Attachment[],
 ): Promise<void> {
-  const history = hub.refs.historyRef.current;
+  const { history } = hub;
   const cached: CachedAttachment[] = await history.cacheAttachments(attachments);
   await history.setMessageAttachments(toUserId, msgId, cached, ts);
   await emitToWindow(chatLabel(toUserId), ATTACHMENT_CACHED_EVENT, {
@@ -83,7 +83,7 @@ export async function sendChatMessage(
   const msgId = asText(reply.msgId) || localMessageId(toUserId, ts);
   console.log(`[MainWindow] Message sent via HTTP, msgId: ${msgId}`);
 
-  await hub.refs.historyRef.current.appendHistory(toUserId, {
+  await hub.history.appendHistory(toUserId, {
     id: msgId,
     dir: "out",
     body,
@@ -102,14 +102,14 @@ export const chatListeners: BridgeListener[] = bridgeListeners([
     (hub, payload, sender) => {
       const toUserId = asUserId(payload.toUserId);
       if (!speaksForBuddy(sender, toUserId)) return;
-      sendFrame(hub, "TYPING", { toUserId, isTyping: payload.isTyping === true });
+      hub.connection.send("TYPING", { toUserId, isTyping: payload.isTyping === true });
     },
   ],
   [
     CHAT_NUDGE_EVENT,
     (hub, payload, sender) => {
       const toUserId = asUserId(payload.toUserId);
-      if (speaksForBuddy(sender, toUserId)) sendFrame(hub, "NUDGE", { toUserId });
+      if (speaksForBuddy(sender, toUserId)) hub.connection.send("NUDGE", { toUserId });
     },
   ],
 ]);

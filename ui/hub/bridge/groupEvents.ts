@@ -1,5 +1,5 @@
 // The group windows' requests: a new session from the picker, messages and leaving.
-import { sendFrame, takePickerStart } from "../../hubCore";
+import { takePickerStart } from "../../hubCore";
 import { createGroupSession } from "../windowOpeners";
 import { type BridgeListener, bridgeListeners } from "./listener";
 import { isGroupPicker, speaksForSession } from "./scope";
@@ -23,7 +23,7 @@ export const groupStartListeners: BridgeListener[] = bridgeListeners([
       if (!isGroupPicker(sender)) return;
       const invitees = groupInvitees(payload.selectedUserIds);
       if (!invitees) return;
-      if (!takePickerStart(hub.refs.groupSessionsRef.current)) {
+      if (!takePickerStart(hub.windows.groups)) {
         console.warn("[MainWindow] Ignored start-group-chat: this picker has started its group");
         return;
       }
@@ -40,14 +40,16 @@ export const groupListeners: BridgeListener[] = bridgeListeners([
       const body = asText(payload.body);
       if (!speaksForSession(sender, sessionId) || body.trim() === "") return;
       const clientMsgId = asText(payload.clientMsgId);
-      sendFrame(hub, "GROUP_MSG_SEND", { sessionId, body, clientMsgId, attachments: [] });
+      hub.connection.send("GROUP_MSG_SEND", { sessionId, body, clientMsgId, attachments: [] });
     },
   ],
   [
     GROUP_LEAVE_EVENT,
     (hub, payload, sender) => {
       const sessionId = readSessionId(payload.sessionId);
-      if (speaksForSession(sender, sessionId)) sendFrame(hub, "LEAVE_GROUP_SESSION", { sessionId });
+      if (speaksForSession(sender, sessionId)) {
+        hub.connection.send("LEAVE_GROUP_SESSION", { sessionId });
+      }
     },
   ],
 ]);

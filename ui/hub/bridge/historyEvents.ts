@@ -40,8 +40,8 @@ async function historyFor(
   buddyUserId: number,
   limit: number,
 ): Promise<HistoryBatch> {
-  const load = () => hub.refs.historyRef.current.loadChatHistory(buddyUserId, limit);
-  const prefetched = takePrefetchedHistory(hub.refs, buddyUserId, limit);
+  const load = () => hub.history.loadChatHistory(buddyUserId, limit);
+  const prefetched = takePrefetchedHistory(hub.history, buddyUserId, limit);
   return prefetched ? prefetched.catch(load) : load();
 }
 

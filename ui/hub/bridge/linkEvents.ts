@@ -1,7 +1,5 @@
 // A link clicked in another window opens in the default browser, through the host.
 import { invokeHostCommand } from "../../foundation";
-import type { MainWindowHub } from "../../hubCore";
-import { createLinkPace, type LinkPace } from "./linkPace";
 import { type BridgeListener, bridgeListeners, ignoreFailure } from "./listener";
 import { asText, OPEN_URL_EVENT } from "../../contract";
 
@@ -14,18 +12,6 @@ export function linkForHost(url: string): string {
   return scheme ? scheme.toLowerCase() + trimmed.slice(scheme.length) : trimmed;
 }
 
-// By main window: how fast each window's links open.
-const paces = new WeakMap<MainWindowHub["refs"], LinkPace>();
-
-function paceOf(hub: MainWindowHub): LinkPace {
-  let pace = paces.get(hub.refs);
-  if (!pace) {
-    pace = createLinkPace();
-    paces.set(hub.refs, pace);
-  }
-  return pace;
-}
-
 export const linkListeners: BridgeListener[] = bridgeListeners([
   [
     OPEN_URL_EVENT,
@@ -33,7 +19,7 @@ export const linkListeners: BridgeListener[] = bridgeListeners([
       const url = linkForHost(asText(payload.url));
       if (url === "") return;
       // A window that asks faster than a person clicks was taken over: the rest are dropped.
-      if (!paceOf(hub).take(sender ?? "", Date.now())) {
+      if (!hub.windows.links.take(sender ?? "", Date.now())) {
         console.warn(`[MainWindow] Link not opened, too many from ${sender ?? "a window"}`);
         return;
       }

@@ -1,6 +1,5 @@
 // A chat window's presence request and its activity notice.
 import { type PresenceMap, presenceOf } from "../../buddies";
-import { noteUserActivity } from "../ownProfile/ownStatus";
 import { type BridgeListener, bridgeListeners, ignoreFailure } from "./listener";
 import { speaksForBuddy } from "./scope";
 import {
@@ -31,7 +30,7 @@ export const activityListeners: BridgeListener[] = bridgeListeners([
   [
     USER_ACTIVE_EVENT,
     (hub) => {
-      noteUserActivity(hub);
+      hub.status.noteActivity();
     },
   ],
 ]);
@@ -42,7 +41,7 @@ export const presenceListeners: BridgeListener[] = bridgeListeners([
     (hub, payload, sender) => {
       const buddyUserId = asUserId(payload.buddyUserId);
       if (!speaksForBuddy(sender, buddyUserId)) return;
-      const answer = presencePayload(hub.refs.presenceRef.current, buddyUserId);
+      const answer = presencePayload(hub.presence.current(), buddyUserId);
       emitToWindow(chatLabel(buddyUserId), PRESENCE_UPDATE_EVENT, answer).catch(ignoreFailure);
     },
   ],

@@ -10,7 +10,6 @@ import {
 } from "../../foundation";
 import { dayKeyOf } from "../../history";
 import type { Buddy } from "../../service";
-import { connect } from "../connection";
 import { type MainWindowHub, noteCreateRequested, noteJoinSent } from "../../hubCore";
 import {
   animationFrame,
@@ -106,7 +105,7 @@ async function openWindows(...labels: string[]) {
 
 async function connectedHub(buddies: Partial<Buddy>[] = []) {
   const { hub } = mountHub({ service, signedInAs: ALICE, settingsLoaded: true, buddies });
-  act(() => connect(hub()));
+  act(() => hub().connection.connect());
   await until(() => sentTypes(sockets[0]).includes("PRESENCE_REPORT"));
   await service.service.control.waitForFrame({ userId: ALICE, type: "PRESENCE_REPORT" });
   return hub;
@@ -139,7 +138,7 @@ describe("MSG_RECV", () => {
       event: "chat:recv",
       payload: { fromUserId: BOB, body: "no id", ts, msgId: "", attachments: [] },
     });
-    const history = hub().refs.historyRef.current;
+    const history = hub().history;
     await history.flushAll();
     const day = await history.loadDay(ALICE, BOB, dayKeyOf(ts));
     expect(day.map((record) => [record.id, record.dir, record.body, record.ts])).toEqual([
@@ -191,7 +190,7 @@ describe("MSG_RECV", () => {
     for (const tsUnix of [undefined, 0]) {
       const before = Date.now();
       await deliver(hub, frame("MSG_RECV", { fromUserId: BOB, body: "now", tsUnix }));
-      const ts = hub().refs.settingsRef.current.profile.cachedMessages[BOB]?.at(-1)?.ts ?? 0;
+      const ts = hub().settings.current().profile.cachedMessages[BOB]?.at(-1)?.ts ?? 0;
       expect(ts).toBeGreaterThanOrEqual(before);
       expect(ts).toBeLessThanOrEqual(Date.now());
     }
@@ -225,9 +224,7 @@ describe("MSG_RECV", () => {
       frame("MSG_RECV", { fromUserId: BOB, body: "", msgId: "m-9", attachments: [attachment] }),
     );
     await until(() => heard.some((entry) => entry.event === "attachment:cached"));
-    expect(hub().refs.settingsRef.current.profile.cachedMessages[BOB]?.[0]?.body).toBe(
-      "[attachment]",
-    );
+    expect(hub().settings.current().profile.cachedMessages[BOB]?.[0]?.body).toBe("[attachment]");
     expect(heard.find((entry) => entry.event === "attachment:cached")?.payload).toEqual({
       buddyUserId: BOB,
       msgId: "m-9",
@@ -251,9 +248,9 @@ describe("MSG_RECV", () => {
 
   it("with an empty body and no attachments changes nothing", async () => {
     const hub = await connectedHub();
-    const settings = hub().refs.settingsRef.current;
+    const settings = hub().settings.current();
     await deliver(hub, frame("MSG_RECV", { fromUserId: BOB, body: "", msgId: "m-1" }));
-    expect(hub().refs.settingsRef.current).toBe(settings);
+    expect(hub().settings.current()).toBe(settings);
     expect(hub().view.unreadCounts).toEqual({});
     expect(sentTypes(sockets[0])).not.toContain("MSG_ACK");
     expect(warnings).toHaveLength(1);
@@ -268,12 +265,15 @@ describe("a message sent again", () => {
   const ts = tsUnix * 1000;
   const what = (hub: () => MainWindowHub) => ({
     unread: hub().view.unreadCounts[BOB] ?? 0,
-    cached: hub().refs.settingsRef.current.profile.cachedMessages[BOB]?.map((m) => m.body) ?? [],
+    cached:
+      hub()
+        .settings.current()
+        .profile.cachedMessages[BOB]?.map((m) => m.body) ?? [],
     shown: heard.filter((entry) => entry.event === "chat:recv").length,
     attention: vi.mocked(requestAttention).mock.calls.length,
   });
   const dayIds = async (hub: () => MainWindowHub) => {
-    const history = hub().refs.historyRef.current;
+    const history = hub().history;
     await history.flushAll();
     return (await history.loadDay(ALICE, BOB, dayKeyOf(ts))).map((record) => record.id);
   };
@@ -301,7 +301,7 @@ describe("a message sent again", () => {
     [
       "the day file",
       async (earlier) => {
-        const history = earlier().refs.historyRef.current;
+        const history = earlier().history;
         await history.appendHistory(BOB, { id: "m-1", dir: "in", body: "once", ts });
         await history.flushAll();
       },
@@ -333,7 +333,7 @@ describe("a message sent again", () => {
       const hub = await connectedHub();
       const stored = JSON.parse(page.host.fs.read(SETTINGS_FILE) ?? "null") as Settings | null;
       if (stored) {
-        hub().refs.settingsRef.current = stored;
+        hub().settings.update(() => stored);
         act(() => hub().set.setUnreadCounts(stored.profile.unreadCounts));
       }
       const before = what(hub);
@@ -387,15 +387,15 @@ describe("frames that cannot be read", () => {
     await openWindows("chat-2", "group-g1");
     const { hub } = mountHub({ service, signedInAs: ALICE, settingsLoaded: true });
     const before = {
-      settings: hub().refs.settingsRef.current,
-      presence: hub().refs.presenceRef.current,
+      settings: hub().settings.current(),
+      presence: hub().presence.current(),
       view: hub().view,
     };
     await deliver(hub, text);
     expect(warnings).toHaveLength(1);
     expect(warnings[0]).toMatch(/^\[WebSocket\] Ignored frame: /);
-    expect(hub().refs.settingsRef.current).toBe(before.settings);
-    expect(hub().refs.presenceRef.current).toBe(before.presence);
+    expect(hub().settings.current()).toBe(before.settings);
+    expect(hub().presence.current()).toBe(before.presence);
     expect(hub().view).toEqual(before.view);
     expect(heard).toEqual([]);
     expect(openGroupChatWindow).not.toHaveBeenCalled();
@@ -405,13 +405,9 @@ describe("frames that cannot be read", () => {
   it("a failure inside one frame ends that frame; the socket and the next frame go on", async () => {
     await openWindows("chat-2");
     const hub = await connectedHub();
-    const history = hub().refs.historyRef.current;
-    hub().refs.historyRef.current = {
-      ...history,
-      appendHistory: () => {
-        throw new Error("disk on fire");
-      },
-    };
+    const appendHistory = vi.spyOn(hub().history, "appendHistory").mockImplementation(() => {
+      throw new Error("disk on fire");
+    });
     sendRaw(frame("MSG_RECV", { fromUserId: BOB, body: "lost", msgId: "m-1" }));
     sendRaw("not json at all");
     sendRaw(frame("TYPING_UPDATE", { fromUserId: BOB, isTyping: 1 }));
@@ -420,10 +416,10 @@ describe("frames that cannot be read", () => {
       fromUserId: BOB,
       isTyping: true,
     });
-    hub().refs.historyRef.current = history;
+    appendHistory.mockRestore();
     sendRaw(frame("MSG_RECV", { fromUserId: BOB, body: "after", msgId: "m-2" }));
     await until(() => heard.some((entry) => asObject(entry.payload).body === "after"));
-    expect(hub().refs.socketRef.current?.readyState).toBe(1);
+    expect(hub().connection.inspect().socket?.readyState).toBe(1);
     expect(warnings).toEqual(["[WebSocket] Ignored frame: not JSON"]);
   });
 });
@@ -445,7 +441,7 @@ describe("fields of another JSON type", () => {
         payload: { fromUserId: BOB, body: "42", ts, msgId: "4711", attachments: [] },
       },
     ]);
-    expect(hub().refs.settingsRef.current.profile.cachedMessages[BOB]).toMatchObject([
+    expect(hub().settings.current().profile.cachedMessages[BOB]).toMatchObject([
       { body: "42", ts },
     ]);
     await until(() => hub().view.unreadCounts[BOB] === 1);
@@ -569,9 +565,9 @@ describe("presence, typing, nudges and buddies", () => {
     vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
     try {
       await deliver(hub, frame("BUDDY_ADDED", {}));
-      expect(hub().refs.refreshTimerRef.current).not.toBeNull();
+      expect(hub().roster.inspect().refreshAt).not.toBeNull();
       await act(() => vi.advanceTimersByTimeAsync(250));
-      expect(hub().refs.refreshTimerRef.current).toBeNull();
+      expect(hub().roster.inspect().refreshAt).toBeNull();
     } finally {
       vi.useRealTimers();
     }
@@ -591,7 +587,7 @@ describe("presence, typing, nudges and buddies", () => {
       ]);
       expect(requestAttention).toHaveBeenCalledTimes(1);
       await deliver(hub, frame("BUDDY_ADDED", data));
-      expect(hub().refs.refreshTimerRef.current).not.toBeNull();
+      expect(hub().roster.inspect().refreshAt).not.toBeNull();
       await until(() => hub().view.buddies.length === 2);
     },
   );
@@ -654,7 +650,7 @@ describe("group chats", () => {
     ["GROUP_SESSION_JOINED", { sessionId: "g1" }, "Group Chat"],
   ])("%s %j opens the group window named %j", async (type, data, name) => {
     const { hub } = mountHub({ service, signedInAs: ALICE, settingsLoaded: true });
-    const sessions = hub().refs.groupSessionsRef.current;
+    const sessions = hub().windows.groups;
     if (type === "GROUP_SESSION_CREATED") noteCreateRequested(sessions, Date.now());
     else noteJoinSent(sessions, "g1");
     await deliver(hub, frame(type, data));
@@ -665,7 +661,7 @@ describe("group chats", () => {
     "%s for a session the client never joined or created opens nothing",
     async (type) => {
       const { hub } = mountHub({ service, signedInAs: ALICE, settingsLoaded: true });
-      noteJoinSent(hub().refs.groupSessionsRef.current, "g1");
+      noteJoinSent(hub().windows.groups, "g1");
       await deliver(hub, frame(type, { sessionId: "g2", memberNames: ["Eve"] }));
       expect(openGroupChatWindow).not.toHaveBeenCalled();
     },
@@ -706,7 +702,7 @@ describe("group chats", () => {
       sounds.uninstall();
     }
     function sessions() {
-      return hub().refs.groupSessionsRef.current;
+      return hub().windows.groups;
     }
   });
 
@@ -758,9 +754,9 @@ describe("settings defaults", () => {
         cachedMessages: { 3: [{ body: "old", ts: 1 }] },
       },
     };
-    hub().refs.settingsRef.current = settings;
+    hub().settings.update(() => settings);
     await deliver(hub, frame("MSG_RECV", { fromUserId: BOB, body: "new", tsUnix: 2 }));
-    const next = hub().refs.settingsRef.current;
+    const next = hub().settings.current();
     expect(next).not.toBe(settings);
     expect(settings.profile.unreadCounts).toEqual({ 3: 4 });
     expect(next.profile.unreadCounts).toEqual({ 3: 4, [BOB]: 1 });

@@ -34,14 +34,14 @@ const HANDLERS: ReadonlyMap<string, FrameHandler> = new Map([
 // Frame types are short words; anything else is cut for the log.
 const shown = (type: string) => (type.length > 40 ? `${type.slice(0, 40)}…` : type);
 
-// One log per main window, so that each page counts its own.
-const logs = new WeakMap<MainWindowHub["refs"], IgnoredLog>();
+// One log per main window's connection, so that each page counts its own.
+const logs = new WeakMap<MainWindowHub["connection"], IgnoredLog>();
 
 function ignoredLogOf(hub: MainWindowHub): IgnoredLog {
-  let log = logs.get(hub.refs);
+  let log = logs.get(hub.connection);
   if (!log) {
     log = createIgnoredLog();
-    logs.set(hub.refs, log);
+    logs.set(hub.connection, log);
   }
   return log;
 }

@@ -7,8 +7,6 @@ import {
   isWindowlessSession,
   type MainWindowHub,
   noteJoinSent,
-  sendFrame,
-  showToast,
 } from "../../hubCore";
 import { openGroupChatWindow, requestAttention } from "../windowOpeners";
 import { forward } from "./emit";
@@ -28,26 +26,21 @@ export const groupInvite: FrameHandler = (hub, data) => {
   const fromUserId = readUserId(data, "fromUserId");
   const fromName = readText(data, "fromName");
   if (sessionId === "" || fromUserId === 0) return "no sessionId or fromUserId";
-  showToast(hub, `${isolate(fromName)} invited you to a group chat`);
-  if (sendFrame(hub, "JOIN_GROUP_SESSION", { sessionId })) {
-    noteJoinSent(hub.refs.groupSessionsRef.current, sessionId);
+  hub.notices.showToast(`${isolate(fromName)} invited you to a group chat`);
+  if (hub.connection.send("JOIN_GROUP_SESSION", { sessionId })) {
+    noteJoinSent(hub.windows.groups, sessionId);
   }
   return undefined;
 };
 
 // A window only for a session of this client's, and few of them unasked.
 function openReportedSession(
-  hub: Pick<MainWindowHub, "set" | "refs">,
+  hub: Pick<MainWindowHub, "windows" | "notices">,
   report: GroupReport,
   sessionId: string,
   name: string,
 ): string | undefined {
-  const decision = decideGroupWindow(
-    hub.refs.groupSessionsRef.current,
-    report,
-    sessionId,
-    Date.now(),
-  );
+  const decision = decideGroupWindow(hub.windows.groups, report, sessionId, Date.now());
   if (decision === "not ours") return `not a session of this client: ${sessionId}`;
   if (decision === "too many") {
     console.warn(`[MainWindow] Group window not opened, too many this minute: ${sessionId}`);
@@ -86,7 +79,7 @@ export const groupMsgRecv: FrameHandler = (hub, data) => {
   const payload = { sessionId, msgId, fromUserId, fromName, body, ts };
   forward(groupLabel(sessionId), GROUP_MESSAGE_EVENT, payload);
   // Nobody can see a line of a session without a window: no sound, no attention for it.
-  if (isWindowlessSession(hub.refs.groupSessionsRef.current, sessionId)) return undefined;
+  if (isWindowlessSession(hub.windows.groups, sessionId)) return undefined;
   playSoundEffect("new_message").catch(() => undefined);
   requestAttention(hub);
   return undefined;

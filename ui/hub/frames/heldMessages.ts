@@ -25,13 +25,16 @@ interface ArrivalState {
   queue: Promise<void>;
 }
 
-const states = new WeakMap<MainWindowHub["refs"], ArrivalState>();
+// By main window's connection, whose frames they are.
+const states = new WeakMap<MainWindowHub["connection"], ArrivalState>();
 
-function stateOf(hub: Pick<MainWindowHub, "refs">): ArrivalState {
-  let state = states.get(hub.refs);
+type HeldHub = Pick<MainWindowHub, "connection" | "history" | "settings">;
+
+function stateOf(hub: HeldHub): ArrivalState {
+  let state = states.get(hub.connection);
   if (!state) {
     state = { seen: new Set(), queue: Promise.resolve() };
-    states.set(hub.refs, state);
+    states.set(hub.connection, state);
   }
   return state;
 }
@@ -56,24 +59,24 @@ function isCachedMessage(settings: Settings, { fromUserId, msgId }: Arrival): bo
   return Array.isArray(list) && list.some((entry) => asObject(entry).msgId === msgId);
 }
 
-async function isInDayFile(hub: Pick<MainWindowHub, "refs">, arrival: Arrival): Promise<boolean> {
-  const history = hub.refs.historyRef.current;
+async function isInDayFile(hub: HeldHub, arrival: Arrival): Promise<boolean> {
+  const { history } = hub;
   const me = history.currentUserId();
   if (!me) return false;
   const day = await history.loadDay(me, arrival.fromUserId, dayKeyOf(arrival.ts));
   return day.some((record) => asObject(record).id === arrival.msgId);
 }
 
-async function isHeld(hub: Pick<MainWindowHub, "refs">, arrival: Arrival, firstSeen: boolean) {
+async function isHeld(hub: HeldHub, arrival: Arrival, firstSeen: boolean) {
   if (arrival.msgId === "") return false;
-  if (!firstSeen || isCachedMessage(hub.refs.settingsRef.current, arrival)) return true;
+  if (!firstSeen || isCachedMessage(hub.settings.current(), arrival)) return true;
   return isInDayFile(hub, arrival);
 }
 
 // Calls `receive` for a message new to the client and `again` for one it holds, in the order the
 // messages arrived. Neither runs after the main window has gone away.
 export function onArrival(
-  hub: Pick<MainWindowHub, "refs">,
+  hub: HeldHub,
   arrival: Arrival,
   receive: () => void,
   again: () => void,
@@ -84,7 +87,7 @@ export function onArrival(
     .then(async () => {
       // A day file that cannot be read holds nothing.
       const held = await isHeld(hub, arrival, firstSeen).catch(() => false);
-      if (hub.refs.tornDownRef.current) return;
+      if (hub.connection.isStopped()) return;
       if (held) again();
       else receive();
     })

@@ -9,14 +9,7 @@ import {
   type Settings,
 } from "../../foundation";
 import type { Attachment } from "../../service";
-import {
-  encodeFrame,
-  type MainWindowHub,
-  openSocketOf,
-  saveSettingsNow,
-  showToast,
-  type UnreadCounts,
-} from "../../hubCore";
+import { type MainWindowHub, type UnreadCounts } from "../../hubCore";
 import { dropPrefetchedHistory } from "../historyPrefetch";
 import { requestAttention } from "../windowOpeners";
 import { forward } from "./emit";
@@ -67,7 +60,7 @@ function cacheInBackground(
   ts: number,
   attachments: Attachment[],
 ) {
-  const history = hub.refs.historyRef.current;
+  const { history } = hub;
   void (async () => {
     const cached = await history.cacheAttachments(attachments);
     history.setMessageAttachments(from, id, cached, ts).catch(() => undefined);
@@ -83,13 +76,10 @@ function acknowledge(hub: MainWindowHub, msgId: string): void {
   // A host that ended took the day file's write with it: the message stays unacknowledged, so
   // that the service sends it again at the next start.
   if (hostHasEnded()) return;
-  const socket = openSocketOf(hub);
-  if (!socket) return;
-  try {
-    socket.send(encodeFrame("MSG_ACK", { msgId }));
+  if (!hub.connection.isOpen()) return;
+  const failed = (err: unknown) => console.error("[Desktop] Failed to send ACK:", err);
+  if (hub.connection.send("MSG_ACK", { msgId }, failed)) {
     console.log(`[Desktop] Sent ACK for message ${msgId}`);
-  } catch (err) {
-    console.error("[Desktop] Failed to send ACK:", err);
   }
 }
 
@@ -103,7 +93,7 @@ export const msgRecv: FrameHandler = (hub, data) => {
   if (fromUserId === 0) return "no fromUserId";
   if (body === "" && attachments.length === 0) return "no body and no attachments";
   // A history loaded before may lack it, held or not.
-  dropPrefetchedHistory(hub.refs, fromUserId);
+  dropPrefetchedHistory(hub.history, fromUserId);
   const message: ReceivedMessage = { fromUserId, body, msgId, ts, attachments };
   onArrival(
     hub,
@@ -124,7 +114,7 @@ interface ReceivedMessage extends Arrival {
 function acknowledgeAgain(hub: MainWindowHub, message: ReceivedMessage): void {
   const { fromUserId, body, msgId, ts, attachments } = message;
   console.log(`[MainWindow] MSG_RECV ${msgId} from ${fromUserId} is held already`);
-  const history = hub.refs.historyRef.current;
+  const { history } = hub;
   void history
     .appendHistory(fromUserId, { id: msgId, dir: "in", body, ts, attachments })
     .then(() => history.whenWritten(fromUserId, ts))
@@ -134,7 +124,7 @@ function acknowledgeAgain(hub: MainWindowHub, message: ReceivedMessage): void {
 
 function receive(hub: MainWindowHub, message: ReceivedMessage): void {
   const { fromUserId, body, msgId, ts, attachments } = message;
-  const { refs, set } = hub;
+  const { set } = hub;
   const label = chatLabel(fromUserId);
   console.log(`[MainWindow] MSG_RECV from ${fromUserId}, msgId: ${msgId}, forwarding to ${label}`);
   const failed = (err: unknown) => console.error(`[MainWindow] Failed to emit to ${label}:`, err);
@@ -143,20 +133,21 @@ function receive(hub: MainWindowHub, message: ReceivedMessage): void {
   }
 
   const id = msgId !== "" ? msgId : `in:${fromUserId}:${ts}`;
-  const history = refs.historyRef.current;
+  const { history } = hub;
   const appended = history
     .appendHistory(fromUserId, { id, dir: "in", body, ts, attachments })
     .catch(() => undefined);
   if (attachments.length > 0) cacheInBackground(hub, fromUserId, id, ts, attachments);
 
   set.setUnreadCounts((latest) => withOneMoreUnread(latest, fromUserId));
-  refs.settingsRef.current = withReceivedMessage(refs.settingsRef.current, fromUserId, {
+  const cached = {
     body: body !== "" ? body : "[attachment]",
     ts,
     // Kept so that a copy sent again after a restart is known.
     ...(msgId !== "" ? { msgId } : {}),
-  });
-  saveSettingsNow(hub).catch(() => undefined);
+  };
+  hub.settings.update((settings) => withReceivedMessage(settings, fromUserId, cached));
+  hub.settings.saveNow().catch(() => undefined);
 
   // Acknowledged once the message is on disk (or its write has failed): a client that ends
   // before that is sent the message again at its next HELLO instead of losing it.
@@ -167,8 +158,8 @@ function receive(hub: MainWindowHub, message: ReceivedMessage): void {
       .then(() => acknowledge(hub, msgId));
   }
 
-  const name = asText(refs.buddiesByIdRef.current.get(fromUserId)?.displayName).trim();
-  showToast(hub, `New message from ${isolate(name || "Buddy")}`);
+  const name = asText(hub.roster.buddyById(fromUserId)?.displayName).trim();
+  hub.notices.showToast(`New message from ${isolate(name || "Buddy")}`);
   playSoundEffect("new_message").catch(() => undefined);
   requestAttention(hub);
 }

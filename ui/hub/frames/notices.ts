@@ -1,5 +1,4 @@
 // Typing notices, nudges and new buddies.
-import { refreshBuddiesSoon } from "../roster/refresh";
 import { playSoundEffect } from "../../foundation";
 import { requestAttention } from "../windowOpeners";
 import { forward } from "./emit";
@@ -32,6 +31,6 @@ export const nudgeRecv: FrameHandler = (hub, data) => {
 };
 
 export const buddyAdded: FrameHandler = (hub) => {
-  refreshBuddiesSoon(hub);
+  hub.roster.refreshSoon();
   return undefined;
 };

@@ -1,6 +1,5 @@
 // "PRESENCE_UPDATE": one user's presence, replaced whole, and forwarded to the chat window.
 import type { PresenceInfo } from "../../buddies";
-import { queuePresence } from "../presenceBatch";
 import { forward } from "./emit";
 import { readDecimal, readText, readUserId } from "./read";
 import type { FrameHandler } from "./types";
@@ -20,11 +19,11 @@ export const presenceUpdate: FrameHandler = (hub, data) => {
   );
   console.log(
     `[Desktop] Before update - presence for user ${userId}:`,
-    hub.refs.presenceRef.current.get(userId),
+    hub.presence.current().get(userId),
   );
   const entry: PresenceInfo = { state, note, nowPlaying, avatarVersion, device };
   // The mirror at once; the view, and the log of the whole map, at the next animation frame.
-  queuePresence(hub, userId, entry);
+  hub.presence.queue(userId, entry);
   console.log(`[Desktop] After update - presence for user ${userId}:`, entry);
 
   forward(chatLabel(userId), PRESENCE_UPDATE_EVENT, {

@@ -56,7 +56,7 @@ afterEach(() => {
 });
 
 const cachedAvatar = (hub: MountedHub["hub"]) =>
-  hub().refs.settingsRef.current.profile.cachedAvatarDataUrl;
+  hub().settings.current().profile.cachedAvatarDataUrl;
 
 describe("avatarFileProblem", () => {
   it.each([
@@ -151,7 +151,7 @@ describe("uploadAvatar", () => {
     { status: 500, body: "", reasons: [] },
   ])("a refusal with $status shows the failure and keeps the avatar", async (refusal) => {
     const { hub } = mountHub({ me: ALICE });
-    act(() => hub().set.setAvatarSrc("blob:nuvik/before"));
+    act(() => hub().profile.showPicture("blob:nuvik/before"));
     service.service.control.forceResponse({ path: "/me/avatar", ...refusal, times: 1 });
     await act(() => uploadAvatar(hub(), pngFile(64)));
     await page.host.flush();
@@ -159,7 +159,7 @@ describe("uploadAvatar", () => {
     expect(hub().view.errorText).toBe(
       toUserErrorMessage(failure, { actionKey: "actions.uploadAvatar" }),
     );
-    expect(hub().refs.lastErrorRef.current?.opts).toEqual({ actionKey: "actions.uploadAvatar" });
+    expect(hub().notices.inspect().lastError?.opts).toEqual({ actionKey: "actions.uploadAvatar" });
     expect(hub().view.avatarSrc).toBe("blob:nuvik/before");
     expect(announced).toEqual(refusal.reasons);
   });
@@ -171,7 +171,7 @@ describe("loadMyAvatar", () => {
     await act(() => loadMyAvatar(hub(), 1));
     expect(urls.made).toEqual([{ url: "blob:nuvik/1", type: "image/png" }]);
     expect(hub().view.avatarSrc).toBe("blob:nuvik/1");
-    expect(hub().refs.avatarObjectUrlRef.current).toBe("blob:nuvik/1");
+    expect(hub().profile.inspect().avatarObjectUrl).toBe("blob:nuvik/1");
     expect(cachedAvatar(hub).startsWith("data:image/png;base64,iVBORw0KGgo")).toBe(true);
 
     await act(() => loadMyAvatar(hub(), 1));
@@ -204,7 +204,7 @@ describe("loadMyAvatar", () => {
   it("announces a 401 with its path, logs it and keeps the image it had", async () => {
     const warn = vi.spyOn(console, "warn").mockImplementation(() => undefined);
     const { hub } = mountHub({ me: ALICE });
-    act(() => hub().set.setAvatarSrc("data:image/png;base64,AAAA"));
+    act(() => hub().profile.showPicture("data:image/png;base64,AAAA"));
     service.service.control.forceResponse({ path: "/users/1/avatar", status: 401, times: 1 });
     await act(() => loadMyAvatar(hub(), 1));
     await page.host.flush();
@@ -281,7 +281,7 @@ describe("loadMyAvatar", () => {
     const { hub } = mountHub({ me: ALICE });
     service.service.control.delayRoute({ path: "/users/1/avatar", ms: 80, times: 1 });
     const loading = loadMyAvatar(hub(), 1);
-    hub().refs.tornDownRef.current = true;
+    hub().profile.stop();
     await act(() => loading);
     expect(urls.made).toEqual([]);
   });
@@ -290,7 +290,7 @@ describe("loadMyAvatar", () => {
 describe("pickDefaultAvatar", () => {
   it("sets the default avatar and shows it once reloaded", async () => {
     const { hub } = mountHub({ me: ALICE });
-    act(() => hub().set.setErrorText("old"));
+    act(() => hub().notices.showErrorText("old"));
     await act(() => pickDefaultAvatar(hub(), "grape"));
     expect(service.requests()).toEqual([
       "PUT /me/avatar/default -> 200",

@@ -1,22 +1,11 @@
 // The user's own avatar: loaded from the service into the header's tile, cached in the settings
 // as a data URL for the next start and the sign-in screen, and changed through the picker.
-import {
-  clearError,
-  type MainWindowHub,
-  saveSettingsSoon,
-  showError,
-  showErrorText,
-} from "../../hubCore";
+import type { MainWindowHub } from "../../hubCore";
 import { authorisedFetch, getToken, serviceUrl, setDefaultAvatar } from "../../service";
-import {
-  imageObjectUrl,
-  imageTypeOf,
-  revokeObjectUrl,
-  showableImageDataUrl,
-} from "../../foundation";
+import { imageObjectUrl, imageTypeOf, showableImageDataUrl } from "../../foundation";
 import { isUserId } from "../../contract";
 
-type AvatarHub = Pick<MainWindowHub, "set" | "refs" | "viewRef">;
+type AvatarHub = Pick<MainWindowHub, "latest" | "settings" | "notices" | "profile">;
 
 export const AVATAR_MAX_BYTES = 2 * 1024 * 1024;
 const AVATAR_TYPES: readonly string[] = ["image/png", "image/jpeg"];
@@ -31,18 +20,16 @@ export function blobToDataUrl(bytes: Blob): Promise<string> {
 }
 
 function cacheAvatar(hub: AvatarHub, dataUrl: string): void {
-  const settings = hub.refs.settingsRef.current;
-  hub.refs.settingsRef.current = {
+  hub.settings.update((settings) => ({
     ...settings,
     profile: { ...settings.profile, cachedAvatarDataUrl: dataUrl },
-  };
-  saveSettingsSoon(hub);
+  }));
+  hub.settings.saveSoon();
 }
 
 // Fails only on a network error or an unreadable reply; a refusal is logged (a 401 also asks
 // for a new sign-in).
 export async function loadMyAvatar(hub: AvatarHub, userId: number): Promise<void> {
-  const { refs, set } = hub;
   const token = getToken();
   if (!token || !isUserId(userId)) return;
   const path = `/users/${userId}/avatar`;
@@ -59,7 +46,7 @@ export async function loadMyAvatar(hub: AvatarHub, userId: number): Promise<void
   }
   const bytes = await reply.arrayBuffer();
   // The view has gone: nothing is shown, and no object URL is left behind.
-  if (refs.tornDownRef.current) return;
+  if (hub.profile.isStopped()) return;
   // The picture is what its bytes are, whatever type the reply gave them.
   const type = imageTypeOf(new Uint8Array(bytes)) ?? "";
   const objectUrl = imageObjectUrl(bytes, type);
@@ -68,9 +55,7 @@ export async function loadMyAvatar(hub: AvatarHub, userId: number): Promise<void
     console.warn("loadMyAvatar failed", "picture refused", url);
     return;
   }
-  if (refs.avatarObjectUrlRef.current !== "") revokeObjectUrl(refs.avatarObjectUrlRef.current);
-  refs.avatarObjectUrlRef.current = objectUrl;
-  set.setAvatarSrc(objectUrl);
+  hub.profile.showAvatar(objectUrl);
   try {
     cacheAvatar(hub, await blobToDataUrl(new Blob([bytes], { type })));
   } catch {
@@ -79,18 +64,18 @@ export async function loadMyAvatar(hub: AvatarHub, userId: number): Promise<void
 }
 
 function loadedUserId(hub: AvatarHub): number | undefined {
-  const id: unknown = hub.viewRef.current.me?.userId;
+  const id: unknown = hub.latest().me?.userId;
   return isUserId(id) ? id : undefined;
 }
 
 export async function pickDefaultAvatar(hub: AvatarHub, id: string): Promise<void> {
-  clearError(hub);
+  hub.notices.clearError();
   try {
     await setDefaultAvatar(id);
     const userId = loadedUserId(hub);
     if (userId !== undefined) await loadMyAvatar(hub, userId);
   } catch (err) {
-    showError(hub, err, { actionKey: "actions.changeAvatar" });
+    hub.notices.showError(err, { actionKey: "actions.changeAvatar" });
   }
 }
 
@@ -128,15 +113,15 @@ async function sendAvatar(file: Blob, token: string): Promise<void> {
 }
 
 export async function uploadAvatar(hub: AvatarHub, file: Blob): Promise<void> {
-  clearError(hub);
+  hub.notices.clearError();
   const problem = avatarFileProblem(file);
   if (problem !== undefined) {
-    showErrorText(hub, problem);
+    hub.notices.showErrorText(problem);
     return;
   }
   const token = getToken();
   if (!token) {
-    showErrorText(hub, "Missing token (not logged in?)");
+    hub.notices.showErrorText("Missing token (not logged in?)");
     return;
   }
   try {
@@ -144,7 +129,7 @@ export async function uploadAvatar(hub: AvatarHub, file: Blob): Promise<void> {
     const userId = loadedUserId(hub);
     if (userId !== undefined) await loadMyAvatar(hub, userId);
   } catch (err) {
-    showError(hub, err, { actionKey: "actions.uploadAvatar" });
+    hub.notices.showError(err, { actionKey: "actions.uploadAvatar" });
     return;
   }
   // The tile ends showing the uploaded file itself, when it may be decoded; a picture too large
@@ -156,7 +141,7 @@ export async function uploadAvatar(hub: AvatarHub, file: Blob): Promise<void> {
       return;
     }
     cacheAvatar(hub, dataUrl);
-    hub.set.setAvatarSrc(dataUrl);
+    hub.profile.showPicture(dataUrl);
   } catch {
     // the loaded avatar stays
   }

@@ -2,9 +2,7 @@ import { act, cleanup } from "@testing-library/react";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 
 import { DEFAULT_SETTINGS, type Settings } from "../../foundation";
-import type { MainWindowHub } from "../../hubCore";
-import { connect } from "../connection";
-import { disconnect } from "../disconnect";
+import { type MainWindowHub, statusMessageFor } from "../../hubCore";
 import {
   openTestPage,
   type RecordedSocket,
@@ -18,14 +16,6 @@ import {
 import { renderHub, withMainWindowSocket } from "../testSupport";
 import { applyStoredSettings, installPageWatchers } from "../startup";
 import { teardown } from "../teardown";
-import {
-  changeAwayMessage,
-  changeNowPlaying,
-  changeStatus,
-  checkAutoAway,
-  noteUserActivity,
-  statusMessageFor,
-} from "./ownStatus";
 
 const ALICE = 1;
 const FAKE = ["setTimeout", "clearTimeout", "setInterval", "clearInterval", "Date"] as const;
@@ -78,33 +68,32 @@ describe("the automatic away", () => {
   it("turns away after the idle time and back to online on activity", async () => {
     vi.useFakeTimers();
     const hub = renderHub().hub;
-    hub().refs.autoAwayMsRef.current = 60_000;
-    hub().refs.lastActivityAtRef.current = Date.now();
+    act(() => applyStoredSettings(hub(), withPresence({ autoAwayMinutes: 1 })));
+    act(() => hub().status.noteActivity());
     await act(() => vi.advanceTimersByTimeAsync(59_999));
-    act(() => checkAutoAway(hub()));
+    act(() => hub().status.checkAutoAway());
     expect(hub().view.effectiveStatus).toBe("online");
     await act(() => vi.advanceTimersByTimeAsync(1));
-    act(() => checkAutoAway(hub()));
-    expect([hub().view.effectiveStatus, hub().refs.effectiveStatusRef.current]).toEqual([
+    act(() => hub().status.checkAutoAway());
+    expect([hub().view.effectiveStatus, hub().status.inspect().effective]).toEqual([
       "away",
       "away",
     ]);
     expect(hub().view.statusNote).toBe("AFK");
 
-    act(() => noteUserActivity(hub()));
+    act(() => hub().status.noteActivity());
     expect([hub().view.effectiveStatus, hub().view.statusNote]).toEqual(["online", ""]);
   });
 
   it("never turns a chosen status away", async () => {
     vi.useFakeTimers();
     const hub = renderHub().hub;
-    hub().refs.statusRef.current = "busy";
-    hub().refs.effectiveStatusRef.current = "busy";
-    hub().refs.lastActivityAtRef.current = 0;
-    act(() => checkAutoAway(hub()));
-    act(() => noteUserActivity(hub()));
-    expect(hub().refs.effectiveStatusRef.current).toBe("busy");
-    expect(hub().refs.lastActivityAtRef.current).toBe(Date.now());
+    act(() => hub().status.change("busy"));
+    vi.setSystemTime(Date.now() + 3_600_000);
+    act(() => hub().status.checkAutoAway());
+    act(() => hub().status.noteActivity());
+    expect(hub().status.inspect().effective).toBe("busy");
+    expect(hub().status.inspect().lastActivityAt).toBe(Date.now());
   });
 });
 
@@ -136,10 +125,9 @@ async function connectedHub(presence: object = {}) {
   const { hub } = renderHub();
   hubs.push(hub);
   const settings = withPresence(presence);
-  hub().refs.settingsRef.current = settings;
-  hub().refs.settingsLoadedRef.current = true;
+  hub().settings.takeFile(settings, true);
   act(() => applyStoredSettings(hub(), settings));
-  act(() => connect(hub()));
+  act(() => hub().connection.connect());
   await until(() => reports().length === 1);
   act(() => installPageWatchers(hub()));
   const opening = reports()[0];
@@ -194,7 +182,7 @@ describe("the presence report", () => {
     const { hub, opening } = await connectedHub({ defaultStatus: "busy", busyMessage: "" });
     expect(opening).toEqual({ state: "busy", note: "Busy", nowPlaying: "" });
     await advance(3_600_000);
-    act(() => noteUserActivity(hub()));
+    act(() => hub().status.noteActivity());
     expect(reports()).toEqual([]);
   });
 
@@ -207,18 +195,18 @@ describe("the presence report", () => {
 
   it("changing the status reports at once; back to auto restarts the idle time", async () => {
     const { hub } = await connectedHub({ busyMessage: " In a call " });
-    act(() => changeStatus(hub(), "busy"));
-    act(() => changeStatus(hub(), "away"));
-    act(() => changeStatus(hub(), "dnd"));
+    act(() => hub().status.change("busy"));
+    act(() => hub().status.change("away"));
+    act(() => hub().status.change("dnd"));
     expect(reports()).toEqual([
       { state: "busy", note: "In a call", nowPlaying: "" },
       { state: "away", note: "AFK", nowPlaying: "" },
       { state: "busy", note: "In a call", nowPlaying: "" },
     ]);
-    expect([hub().view.status, hub().refs.statusRef.current]).toEqual(["dnd", "dnd"]);
+    expect([hub().view.status, hub().status.inspect().chosen]).toEqual(["dnd", "dnd"]);
 
     await advance(400_000);
-    act(() => changeStatus(hub(), "auto"));
+    act(() => hub().status.change("auto"));
     expect(reports().at(-1)).toEqual({ state: "online", note: "", nowPlaying: "" });
     await advance(298_000);
     expect(reports()).toHaveLength(4);
@@ -228,35 +216,35 @@ describe("the presence report", () => {
 
   it('an away message of blanks set while away reports "Away" and is stored', async () => {
     const { hub } = await connectedHub({ defaultStatus: "away" });
-    act(() => changeAwayMessage(hub(), ""));
+    act(() => hub().status.changeAwayMessage(""));
     expect(reports()).toEqual([{ state: "away", note: "Away", nowPlaying: "" }]);
     expect(hub().view.awayMessage).toBe("");
-    act(() => changeAwayMessage(hub(), "Gone fishing"));
+    act(() => hub().status.changeAwayMessage("Gone fishing"));
     expect(reports().at(-1)?.note).toBe("Gone fishing");
     await advance(350);
     await until(() => page.host.fs.read(SETTINGS_FILE)?.includes("Gone fishing") === true);
 
-    act(() => changeStatus(hub(), "online"));
-    act(() => changeAwayMessage(hub(), "Later"));
+    act(() => hub().status.change("online"));
+    act(() => hub().status.changeAwayMessage("Later"));
     expect(reports()).toHaveLength(3);
   });
 
   it("now playing is stored and reported trimmed", async () => {
     const { hub } = await connectedHub();
-    act(() => changeNowPlaying(hub(), " So What "));
+    act(() => hub().status.changeNowPlaying(" So What "));
     expect(reports()).toEqual([{ state: "online", note: "", nowPlaying: "So What" }]);
-    expect(hub().refs.nowPlayingRef.current).toBe(" So What ");
-    expect(hub().refs.settingsRef.current.profile.nowPlayingText).toBe(" So What ");
+    expect(hub().status.inspect().nowPlaying).toBe(" So What ");
+    expect(hub().settings.current().profile.nowPlayingText).toBe(" So What ");
   });
 
   it("with the socket closed nothing is sent; the next open reports the current values", async () => {
     const { hub } = await connectedHub();
-    act(() => disconnect(hub()));
-    act(() => changeStatus(hub(), "busy"));
-    act(() => changeNowPlaying(hub(), "Blue"));
+    act(() => hub().connection.disconnect());
+    act(() => hub().status.change("busy"));
+    act(() => hub().status.changeNowPlaying("Blue"));
     expect(reports()).toEqual([]);
-    hub().refs.reconnectAllowedRef.current = true;
-    act(() => connect(hub()));
+    hub().connection.allowReconnect();
+    act(() => hub().connection.connect());
     await until(() => reports().length === 1);
     expect(reports()).toEqual([{ state: "busy", note: "Busy", nowPlaying: "Blue" }]);
   });

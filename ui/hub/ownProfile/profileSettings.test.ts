@@ -14,11 +14,8 @@ import { mountHub, withMainWindowSocket } from "../testSupport";
 import type { OwnProfile } from "../../service";
 import { changeDisplayName, switchLanguage } from "./profileSettings";
 
-const reports = vi.hoisted(() => ({ calls: [] as string[] }));
-vi.mock("./ownStatus", async (importOriginal) => ({
-  ...(await importOriginal<object>()),
-  sendPresenceReport: (_hub: unknown, state: string) => reports.calls.push(state),
-}));
+// The states of the presence reports the tests' operations ask for.
+const reports = { calls: [] as string[] };
 
 const ALICE: OwnProfile = { userId: 1, displayName: "Alice Adams", imId: "123 456 789" };
 
@@ -42,10 +39,20 @@ afterEach(() => {
   page.close();
 });
 
+// The hub of a signed-in user, with its presence reports recorded instead of sent.
+function reportingHub(me: OwnProfile | null = ALICE) {
+  const { hub } = mountHub({ me });
+  const { status } = hub();
+  vi.spyOn(status, "report").mockImplementation(() => {
+    reports.calls.push(status.inspect().effective);
+  });
+  return hub;
+}
+
 describe("changeDisplayName", () => {
   it("sends the trimmed name, loads the profile again and reports the presence", async () => {
-    const { hub } = mountHub({ me: ALICE });
-    hub().refs.effectiveStatusRef.current = "away";
+    const hub = reportingHub();
+    act(() => hub().status.change("away"));
     await act(() => changeDisplayName(hub(), "  Anna A  "));
     expect(service.requests()).toEqual(["PUT /me -> 200", "GET /me -> 200"]);
     expect(hub().view.me?.displayName).toBe("Anna A");
@@ -59,7 +66,7 @@ describe("changeDisplayName", () => {
     { name: "the current name", text: "Alice Adams" },
     { name: "the current name with blanks", text: "  Alice Adams " },
   ])("sends nothing for $name", async ({ text }) => {
-    const { hub } = mountHub({ me: ALICE });
+    const hub = reportingHub();
     await act(() => changeDisplayName(hub(), text));
     expect(service.requests()).toEqual([]);
     expect(reports.calls).toEqual([]);
@@ -71,7 +78,7 @@ describe("changeDisplayName", () => {
   ])(
     "shows a failure of $method $route with the plain action and keeps the name",
     async ({ route, method }) => {
-      const { hub } = mountHub({ me: ALICE });
+      const hub = reportingHub();
       service.service.control.forceResponse({
         path: route,
         method,
@@ -81,7 +88,7 @@ describe("changeDisplayName", () => {
       });
       await act(() => changeDisplayName(hub(), "Anna"));
       expect(hub().view.me?.displayName).toBe("Alice Adams");
-      expect(hub().refs.lastErrorRef.current?.opts).toEqual({ action: "update display name" });
+      expect(hub().notices.inspect().lastError?.opts).toEqual({ action: "update display name" });
       expect(hub().view.errorText).not.toBeNull();
       expect(reports.calls).toEqual([]);
     },
@@ -95,7 +102,7 @@ describe("switchLanguage", () => {
     await page.host
       .window("chat-2")
       .listenEvent("i18n:changed", (record) => heard.push(record), {});
-    const { hub } = mountHub({ me: ALICE });
+    const hub = reportingHub();
     const before = Date.now();
 
     act(() => switchLanguage(hub(), "DA-dk"));
@@ -107,8 +114,8 @@ describe("switchLanguage", () => {
     // 4: kept for every page's start.
     expect(localStorage.getItem("im_lang")).toBe("da");
     // 5: in the settings, written 350 ms later.
-    expect(hub().refs.settingsRef.current.profile.language).toBe("da");
-    expect(hub().refs.settingsSaveTimerRef.current).not.toBeNull();
+    expect(hub().settings.current().profile.language).toBe("da");
+    expect(hub().settings.inspect().saveAt).not.toBeNull();
     // 6: announced.
     await page.host.flush();
     expect(heard).toHaveLength(1);
@@ -130,7 +137,7 @@ describe("switchLanguage", () => {
     { code: "en-GB", language: "en" },
     { code: "xx", language: "en" },
   ])("normalises $code to $language", ({ code, language }) => {
-    const { hub } = mountHub({ me: ALICE });
+    const hub = reportingHub();
     act(() => switchLanguage(hub(), code));
     expect(hub().view.language).toBe(language);
     expect(i18n.language).toBe(language);
@@ -139,24 +146,24 @@ describe("switchLanguage", () => {
   it("also writes and announces the language already in use", async () => {
     const heard: EventRecord[] = [];
     await page.host.window("main").listenEvent("i18n:changed", (record) => heard.push(record), {});
-    const { hub } = mountHub({ me: ALICE });
+    const hub = reportingHub();
     localStorage.removeItem("im_lang");
     act(() => switchLanguage(hub(), "en"));
     await page.host.flush();
     expect(localStorage.getItem("im_lang")).toBe("en");
-    expect(hub().refs.settingsRef.current.profile.language).toBe("en");
+    expect(hub().settings.current().profile.language).toBe("en");
     expect(heard.map((record) => (record.payload as { lang: string }).lang)).toEqual(["en"]);
   });
 
   it("never fails: a failing local storage and a failing emit are skipped", async () => {
-    const { hub } = mountHub({ me: ALICE });
+    const hub = reportingHub();
     vi.spyOn(Storage.prototype, "setItem").mockImplementation(() => {
       throw new Error("full");
     });
     page.host.failOperation("emitToAllWindows", new Error("no bus"));
     expect(() => act(() => switchLanguage(hub(), "da"))).not.toThrow();
     expect(hub().view.language).toBe("da");
-    expect(hub().refs.settingsRef.current.profile.language).toBe("da");
+    expect(hub().settings.current().profile.language).toBe("da");
     await waitFor(() => expect(activeLanguage()).toBe("da"));
   });
 });

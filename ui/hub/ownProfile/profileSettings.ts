@@ -1,24 +1,26 @@
 // The display name and the interface language, as the settings dialog changes them.
 import { LANGUAGE_STORAGE_KEY, normalizeLanguage, setActiveLanguage } from "../../foundation";
-import { type MainWindowHub, saveSettingsSoon, showError } from "../../hubCore";
+import type { MainWindowHub } from "../../hubCore";
 import { getMe, updateMe } from "../../service";
-import { sendPresenceReport } from "./ownStatus";
 import { asText, emitToAllWindows } from "../../contract";
 import { LANGUAGE_CHANGED_EVENT } from "../../contract";
 
-type ProfileHub = Pick<MainWindowHub, "set" | "refs" | "viewRef">;
+type ProfileHub = Pick<
+  MainWindowHub,
+  "set" | "latest" | "settings" | "status" | "notices" | "profile"
+>;
 
 // Nothing is sent for an empty name or the current one. The shown name changes only once the
 // profile has been loaded again.
 export async function changeDisplayName(hub: ProfileHub, text: string): Promise<void> {
   const displayName = text.trim();
-  if (displayName === "" || displayName === asText(hub.viewRef.current.me?.displayName)) return;
+  if (displayName === "" || displayName === asText(hub.latest().me?.displayName)) return;
   try {
     await updateMe(displayName);
-    hub.set.setMe(await getMe());
-    sendPresenceReport(hub, hub.refs.effectiveStatusRef.current);
+    hub.profile.show(await getMe());
+    hub.status.report();
   } catch (err) {
-    showError(hub, err, { action: "update display name" });
+    hub.notices.showError(err, { action: "update display name" });
   }
 }
 
@@ -36,9 +38,8 @@ export function switchLanguage(hub: ProfileHub, code: string): void {
   } catch {
     // not stored
   }
-  const settings = hub.refs.settingsRef.current;
-  hub.refs.settingsRef.current = { ...settings, profile: { ...settings.profile, language } };
-  saveSettingsSoon(hub);
+  hub.settings.update((settings) => ({ ...settings, profile: { ...settings.profile, language } }));
+  hub.settings.saveSoon();
   try {
     emitToAllWindows(LANGUAGE_CHANGED_EVENT, { lang: language, ts: Date.now() }).catch(
       () => undefined,

@@ -5,7 +5,7 @@ import { teardown } from "../teardown";
 import { openTestPage, type TestPage } from "../../testing";
 import { renderHub } from "../testSupport";
 import type { Buddy, PendingRequest, PresenceEntry } from "../../service";
-import { refreshAtStartup, refreshBuddiesSoon, refreshData, type StartupRefresh } from "./refresh";
+import { refreshAtStartup, type StartupRefresh } from "./refresh";
 
 const api = vi.hoisted(() => ({
   listBuddies: vi.fn<() => Promise<Buddy[]>>(),
@@ -54,11 +54,11 @@ describe("refreshBuddiesSoon", () => {
 
   it("makes three requests within 250 ms one pair of requests", async () => {
     const { hub } = renderHub();
-    refreshBuddiesSoon(hub());
+    hub().roster.refreshSoon();
     await act(() => vi.advanceTimersByTimeAsync(100));
-    refreshBuddiesSoon(hub());
+    hub().roster.refreshSoon();
     await act(() => vi.advanceTimersByTimeAsync(100));
-    refreshBuddiesSoon(hub());
+    hub().roster.refreshSoon();
     await act(() => vi.advanceTimersByTimeAsync(49));
     expect(api.listBuddies).not.toHaveBeenCalled();
     await act(() => vi.advanceTimersByTimeAsync(1));
@@ -73,11 +73,11 @@ describe("refreshBuddiesSoon", () => {
     const { hub } = renderHub();
     const first = deferred<Buddy[]>();
     api.listBuddies.mockReturnValueOnce(first.promise);
-    refreshBuddiesSoon(hub());
+    hub().roster.refreshSoon();
     await act(() => vi.advanceTimersByTimeAsync(250));
     expect(api.listBuddies).toHaveBeenCalledTimes(1);
 
-    for (let i = 0; i < 3; i += 1) refreshBuddiesSoon(hub());
+    for (let i = 0; i < 3; i += 1) hub().roster.refreshSoon();
     await act(() => vi.advanceTimersByTimeAsync(1000));
     expect(api.listBuddies).toHaveBeenCalledTimes(1);
 
@@ -93,16 +93,16 @@ describe("refreshBuddiesSoon", () => {
 
   it("is cancelled by the teardown, also its follow-up", async () => {
     const { hub } = renderHub();
-    refreshBuddiesSoon(hub());
+    hub().roster.refreshSoon();
     teardown(hub());
     await act(() => vi.advanceTimersByTimeAsync(1000));
     expect(api.listBuddies).not.toHaveBeenCalled();
 
     const running = deferred<Buddy[]>();
     api.listBuddies.mockReturnValueOnce(running.promise);
-    refreshBuddiesSoon(hub());
+    hub().roster.refreshSoon();
     await act(() => vi.advanceTimersByTimeAsync(250));
-    refreshBuddiesSoon(hub());
+    hub().roster.refreshSoon();
     teardown(hub());
     await act(async () => running.resolve([]));
     await act(() => vi.advanceTimersByTimeAsync(1000));
@@ -177,7 +177,7 @@ describe("refreshAtStartup", () => {
         });
         expect(outcome).toBe("signed out");
         expect(onLogout).toHaveBeenCalledTimes(1);
-        expect(hub().refs.reconnectAllowedRef.current).toBe(false);
+        expect(hub().connection.inspect().reconnectAllowed).toBe(false);
         expect([hub().view.buddies, hub().view.pending, hub().view.loading]).toEqual([
           [],
           [],
@@ -197,7 +197,7 @@ describe("refreshAtStartup", () => {
         });
         expect(outcome).toBe("token refused");
         expect(onLogout).not.toHaveBeenCalled();
-        expect(hub().refs.reconnectAllowedRef.current).toBe(true);
+        expect(hub().connection.inspect().reconnectAllowed).toBe(true);
         expect(hub().view.errorText).toBeNull();
       });
 
@@ -268,12 +268,12 @@ describe("refreshData", () => {
   it("later shows the fetch error and keeps the lists as they were", async () => {
     const onLogout = vi.fn();
     const { hub } = renderHub(onLogout);
-    await act(async () => void (await refreshData(hub())));
+    await act(async () => void (await hub().roster.refresh()));
     api.listPending.mockRejectedValue(new TypeError("Failed to fetch"));
     api.listBuddies.mockResolvedValue([bob, carol]);
     let pending: PendingRequest[] | undefined;
     await act(async () => {
-      pending = await refreshData(hub());
+      pending = await hub().roster.refresh();
     });
     expect(pending).toEqual([]);
     expect(onLogout).not.toHaveBeenCalled();
@@ -286,12 +286,12 @@ describe("refreshData", () => {
 
   it("hides the banner and shows the loading line while it runs", async () => {
     const { hub } = renderHub();
-    act(() => hub().set.setErrorText("old"));
+    act(() => hub().notices.showErrorText("old"));
     const held = deferred<Buddy[]>();
     api.listBuddies.mockReturnValueOnce(held.promise);
     let running: Promise<PendingRequest[]> = Promise.resolve([]);
     act(() => {
-      running = refreshData(hub());
+      running = hub().roster.refresh();
     });
     expect([hub().view.errorText, hub().view.loading]).toEqual([null, true]);
     await act(async () => {
@@ -304,7 +304,7 @@ describe("refreshData", () => {
   it("shows a reply that is not a list as an empty one", async () => {
     api.listBuddies.mockResolvedValue({ error: "odd" } as unknown as Buddy[]);
     const { hub } = renderHub();
-    await act(async () => void (await refreshData(hub())));
+    await act(async () => void (await hub().roster.refresh()));
     expect(hub().view.buddies).toEqual([]);
     expect(hub().view.pending).toEqual([dave]);
   });

@@ -1,24 +1,21 @@
-// Loading the buddies, the pending requests and (at start-up) everybody's presence.
+// The first load after start-up: the buddies, the pending requests and everybody's presence.
+// The later refreshes are the roster's (ui/hubCore/roster.ts).
 import {
-  clearError,
   FIRST_RECONNECT_DELAY_MS,
+  listOf,
   MAX_RECONNECT_DELAY_MS,
   type MainWindowHub,
-  REFRESH_DELAY_MS,
-  showError,
 } from "../../hubCore";
-import { disconnect } from "../disconnect";
 import { presenceRequest } from "../presenceRequest";
 import { listBuddies, listPending, type PendingRequest, serviceFailureOf } from "../../service";
 import { presenceMapFromSnapshot } from "../../buddies";
 
-type RefreshHub = Pick<MainWindowHub, "set" | "refs" | "onLogout">;
-
-// A reply that is not a list shows as an empty one; entries are kept as they came.
-const listOf = <T>(reply: unknown): T[] => (Array.isArray(reply) ? (reply as T[]) : []);
+type RefreshHub = Pick<
+  MainWindowHub,
+  "set" | "onLogout" | "connection" | "roster" | "presence" | "notices"
+>;
 
 async function loadInitialData(hub: RefreshHub): Promise<PendingRequest[]> {
-  const { set } = hub;
   const loadPresence = await presenceRequest();
   const [buddies, pending, snapshot] = await Promise.all([
     listBuddies(),
@@ -27,34 +24,14 @@ async function loadInitialData(hub: RefreshHub): Promise<PendingRequest[]> {
   ]);
   const presence = presenceMapFromSnapshot(snapshot);
   const pendingList = listOf<PendingRequest>(pending);
-  set.setPresence(presence);
-  set.setBuddies(listOf(buddies));
-  set.setPending(pendingList);
+  hub.presence.showLoaded(presence);
+  hub.roster.show(listOf(buddies), pendingList);
   console.log(
     "[MainWindow] Loaded initial data: buddies, pending, presence for",
     listOf(snapshot).length,
     "users",
   );
   return pendingList;
-}
-
-// Never fails: the new pending list, or an empty one when the refresh failed.
-export async function refreshData(hub: RefreshHub): Promise<PendingRequest[]> {
-  const { set } = hub;
-  clearError(hub);
-  set.setLoading(true);
-  try {
-    const [buddies, pending] = await Promise.all([listBuddies(), listPending()]);
-    const pendingList = listOf<PendingRequest>(pending);
-    set.setBuddies(listOf(buddies));
-    set.setPending(pendingList);
-    return pendingList;
-  } catch (err) {
-    showError(hub, err, { actionKey: "actions.fetchBuddyList" });
-    return [];
-  } finally {
-    set.setLoading(false);
-  }
 }
 
 // How the start-up's refresh ended; "left" when the view went away meanwhile.
@@ -72,7 +49,7 @@ export async function refreshAtStartup(
   isMounted: () => boolean,
 ): Promise<StartupRefresh> {
   const { set } = hub;
-  clearError(hub);
+  hub.notices.clearError();
   set.setLoading(true);
   let delay = FIRST_RECONNECT_DELAY_MS;
   let waited = false;
@@ -81,7 +58,7 @@ export async function refreshAtStartup(
       try {
         await loadInitialData(hub);
         if (!isMounted()) return "left";
-        clearError(hub);
+        hub.notices.clearError();
         return waited ? "loaded after waiting" : "loaded";
       } catch (err) {
         if (!isMounted()) return "left";
@@ -92,12 +69,12 @@ export async function refreshAtStartup(
         }
         if (failure === "answered") {
           console.error("[MainWindow] Initial refresh failed, logging out:", err);
-          disconnect(hub, "initial refresh failed");
+          hub.connection.disconnect("initial refresh failed");
           hub.onLogout();
           return "signed out";
         }
         console.warn(`[MainWindow] Initial refresh failed, trying again in ${delay} ms:`, err);
-        showError(hub, err, { actionKey: "actions.fetchBuddyList" });
+        hub.notices.showError(err, { actionKey: "actions.fetchBuddyList" });
       }
       await pause(delay);
       if (!isMounted()) return "left";
@@ -107,29 +84,4 @@ export async function refreshAtStartup(
   } finally {
     set.setLoading(false);
   }
-}
-
-// A refresh in 250 ms; requests meanwhile join it, and requests during the refresh it started
-// give exactly one more.
-export function refreshBuddiesSoon(hub: RefreshHub): void {
-  const { refs } = hub;
-  if (refs.refreshInFlightRef.current) {
-    refs.refreshAgainRef.current = true;
-    return;
-  }
-  if (refs.refreshTimerRef.current !== null) return;
-  refs.refreshTimerRef.current = setTimeout(() => {
-    refs.refreshTimerRef.current = null;
-    const running = refreshData(hub);
-    refs.refreshInFlightRef.current = running;
-    void running.then(() => {
-      // The teardown may have let go of it meanwhile.
-      if (refs.refreshInFlightRef.current !== running) return;
-      refs.refreshInFlightRef.current = null;
-      if (refs.refreshAgainRef.current) {
-        refs.refreshAgainRef.current = false;
-        refreshBuddiesSoon(hub);
-      }
-    });
-  }, REFRESH_DELAY_MS);
 }

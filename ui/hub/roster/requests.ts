@@ -1,54 +1,53 @@
 // Sending a buddy request and answering the requests of others.
 import { collapseWhitespace } from "../../contract";
-import { clearError, type MainWindowHub, showError, showErrorText } from "../../hubCore";
+import type { MainWindowHub } from "../../hubCore";
 import { acceptBuddy, declineBuddy, requestBuddy } from "../../service";
-import { refreshBuddiesSoon, refreshData } from "./refresh";
 
-type RequestsHub = Pick<MainWindowHub, "set" | "refs" | "viewRef" | "onLogout">;
+type RequestsHub = Pick<MainWindowHub, "set" | "latest" | "roster" | "notices">;
 
 export const BLANK_IM_ID_TEXT = "Please enter an IM ID (e.g. 483 921 774)";
 
 // Sends the IM ID as typed, with its white space collapsed. The dialog closes only on success.
 export async function submitAddBuddy(hub: RequestsHub): Promise<void> {
-  clearError(hub);
-  const imId = collapseWhitespace(hub.viewRef.current.addBuddyInput);
+  hub.notices.clearError();
+  const imId = collapseWhitespace(hub.latest().addBuddyInput);
   if (imId === "") {
-    showErrorText(hub, BLANK_IM_ID_TEXT);
+    hub.notices.showErrorText(BLANK_IM_ID_TEXT);
     return;
   }
   try {
     await requestBuddy(imId);
   } catch (err) {
-    showError(hub, err, { actionKey: "actions.addBuddy" });
+    hub.notices.showError(err, { actionKey: "actions.addBuddy" });
     return;
   }
   hub.set.setAddBuddyOpen(false);
   hub.set.setAddBuddyInput("");
-  refreshBuddiesSoon(hub);
+  hub.roster.refreshSoon();
 }
 
 // The pending dialog stays open either way.
 export async function acceptRequest(hub: RequestsHub, userId: number): Promise<void> {
-  clearError(hub);
+  hub.notices.clearError();
   try {
     await acceptBuddy(userId);
   } catch (err) {
-    showError(hub, err, { actionKey: "actions.acceptBuddy" });
+    hub.notices.showError(err, { actionKey: "actions.acceptBuddy" });
     return;
   }
-  refreshBuddiesSoon(hub);
+  hub.roster.refreshSoon();
 }
 
 // Refreshes at once; the dialog closes when the refresh gives no pending requests (also when it
 // failed).
 export async function declineRequest(hub: RequestsHub, userId: number): Promise<void> {
-  clearError(hub);
+  hub.notices.clearError();
   try {
     await declineBuddy(userId);
   } catch (err) {
-    showError(hub, err, { actionKey: "actions.declineBuddy" });
+    hub.notices.showError(err, { actionKey: "actions.declineBuddy" });
     return;
   }
-  const pending = await refreshData(hub);
+  const pending = await hub.roster.refresh();
   if (pending.length === 0) hub.set.setPendingOpen(false);
 }

@@ -1,7 +1,0 @@
-// reauthOpenRef follows reauthOpen.
-import type { MainWindowRefs } from "../hubCore";
-import { useMirror } from "./useMirror";
-
-export function useReauthOpenMirror(refs: MainWindowRefs, reauthOpen: boolean): void {
-  useMirror(refs.reauthOpenRef, reauthOpen);
-}
